@@ -1,0 +1,49 @@
+# Shared build helpers.
+
+# Sources of one directory (not recursive), so each concern is one file pair that
+# needs no list edited when it is added.
+function(ombrix_sources out dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(OMBRIX_LAUNCHER ${CMAKE_SOURCE_DIR}/tests/support/run-with-services)
+
+# ombrix_add_test(NAME SOURCES files... LIBS libs... SERVICES x11 dbus atspi keyring pulse)
+# One executable per test file. The launcher starts, privately for that executable,
+# the desktop services it names; the services are also its CTest labels ("unit" when none).
+function(ombrix_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERVICES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(services ${T_SERVICES})
+  if(services)
+    string(REPLACE ";" "," service_list "${services}")
+    set(labels ${services})
+  else()
+    set(service_list "none")
+    set(labels unit)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${OMBRIX_LAUNCHER} --services ${service_list} -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# Every "*_test.cpp" of a directory becomes one test. A file names the services it needs
+# on a line of its own: "// services: x11 atspi".
+function(ombrix_glob_tests dir)
+  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(file ${tests})
+    get_filename_component(base ${file} NAME_WE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+    string(REPLACE "/" "_" prefix "${rel}")
+    file(STRINGS ${file} marker REGEX "^// services:" LIMIT_COUNT 1)
+    set(services "")
+    if(marker)
+      string(REGEX REPLACE "^// services:[ ]*" "" services "${marker}")
+      string(REGEX REPLACE "[ ]+" ";" services "${services}")
+    endif()
+    ombrix_add_test(${prefix}_${base} SOURCES ${file} LIBS ${G_LIBS} SERVICES ${services})
+  endforeach()
+endfunction()

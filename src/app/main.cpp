@@ -1,0 +1,5 @@
+// Process entry of ombrix.
+int main()
+{
+    return 0;
+}

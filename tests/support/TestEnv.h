@@ -1,0 +1,46 @@
+#pragma once
+// Helpers every test shares: which private services the launcher started, and waiting for
+// a condition with a time-out instead of sleeping.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace testenv {
+
+// True when the launcher started the named service ("x11", "dbus", "atspi", "keyring",
+// "pulse") for this test process.
+inline bool hasService(const char* name)
+{
+    const QStringList started = qEnvironmentVariable("OMBRIX_TEST_SERVICES").split(u',');
+    return started.contains(QString::fromLatin1(name));
+}
+
+inline bool underCi() { return qEnvironmentVariable("CI") == u"true"; }
+
+// Pumps the event loop until pred() holds or the time-out passes.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace testenv
+
+// Skips a test when a service is missing, except under CI, where the launcher must have
+// started it and its absence fails the run.
+#define OMBRIX_REQUIRE_SERVICE(name)                                                           \
+    do {                                                                                       \
+        if (!testenv::hasService(name)) {                                                      \
+            if (testenv::underCi())                                                            \
+                FAIL() << "service " << name << " was not started by the test launcher";       \
+            GTEST_SKIP() << "service " << name << " is not available";                         \
+        }                                                                                      \
+    } while (0)
