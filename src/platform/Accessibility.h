@@ -14,14 +14,16 @@
 #include <optional>
 
 // One accessible object: the bus name of the application that exposes it and its path.
-struct AccessibleRef {
+struct AccessibleRef
+{
     QString service;
     QString path;
     bool operator==(const AccessibleRef&) const = default;
 };
 
 // A range of text in UTF-16 code units; length 0 is a plain caret.
-struct TextRange {
+struct TextRange
+{
     qsizetype location = 0;
     qsizetype length = 0;
     bool operator==(const TextRange&) const = default;

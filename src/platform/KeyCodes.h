@@ -2,6 +2,8 @@
 // The one table between X11 key codes and the core's key codes (macOS virtual key codes, by
 // physical position on an ANSI keyboard), and the keysyms that count as modifier keys.
 // Stored shortcuts keep the core's codes, so they stay portable.
+#include "core/ModifierKeys.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -17,8 +19,8 @@ std::optional<quint16> macFromX(quint32 xKeyCode);
 // X key code of a core key code; none for a code the table does not know.
 std::optional<quint8> xFromMac(quint16 macKeyCode);
 
-// The modifier member (a `ModifierKeys` mask bit) a keysym stands for: Control_L/R, Alt_L,
-// Alt_R and ISO_Level3_Shift, Shift_L/R, Super_L/R and the Fn key. Zero for other keysyms.
-qint64 modifierForKeysym(quint32 keysym);
+// The modifier member a keysym stands for: Control_L/R, Alt_L, Alt_R and ISO_Level3_Shift,
+// Shift_L/R, Super_L/R and the Fn key. Empty for every other keysym.
+ModifierKeys modifierForKeysym(quint32 keysym);
 
 } // namespace KeyCodes

@@ -1,6 +1,8 @@
 #pragma once
 // Listen-only watch of the whole session's keyboard (and left mouse button), whatever window
 // has the focus. Key codes and modifier sets arrive in the core's form (KeyCodes.h).
+#include "core/ModifierKeys.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -8,13 +10,14 @@
 class KeyMonitor
 {
 public:
-    struct Event {
+    struct Event
+    {
         enum class Kind { keyDown, keyUp, modifiers, leftMouseDown };
         Kind kind = Kind::keyDown;
-        quint16 keyCode = 0;  // keyDown and keyUp
-        bool isRepeat = false; // keyDown: the key was already down
-        qint64 modifiers = 0;  // the modifier keys down after this event (ModifierKeys mask)
-        double at = 0;         // seconds of system uptime when the event was read
+        quint16 keyCode = 0;    // keyDown and keyUp
+        bool isRepeat = false;  // keyDown: the key was already down
+        ModifierKeys modifiers; // the modifier keys down after this event
+        double at = 0;          // seconds of system uptime when the event was read
         bool operator==(const Event&) const = default;
     };
     // Core key code given to keys that have no place in the key table, so they still count

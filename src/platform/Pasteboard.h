@@ -11,7 +11,8 @@ class Pasteboard
 {
 public:
     // What a pasteboard held: every format with its data, in the owner's order.
-    struct Snapshot {
+    struct Snapshot
+    {
         QList<std::pair<QString, QByteArray>> formats;
         bool operator==(const Snapshot&) const = default;
     };

@@ -28,8 +28,8 @@ bool TextFieldPeer::start(int timeoutMs)
     process.start();
     if (!process.waitForStarted(timeoutMs))
         return false;
-    return waitForReport([](const QJsonObject& r) { return r.value("event").toString() == u"ready"; },
-                         timeoutMs);
+    return waitForReport(
+        [](const QJsonObject& r) { return r.value("event").toString() == u"ready"; }, timeoutMs);
 }
 
 void TextFieldPeer::read()
@@ -69,14 +69,15 @@ bool TextFieldPeer::command(const QJsonObject& cmd, int timeoutMs)
     process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
     const QString name = cmd.value("cmd").toString();
     return waitForReport(
-        [&](const QJsonObject& r) { return r.value("event").toString() == u"done" && r.value("cmd").toString() == name; },
+        [&](const QJsonObject& r) {
+            return r.value("event").toString() == u"done" && r.value("cmd").toString() == name;
+        },
         timeoutMs);
 }
 
 bool TextFieldPeer::set(const QString& field, const QString& text)
 {
-    return command({{"cmd", "set"}, {"field", field}, {"text", text}}) &&
-           waitForText(field, text);
+    return command({{"cmd", "set"}, {"field", field}, {"text", text}}) && waitForText(field, text);
 }
 
 bool TextFieldPeer::focus(const QString& field)

@@ -5,8 +5,7 @@
 
 XTestKeys::XTestKeys()
     : display(XOpenDisplay(nullptr))
-{
-}
+{}
 
 XTestKeys::~XTestKeys()
 {
@@ -14,7 +13,10 @@ XTestKeys::~XTestKeys()
         XCloseDisplay(display);
 }
 
-void XTestKeys::sync() { XSync(display, False); }
+void XTestKeys::sync()
+{
+    XSync(display, False);
+}
 
 void XTestKeys::press(quint8 keyCode)
 {
@@ -41,7 +43,10 @@ void XTestKeys::click(unsigned button)
     sync();
 }
 
-quint8 XTestKeys::keyCodeOf(unsigned long keysym) { return quint8(XKeysymToKeycode(display, keysym)); }
+quint8 XTestKeys::keyCodeOf(unsigned long keysym)
+{
+    return quint8(XKeysymToKeycode(display, keysym));
+}
 
 void XTestKeys::remap(quint8 keyCode, unsigned long keysym)
 {

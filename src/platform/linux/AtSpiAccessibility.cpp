@@ -71,8 +71,7 @@ std::optional<qsizetype> AtSpiAccessibility::utf16Length(const QString& s, qint6
 
 AtSpiAccessibility::AtSpiAccessibility()
     : connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
+{}
 
 AtSpiAccessibility::~AtSpiAccessibility()
 {
@@ -139,7 +138,8 @@ bool AtSpiAccessibility::isTrusted(const QDeadlineTimer& deadline)
 std::optional<QList<AccessibleRef>> AtSpiAccessibility::children(const AccessibleRef& element,
                                                                  const QDeadlineTimer& deadline)
 {
-    const auto reply = call(method(element, accessibleIface, QStringLiteral("GetChildren")), deadline);
+    const auto reply =
+        call(method(element, accessibleIface, QStringLiteral("GetChildren")), deadline);
     if (!reply || reply->arguments().isEmpty())
         return std::nullopt;
     const QVariant v = reply->arguments().first();
@@ -176,8 +176,8 @@ std::optional<QVariant> AtSpiAccessibility::property(const AccessibleRef& elemen
                                                      const QString& interface, const QString& name,
                                                      const QDeadlineTimer& deadline)
 {
-    QDBusMessage m = method(element, QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QStringLiteral("Get"));
+    QDBusMessage m =
+        method(element, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     m << interface << name;
     const auto reply = call(m, deadline);
     if (!reply || reply->arguments().isEmpty())
@@ -266,9 +266,9 @@ std::optional<bool> AtSpiAccessibility::countsUtf16(const AccessibleRef& element
 {
     if (const auto it = utf16Services.constFind(element.service); it != utf16Services.cend())
         return *it;
-    const auto name = property({element.service, rootPath},
-                               QStringLiteral("org.a11y.atspi.Application"),
-                               QStringLiteral("ToolkitName"), deadline);
+    const auto name =
+        property({element.service, rootPath}, QStringLiteral("org.a11y.atspi.Application"),
+                 QStringLiteral("ToolkitName"), deadline);
     if (!name)
         return std::nullopt;
     // Qt's bridge counts offsets in UTF-16 units where AT-SPI means code points.
@@ -277,9 +277,8 @@ std::optional<bool> AtSpiAccessibility::countsUtf16(const AccessibleRef& element
     return utf16;
 }
 
-std::optional<QString> AtSpiAccessibility::rawText(const AccessibleRef& element,
-                                                         qint64 start, qint64 end,
-                                                         const QDeadlineTimer& deadline)
+std::optional<QString> AtSpiAccessibility::rawText(const AccessibleRef& element, qint64 start,
+                                                   qint64 end, const QDeadlineTimer& deadline)
 {
     QDBusMessage m = method(element, textIface, QStringLiteral("GetText"));
     m << int(start) << int(end);

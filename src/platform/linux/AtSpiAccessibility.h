@@ -39,7 +39,7 @@ private:
     std::optional<QVariant> property(const AccessibleRef& element, const QString& interface,
                                      const QString& name, const QDeadlineTimer& deadline);
     std::optional<QString> rawText(const AccessibleRef& element, qint64 start, qint64 end,
-                                         const QDeadlineTimer& deadline);
+                                   const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> focusIn(const AccessibleRef& window,
                                          const QDeadlineTimer& deadline);
 

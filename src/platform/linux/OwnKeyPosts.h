@@ -20,7 +20,8 @@ public:
     bool inFlight(double now);
 
 private:
-    struct Post {
+    struct Post
+    {
         quint8 keyCode;
         bool press;
         double at;

@@ -4,8 +4,7 @@
 
 RawKeyTranslator::RawKeyTranslator(std::shared_ptr<OwnKeyPosts> posts)
     : posts(std::move(posts))
-{
-}
+{}
 
 void RawKeyTranslator::setKeymap(const std::array<quint32, 256>& keysyms)
 {
@@ -13,7 +12,10 @@ void RawKeyTranslator::setKeymap(const std::array<quint32, 256>& keysyms)
     mods = modifiersOfDownKeys();
 }
 
-void RawKeyTranslator::setXTestKeyboards(const QList<int>& deviceIds) { xtestKeyboards = deviceIds; }
+void RawKeyTranslator::setXTestKeyboards(const QList<int>& deviceIds)
+{
+    xtestKeyboards = deviceIds;
+}
 
 void RawKeyTranslator::setKeysDown(const std::bitset<256>& keys)
 {
@@ -21,8 +23,8 @@ void RawKeyTranslator::setKeysDown(const std::bitset<256>& keys)
     mods = modifiersOfDownKeys();
 }
 
-std::optional<KeyMonitor::Event> RawKeyTranslator::translate(Raw type, quint32 detail,
-                                                             int sourceId, double now)
+std::optional<KeyMonitor::Event> RawKeyTranslator::translate(Raw type, quint32 detail, int sourceId,
+                                                             double now)
 {
     using Kind = KeyMonitor::Event::Kind;
     if (type == Raw::buttonPress) {
@@ -38,7 +40,7 @@ std::optional<KeyMonitor::Event> RawKeyTranslator::translate(Raw type, quint32 d
 
     const bool wasDown = down.test(detail);
     down.set(detail, press);
-    if (KeyCodes::modifierForKeysym(keymap[detail]) != 0) {
+    if (!KeyCodes::modifierForKeysym(keymap[detail]).isEmpty()) {
         if (press && wasDown)
             return std::nullopt; // a held modifier repeating
         mods = modifiersOfDownKeys();
@@ -50,14 +52,14 @@ std::optional<KeyMonitor::Event> RawKeyTranslator::translate(Raw type, quint32 d
     return KeyMonitor::Event{Kind::keyUp, code, false, mods, now};
 }
 
-qint64 RawKeyTranslator::modifiersOfDownKeys() const
+ModifierKeys RawKeyTranslator::modifiersOfDownKeys() const
 {
     // Two keys may stand for one modifier (Caps Lock made a second Control): the modifier
     // stays down until both are up.
-    qint64 m = 0;
+    ModifierKeys m;
     for (size_t k = 0; k < down.size(); ++k) {
         if (down.test(k))
-            m |= KeyCodes::modifierForKeysym(keymap[k]);
+            m.insert(KeyCodes::modifierForKeysym(keymap[k]));
     }
     return m;
 }

@@ -29,16 +29,15 @@ public:
     // Keys already down when watching starts.
     void setKeysDown(const std::bitset<256>& down);
 
-    std::optional<KeyMonitor::Event> translate(Raw type, quint32 detail, int sourceId,
-                                               double now);
-    qint64 modifiers() const { return mods; }
+    std::optional<KeyMonitor::Event> translate(Raw type, quint32 detail, int sourceId, double now);
+    ModifierKeys modifiers() const { return mods; }
 
 private:
-    qint64 modifiersOfDownKeys() const;
+    ModifierKeys modifiersOfDownKeys() const;
 
     std::shared_ptr<OwnKeyPosts> posts;
     std::array<quint32, 256> keymap{};
     QList<int> xtestKeyboards;
     std::bitset<256> down;
-    qint64 mods = 0;
+    ModifierKeys mods;
 };

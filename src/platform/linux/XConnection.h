@@ -10,7 +10,8 @@
 
 typedef struct _XDisplay Display;
 
-struct XDisplayCloser {
+struct XDisplayCloser
+{
     void operator()(Display* d) const;
 };
 using XDisplayPtr = std::unique_ptr<Display, XDisplayCloser>;

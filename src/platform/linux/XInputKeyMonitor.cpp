@@ -74,8 +74,7 @@ private:
             return;
         }
         XGenericEventCookie& cookie = ev.xcookie;
-        if (cookie.type != GenericEvent || cookie.extension != opcode ||
-            !XGetEventData(d, &cookie))
+        if (cookie.type != GenericEvent || cookie.extension != opcode || !XGetEventData(d, &cookie))
             return;
         const double now = systemUptime();
         std::optional<KeyMonitor::Event> out;
@@ -84,9 +83,10 @@ private:
         case XI_RawKeyRelease:
         case XI_RawButtonPress: {
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-            const auto type = cookie.evtype == XI_RawKeyPress     ? RawKeyTranslator::Raw::keyPress
-                              : cookie.evtype == XI_RawKeyRelease ? RawKeyTranslator::Raw::keyRelease
-                                                                  : RawKeyTranslator::Raw::buttonPress;
+            const auto type = cookie.evtype == XI_RawKeyPress ? RawKeyTranslator::Raw::keyPress
+                              : cookie.evtype == XI_RawKeyRelease
+                                  ? RawKeyTranslator::Raw::keyRelease
+                                  : RawKeyTranslator::Raw::buttonPress;
             out = translator.translate(type, quint32(raw->detail), raw->sourceid, now);
             break;
         }
@@ -111,14 +111,14 @@ private:
 
 XInputKeyMonitor::XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts)
     : posts(std::move(posts))
-{
-}
+{}
 
 XInputKeyMonitor::~XInputKeyMonitor()
 {
     if (!thread)
         return;
-    QMetaObject::invokeMethod(worker, [w = worker] { w->finish(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [w = worker] { w->finish(); }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
     delete worker;

@@ -12,8 +12,7 @@
 
 XTestKeySender::XTestKeySender(std::shared_ptr<OwnKeyPosts> posts)
     : posts(std::move(posts))
-{
-}
+{}
 
 bool XTestKeySender::connect()
 {
@@ -77,7 +76,7 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     QList<quint8> held;
     const std::bitset<256> down = XKeyboard::keysDown(d);
     for (int k = 8; k < 256; ++k) {
-        if (down.test(size_t(k)) && KeyCodes::modifierForKeysym(keymap[size_t(k)]) != 0)
+        if (down.test(size_t(k)) && !KeyCodes::modifierForKeysym(keymap[size_t(k)]).isEmpty())
             held.append(quint8(k));
     }
 

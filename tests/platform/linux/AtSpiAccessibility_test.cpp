@@ -16,14 +16,15 @@ namespace {
 
 bool setEnabled(bool on)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(
-        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
+    QDBusMessage m = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                    "org.freedesktop.DBus.Properties", "Set");
     m << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
       << QVariant::fromValue(QDBusVariant(on));
     return QDBusConnection::sessionBus().call(m).type() == QDBusMessage::ReplyMessage;
 }
 
-struct AtSpi : ::testing::Test {
+struct AtSpi : ::testing::Test
+{
     AtSpiAccessibility a11y;
     TextFieldPeer peer;
     void SetUp() override
@@ -85,8 +86,9 @@ TEST_F(AtSpi, CaretSelectionAndTextCountUtf16Units)
     const auto d = [] { return Accessibility::callDeadline(); };
 
     ASSERT_TRUE(peer.caret("line", 5)); // after "a😀b."
-    ASSERT_TRUE(testenv::waitFor([&] { return a11y.selectedRange(*line, d()) == TextRange{5, 0}; }))
-        << a11y.selectedRange(*line, d()).value_or(TextRange{-1, -1}).location;
+    ASSERT_TRUE(testenv::waitFor([&] {
+        return a11y.selectedRange(*line, d()) == TextRange{5, 0};
+    })) << a11y.selectedRange(*line, d()).value_or(TextRange{-1, -1}).location;
     EXPECT_EQ(a11y.text(*line, {4, 1}, d()), u".");
     EXPECT_EQ(a11y.text(*line, {1, 2}, d()), u"😀");
     EXPECT_EQ(a11y.text(*line, {0, 7}, d()), text);
@@ -94,10 +96,14 @@ TEST_F(AtSpi, CaretSelectionAndTextCountUtf16Units)
     EXPECT_EQ(a11y.text(*line, {6, 2}, d()), std::nullopt); // past the end
 
     ASSERT_TRUE(peer.select("line", 3, 7));
-    ASSERT_TRUE(testenv::waitFor([&] { return a11y.selectedRange(*line, d()) == TextRange{3, 4}; }));
+    ASSERT_TRUE(testenv::waitFor([&] {
+        return a11y.selectedRange(*line, d()) == TextRange{3, 4};
+    }));
 
     ASSERT_TRUE(peer.caret("line", 0));
-    ASSERT_TRUE(testenv::waitFor([&] { return a11y.selectedRange(*line, d()) == TextRange{0, 0}; }));
+    ASSERT_TRUE(testenv::waitFor([&] {
+        return a11y.selectedRange(*line, d()) == TextRange{0, 0};
+    }));
 }
 
 TEST_F(AtSpi, AnElementWithoutTextGivesNothing)
@@ -136,17 +142,22 @@ TEST_F(AtSpi, AHungOrDeadApplicationCostsAtMostTheTimeOut)
 
 TEST(AtSpiOffsets, CodePointsBecomeUtf16Units)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         qint64 codePoints;
         std::optional<qsizetype> units;
     };
     const Case cases[] = {
-        {u"", 0, 0},         {u"abc", 2, 2},        {u"a😀b", 2, 3},
-        {u"😀😀", 2, 4},     {u"abc", 4, std::nullopt}, // past the text
-        {u"a\xd83d", 2, 2}, // a lone surrogate counts as one
+        {u"", 0, 0},
+        {u"abc", 2, 2},
+        {u"a😀b", 2, 3},
+        {u"😀😀", 2, 4},
+        {u"abc", 4, std::nullopt}, // past the text
+        {u"a\xd83d", 2, 2},        // a lone surrogate counts as one
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AtSpiAccessibility::utf16Length(QString::fromUtf16(c.text), c.codePoints), c.units)
+        EXPECT_EQ(AtSpiAccessibility::utf16Length(QString::fromUtf16(c.text), c.codePoints),
+                  c.units)
             << QString::fromUtf16(c.text).toStdString() << " " << c.codePoints;
 }

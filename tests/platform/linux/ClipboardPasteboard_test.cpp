@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Board : ::testing::TestWithParam<QClipboard::Mode> {
+struct Board : ::testing::TestWithParam<QClipboard::Mode>
+{
     TextFieldPeer peer;
     std::unique_ptr<ClipboardPasteboard> board;
     QString mode() const
@@ -27,7 +28,8 @@ struct Board : ::testing::TestWithParam<QClipboard::Mode> {
     }
     bool waitForPeerText(const QString& expected)
     {
-        return testenv::waitFor([&] { return peer.clipboard(mode()).value("text").toString() == expected; });
+        return testenv::waitFor(
+            [&] { return peer.clipboard(mode()).value("text").toString() == expected; });
     }
 };
 

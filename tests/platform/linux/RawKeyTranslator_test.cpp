@@ -25,7 +25,8 @@ std::array<quint32, 256> usKeymap()
     return m;
 }
 
-struct Translator : ::testing::Test {
+struct Translator : ::testing::Test
+{
     std::shared_ptr<OwnKeyPosts> posts = std::make_shared<OwnKeyPosts>();
     RawKeyTranslator t{posts};
     void SetUp() override
@@ -44,13 +45,13 @@ struct Translator : ::testing::Test {
 
 TEST_F(Translator, ModifierKeysReportTheSetOfModifiersDown)
 {
-    EXPECT_EQ(key(true, 37), (KeyMonitor::Event{Kind::modifiers, 0, false, 1, 1.0}));
-    EXPECT_EQ(key(true, 108)->modifiers, 1 | 8); // AltGr is the right Option
-    EXPECT_EQ(key(true, 50)->modifiers, 1 | 8 | 16);
-    EXPECT_EQ(key(false, 37)->modifiers, 8 | 16);
-    EXPECT_EQ(key(false, 108)->modifiers, 16);
-    EXPECT_EQ(key(false, 50)->modifiers, 0);
-    EXPECT_EQ(key(false, 50)->modifiers, 0); // a stray release changes nothing
+    EXPECT_EQ(key(true, 37), (KeyMonitor::Event{Kind::modifiers, 0, false, ModifierKeys(1), 1.0}));
+    EXPECT_EQ(key(true, 108)->modifiers.rawValue, 1 | 8); // AltGr is the right Option
+    EXPECT_EQ(key(true, 50)->modifiers.rawValue, 1 | 8 | 16);
+    EXPECT_EQ(key(false, 37)->modifiers.rawValue, 8 | 16);
+    EXPECT_EQ(key(false, 108)->modifiers.rawValue, 16);
+    EXPECT_EQ(key(false, 50)->modifiers.rawValue, 0);
+    EXPECT_EQ(key(false, 50)->modifiers.rawValue, 0); // a stray release changes nothing
 }
 
 TEST_F(Translator, TwoKeysForOneModifierKeepItDownUntilBothAreUp)
@@ -60,16 +61,16 @@ TEST_F(Translator, TwoKeysForOneModifierKeepItDownUntilBothAreUp)
     t.setKeymap(m);
     key(true, 37);
     key(true, 66);
-    EXPECT_EQ(key(false, 37)->modifiers, 1);
-    EXPECT_EQ(key(false, 66)->modifiers, 0);
+    EXPECT_EQ(key(false, 37)->modifiers.rawValue, 1);
+    EXPECT_EQ(key(false, 66)->modifiers.rawValue, 0);
 }
 
 TEST_F(Translator, KeysCarryTheCoreKeyCodeAndRepeatsAreMarked)
 {
     key(true, 37);
-    EXPECT_EQ(key(true, 55), (KeyMonitor::Event{Kind::keyDown, 9, false, 1, 1.0}));
-    EXPECT_EQ(key(true, 55), (KeyMonitor::Event{Kind::keyDown, 9, true, 1, 1.0}));
-    EXPECT_EQ(key(false, 55), (KeyMonitor::Event{Kind::keyUp, 9, false, 1, 1.0}));
+    EXPECT_EQ(key(true, 55), (KeyMonitor::Event{Kind::keyDown, 9, false, ModifierKeys(1), 1.0}));
+    EXPECT_EQ(key(true, 55), (KeyMonitor::Event{Kind::keyDown, 9, true, ModifierKeys(1), 1.0}));
+    EXPECT_EQ(key(false, 55), (KeyMonitor::Event{Kind::keyUp, 9, false, ModifierKeys(1), 1.0}));
     EXPECT_EQ(key(true, 55)->isRepeat, false);
     // A held modifier repeating is no change at all.
     EXPECT_EQ(key(true, 37), std::nullopt);
@@ -100,7 +101,7 @@ TEST_F(Translator, OwnPostsAreDroppedOthersOnTheSameDeviceAreKept)
     EXPECT_EQ(key(false, 37, xtest), std::nullopt);
     EXPECT_FALSE(posts->inFlight(1.0));
     // Our posts never touched the tracked state.
-    EXPECT_EQ(t.modifiers(), 0);
+    EXPECT_EQ(t.modifiers().rawValue, 0);
     EXPECT_EQ(key(true, 55, xtest)->kind, Kind::keyDown);
 }
 
@@ -117,13 +118,13 @@ TEST_F(Translator, APostThatNeverCameBackIsForgotten)
 TEST_F(Translator, AMappingChangeRereadsTheModifiersDown)
 {
     key(true, 38); // "a" held
-    EXPECT_EQ(t.modifiers(), 0);
+    EXPECT_EQ(t.modifiers().rawValue, 0);
     auto m = usKeymap();
     m[38] = 0xffeb; // now Super_L
     t.setKeymap(m);
-    EXPECT_EQ(t.modifiers(), 64);
+    EXPECT_EQ(t.modifiers().rawValue, 64);
     EXPECT_EQ(key(false, 38)->kind, Kind::modifiers);
-    EXPECT_EQ(t.modifiers(), 0);
+    EXPECT_EQ(t.modifiers().rawValue, 0);
 }
 
 TEST_F(Translator, KeysDownAtStartCount)
@@ -131,6 +132,6 @@ TEST_F(Translator, KeysDownAtStartCount)
     std::bitset<256> down;
     down.set(50);
     t.setKeysDown(down);
-    EXPECT_EQ(t.modifiers(), 16);
-    EXPECT_EQ(key(false, 50)->modifiers, 0);
+    EXPECT_EQ(t.modifiers().rawValue, 16);
+    EXPECT_EQ(key(false, 50)->modifiers.rawValue, 0);
 }

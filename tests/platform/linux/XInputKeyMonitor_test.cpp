@@ -1,8 +1,8 @@
 // services: x11
 // The X11 key monitor, driven by XTest through a second connection as a user's keyboard.
+#include "platform/SystemClock.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
-#include "platform/SystemClock.h"
 
 #include "TestEnv.h"
 #include "XTestKeys.h"
@@ -16,7 +16,8 @@ namespace {
 
 using Kind = KeyMonitor::Event::Kind;
 
-struct Recorder {
+struct Recorder
+{
     QMutex lock;
     QList<KeyMonitor::Event> events;
     QStringList threads;
@@ -42,7 +43,8 @@ struct Recorder {
     }
 };
 
-struct Monitor : ::testing::Test {
+struct Monitor : ::testing::Test
+{
     std::shared_ptr<OwnKeyPosts> posts = std::make_shared<OwnKeyPosts>();
     Recorder rec;
     std::unique_ptr<XInputKeyMonitor> monitor;
@@ -88,12 +90,12 @@ TEST_F(Monitor, KeysModifiersAndClicksArriveOnTheHotkeyThread)
     const auto events = rec.take();
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events[0].kind, Kind::modifiers);
-    EXPECT_EQ(events[0].modifiers, 2); // right Control
+    EXPECT_EQ(events[0].modifiers.rawValue, 2); // right Control
     EXPECT_EQ(events[1].kind, Kind::keyDown);
     EXPECT_EQ(events[1].keyCode, 6); // Z
     EXPECT_FALSE(events[1].isRepeat);
     EXPECT_EQ(events[2].kind, Kind::keyUp);
-    EXPECT_EQ(events[3].modifiers, 0);
+    EXPECT_EQ(events[3].modifiers.rawValue, 0);
     EXPECT_EQ(events[4].kind, Kind::leftMouseDown);
     EXPECT_LE(events[0].at, events[4].at);
     for (const QString& name : rec.threads)
@@ -115,7 +117,7 @@ TEST_F(Monitor, OurOwnPostsAreInvisibleEvenAmongTheUsersKeys)
     const auto events = rec.take();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].kind, Kind::modifiers);
-    EXPECT_EQ(events[0].modifiers, 0);
+    EXPECT_EQ(events[0].modifiers.rawValue, 0);
     EXPECT_FALSE(posts->inFlight(systemUptime()));
 }
 
@@ -130,21 +132,24 @@ TEST_F(Monitor, AKeymapChangeIsFollowed)
     const auto events = rec.take();
     keys.remap(f10, XK_F10);
     EXPECT_EQ(events[0].kind, Kind::modifiers);
-    EXPECT_EQ(events[0].modifiers, 64); // left Command
+    EXPECT_EQ(events[0].modifiers.rawValue, 64); // left Command
 }
 
 TEST(MonitorStart, FailsWithoutAnX11Session)
 {
-    struct Case {
+    struct Case
+    {
         const char* variable;
         const char* value;
     };
-    for (const Case& c : {Case{"DISPLAY", ""}, Case{"DISPLAY", ":9999"},
-                          Case{"WAYLAND_DISPLAY", "wayland-0"}, Case{"XDG_SESSION_TYPE", "wayland"}}) {
+    for (const Case& c :
+         {Case{"DISPLAY", ""}, Case{"DISPLAY", ":9999"}, Case{"WAYLAND_DISPLAY", "wayland-0"},
+          Case{"XDG_SESSION_TYPE", "wayland"}}) {
         const QByteArray saved = qgetenv(c.variable);
         qputenv(c.variable, c.value);
         XInputKeyMonitor monitor(nullptr);
-        EXPECT_FALSE(monitor.start([](const KeyMonitor::Event&) {})) << c.variable << "=" << c.value;
+        EXPECT_FALSE(monitor.start([](const KeyMonitor::Event&) {}))
+            << c.variable << "=" << c.value;
         EXPECT_FALSE(monitor.isRunning());
         if (saved.isNull())
             qunsetenv(c.variable);

@@ -18,7 +18,8 @@ bool isDown(XTestKeys& keys, quint8 code)
     return (bits[code / 8] >> (code % 8)) & 1;
 }
 
-struct Sender : ::testing::Test {
+struct Sender : ::testing::Test
+{
     TextFieldPeer peer;
     XTestKeys keys;
     XTestKeySender sender{std::make_shared<OwnKeyPosts>()};

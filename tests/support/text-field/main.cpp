@@ -130,7 +130,8 @@ public:
             activateWindow();
             w->setFocus(Qt::OtherFocusReason);
         } else if (cmd == u"caret" || cmd == u"select") {
-            const int start = c.value(cmd == u"caret" ? QStringLiteral("pos") : QStringLiteral("start")).toInt();
+            const int start =
+                c.value(cmd == u"caret" ? QStringLiteral("pos") : QStringLiteral("start")).toInt();
             const int end = cmd == u"caret" ? start : c.value(QStringLiteral("end")).toInt();
             if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 e->setSelection(start, end - start);
@@ -150,7 +151,7 @@ private:
     static QClipboard::Mode mode(const QJsonObject& c)
     {
         return c.value(QStringLiteral("mode")).toString() == u"selection" ? QClipboard::Selection
-                                                                           : QClipboard::Clipboard;
+                                                                          : QClipboard::Clipboard;
     }
 
     QWidget* field(const QString& name)
