@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 
-Permissions::Permissions(SystemPermissions& system, std::function<bool()> accessibilityTrusted)
+Permissions::Permissions(SystemPermissions& system, Accessibility& accessibility)
     : system_(system)
-    , accessibilityTrusted_(std::move(accessibilityTrusted))
+    , accessibility_(accessibility)
 {}
 
 void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> completion)

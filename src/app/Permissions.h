@@ -2,6 +2,7 @@
 // The privacy permissions the application needs: the microphone, Accessibility (reading and
 // editing the focused text) and Input Monitoring (watching the global shortcut). Callers test
 // the states themselves before acting.
+#include "platform/Accessibility.h"
 #include "platform/SystemPermissions.h"
 
 #include <QObject>
@@ -13,11 +14,14 @@ class Permissions
 public:
     using Pane = SystemPermissions::Pane;
 
-    // accessibilityTrusted answers whether the accessibility layer may be used.
-    Permissions(SystemPermissions& system, std::function<bool()> accessibilityTrusted);
+    Permissions(SystemPermissions& system, Accessibility& accessibility);
 
     bool microphoneAuthorized() const { return system_.microphoneAuthorized(); }
-    bool accessibilityTrusted() const { return accessibilityTrusted_(); }
+    // Whether the accessibility layer may be used (asked within its call time-out).
+    bool accessibilityTrusted() const
+    {
+        return accessibility_.isTrusted(Accessibility::callDeadline());
+    }
     bool inputMonitoringGranted() const { return system_.inputMonitoringGranted(); }
 
     // Asks for microphone access; the answer comes later, on the context's thread, and not at
@@ -29,5 +33,5 @@ public:
 
 private:
     SystemPermissions& system_;
-    std::function<bool()> accessibilityTrusted_;
+    Accessibility& accessibility_;
 };

@@ -1,7 +1,8 @@
 // The microphone request answers later on the caller's thread, never inside the call, and not
-// at all once its context is gone; the Accessibility state is the injected layer's.
+// at all once its context is gone; Accessibility trust is the accessibility layer's.
 #include "app/Permissions.h"
 
+#include "FakeAccessibility.h"
 #include "TestEnv.h"
 
 #include <QThread>
@@ -27,8 +28,9 @@ struct FakeSystem : SystemPermissions
 TEST(Permissions, MicrophoneAnswerArrivesLaterOnTheContextThread)
 {
     FakeSystem system;
-    bool trusted = false;
-    Permissions permissions(system, [&] { return trusted; });
+    FakeAccessibility accessibility;
+    accessibility.trusted = false;
+    Permissions permissions(system, accessibility);
 
     std::optional<bool> answer;
     QThread* answeredOn = nullptr;
@@ -50,7 +52,7 @@ TEST(Permissions, MicrophoneAnswerArrivesLaterOnTheContextThread)
     EXPECT_FALSE(called);
 
     EXPECT_FALSE(permissions.accessibilityTrusted());
-    trusted = true;
+    accessibility.trusted = true;
     EXPECT_TRUE(permissions.accessibilityTrusted());
     permissions.openSettings(Permissions::Pane::inputMonitoring);
     EXPECT_EQ(system.opened,

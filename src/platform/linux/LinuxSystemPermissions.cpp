@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxSystemPermissions.h"
 
+#include "platform/linux/XConnection.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -20,20 +22,16 @@ LinuxSystemPermissions::LinuxSystemPermissions(QString currentDesktop, Launcher 
 
 bool LinuxSystemPermissions::inputMonitoringGranted()
 {
-    // Under Wayland an X display is Xwayland, which shows X clients only their own events.
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland")
-        return false;
-    Display* display = XOpenDisplay(nullptr);
+    // The same test the key monitor makes before it starts: an X display outside a Wayland
+    // session, whose XInput2 delivers raw events to a root-window selection (2.1 and later).
+    const XDisplayPtr display = XKeyboard::open();
     if (!display)
         return false;
     int opcode = 0, event = 0, error = 0;
-    bool granted = false;
-    if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) {
-        int major = 2, minor = 0;
-        granted = XIQueryVersion(display, &major, &minor) == Success && major >= 2;
-    }
-    XCloseDisplay(display);
-    return granted;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &event, &error))
+        return false;
+    int major = 2, minor = 2;
+    return XIQueryVersion(display.get(), &major, &minor) == Success && (major > 2 || minor >= 1);
 }
 
 std::optional<LinuxSystemPermissions::Command>

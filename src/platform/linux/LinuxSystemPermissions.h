@@ -1,7 +1,7 @@
 #pragma once
 // Permissions on a Linux desktop: no microphone authorisation exists, so it is granted; Input
-// Monitoring is an X11 session whose display has XInput2 2.0 or later (a Wayland session gives
-// no global key events); the settings pages are those of GNOME, KDE Plasma or Xfce.
+// Monitoring is an X11 session whose XInput2 delivers raw key events (2.1 or later; a Wayland
+// session gives no global key events); the settings pages are those of GNOME, KDE Plasma or Xfce.
 #include "platform/SystemPermissions.h"
 
 #include <QStringList>
