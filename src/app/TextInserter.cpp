@@ -6,13 +6,13 @@
 #include <QTimer>
 
 TextInserter::TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
-                           Accessibility& accessibility, FrontAppSource frontApp, QObject* parent)
+                           Accessibility& accessibility, FrontAppMonitor& frontApp, QObject* parent)
     : QObject(parent)
     , clipboard{&clipboard}
     , selection{selection}
     , keys(keys)
     , accessibility(accessibility)
-    , frontApp(std::move(frontApp))
+    , frontApp(frontApp)
 {}
 
 TextInserter::Result TextInserter::insert(const QString& text)
@@ -38,15 +38,18 @@ TextInserter::Result TextInserter::insert(const QString& text)
         return Result::noAccessibility;
     }
 
-    const std::optional<FrontApplication> front = frontApp ? frontApp() : std::nullopt;
+    // A window that does not tell its process counts as no front application.
+    std::optional<RunningApp> front = frontApp.frontmostApplication();
+    if (front && front->pid == 0)
+        front.reset();
     const Spacing::Before before =
         focused ? characterBeforeCursor(*focused, deadline) : Spacing::Before::unknown();
     const bool endedSentence =
-        lastInsert && front && front->pid == lastInsert->pid && lastInsert->endedSentence;
+        lastInsert && front && qint32(front->pid) == lastInsert->pid && lastInsert->endedSentence;
     const QString prefix = Spacing::prefix(text, before, endedSentence);
     lastPrefix = prefix;
     if (front)
-        lastInsert = LastInsert{front->pid, Spacing::endsSentence(text)};
+        lastInsert = LastInsert{qint32(front->pid), Spacing::endsSentence(text)};
     paste(prefix + text, isTerminal(role, front));
     return Result::inserted;
 }
@@ -59,7 +62,7 @@ void TextInserter::paste(const QString& text)
         if (const auto focused = accessibility.focusedElement(deadline))
             role = accessibility.role(*focused, deadline);
     }
-    paste(text, isTerminal(role, frontApp ? frontApp() : std::nullopt));
+    paste(text, isTerminal(role, frontApp.frontmostApplication()));
 }
 
 void TextInserter::sendKey(quint16 keyCode, quint64 flags)
@@ -119,10 +122,10 @@ void TextInserter::restore(Board& b, quint64 generation)
 }
 
 bool TextInserter::isTerminal(std::optional<Accessibility::Role> role,
-                              const std::optional<FrontApplication>& front) const
+                              const std::optional<RunningApp>& front) const
 {
     return role == Accessibility::Role::terminal ||
-           (front && TerminalIdentifiers::contains(front->identifier));
+           (front && TerminalIdentifiers::contains(front->bundleID));
 }
 
 Spacing::Before TextInserter::characterBeforeCursor(const AccessibleRef& element,

@@ -4,12 +4,12 @@
 // earlier clipboard back half a second later. Also posts single key presses. GUI thread.
 #include "core/Spacing.h"
 #include "platform/Accessibility.h"
+#include "platform/FrontApp.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 class TextInserter : public QObject
@@ -24,14 +24,6 @@ public:
         bool operator==(const LastInsert&) const = default;
     };
 
-    // The application in front: its process and its identifier (desktop-entry id).
-    struct FrontApplication
-    {
-        qint32 pid = 0;
-        QString identifier;
-    };
-    using FrontAppSource = std::function<std::optional<FrontApplication>()>;
-
     static constexpr int restoreDelayMs = 500;
     // Core key codes and flags of the chords posted here.
     static constexpr quint16 keyV = 9;
@@ -39,7 +31,8 @@ public:
 
     // `selection` is the primary selection, for terminals; null where there is none.
     TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
-                 Accessibility& accessibility, FrontAppSource frontApp, QObject* parent = nullptr);
+                 Accessibility& accessibility, FrontAppMonitor& frontApp,
+                 QObject* parent = nullptr);
 
     // The front application's process at the last insertion and whether that text ended a
     // sentence; forgotten on any key press or click of the user.
@@ -70,7 +63,7 @@ private:
     void put(Board& b, const QString& text);
     void restore(Board& b, quint64 generation);
     bool isTerminal(std::optional<Accessibility::Role> role,
-                    const std::optional<FrontApplication>& front) const;
+                    const std::optional<RunningApp>& front) const;
     Spacing::Before characterBeforeCursor(const AccessibleRef& element,
                                           const QDeadlineTimer& deadline);
 
@@ -78,5 +71,5 @@ private:
     Board selection;
     KeySender& keys;
     Accessibility& accessibility;
-    FrontAppSource frontApp;
+    FrontAppMonitor& frontApp;
 };

@@ -5,6 +5,7 @@
 #include "platform/linux/ClipboardPasteboard.h"
 #include "platform/linux/XTestKeySender.h"
 
+#include "FakeFrontAppMonitor.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 
@@ -34,6 +35,7 @@ struct Desktop : ::testing::Test
     ClipboardPasteboard selection{QClipboard::Selection};
     XTestKeySender keys{std::make_shared<OwnKeyPosts>()};
     AtSpiAccessibility a11y;
+    FakeFrontAppMonitor frontApp; // the window manager's part: Xvfb runs none
     std::unique_ptr<TextInserter> inserter;
 
     void SetUp() override
@@ -41,10 +43,8 @@ struct Desktop : ::testing::Test
         OMBRIX_REQUIRE_SERVICE("x11");
         OMBRIX_REQUIRE_SERVICE("atspi");
         ASSERT_TRUE(peer.start());
-        inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, [this] {
-            return std::optional(
-                TextInserter::FrontApplication{qint32(peer.pid()), "ombrix-text-field"});
-        });
+        frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
+        inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
     }
     void TearDown() override { setAccessibility(true); }
 

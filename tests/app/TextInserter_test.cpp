@@ -2,6 +2,7 @@
 #include "app/TextInserter.h"
 
 #include "FakeAccessibility.h"
+#include "FakeFrontAppMonitor.h"
 #include "MemoryPasteboard.h"
 #include "RecordingKeySender.h"
 #include "TestEnv.h"
@@ -21,9 +22,9 @@ struct Inserter : ::testing::Test
     MemoryPasteboard selection;
     RecordingKeySender keys;
     FakeAccessibility a11y;
-    std::optional<TextInserter::FrontApplication> front =
-        TextInserter::FrontApplication{4242, "org.example.Editor"};
-    TextInserter inserter{clipboard, &selection, keys, a11y, [this] { return front; }};
+    FakeFrontAppMonitor frontApp;
+    std::optional<RunningApp>& front = frontApp.front;
+    TextInserter inserter{clipboard, &selection, keys, a11y, frontApp};
     QStringList pasted; // what the focused window received, read at the chord
 
     void SetUp() override
@@ -33,6 +34,7 @@ struct Inserter : ::testing::Test
             pasted.append(from.text().value_or("<none>"));
             EXPECT_TRUE(from.secret) << "pasted text must carry the transient marker";
         };
+        front = RunningApp{4242, "org.example.Editor", "Editor"};
         clipboard.copyElsewhere({{{"text/plain", "user's text"}, {"image/png", "PNG"}}});
     }
     // Waits out the restore delay.
@@ -118,9 +120,8 @@ TEST_F(Inserter, SpacingFollowsTheCaretAndTheMemoryOfTheLastInsertion)
         a11y.hasText = c.before.has_value();
         a11y.caretAfter(c.before.value_or(""));
         inserter.lastInsert = c.memory;
-        front = c.frontApp
-                    ? std::optional(TextInserter::FrontApplication{4242, "org.example.Editor"})
-                    : std::nullopt;
+        front = c.frontApp ? std::optional(RunningApp{4242, "org.example.Editor", "Editor"})
+                           : std::nullopt;
         EXPECT_EQ(inserter.insert(c.text), Result::inserted);
         EXPECT_EQ(pasted, QStringList{c.expected});
         EXPECT_EQ(inserter.lastPrefix, QString(c.expected).chopped(qstrlen(c.text)));
@@ -207,7 +208,7 @@ TEST_F(Inserter, TerminalsGetThePrimarySelectionAndShiftInsert)
         keys.presses.clear();
         pasted.clear();
         a11y.focusedRole = c.role;
-        front = TextInserter::FrontApplication{4242, c.identifier};
+        front = RunningApp{4242, c.identifier, {}};
         EXPECT_EQ(inserter.insert("ls"), Result::inserted);
         EXPECT_EQ(keys.presses, QList<Press>{shiftInsert});
         EXPECT_EQ(pasted, QStringList{"ls"});
