@@ -102,6 +102,13 @@ struct FinalResult
     std::optional<qint64> polishMs;
     std::optional<qint64> totalMs;
 
+    // The gateway fell back to the raw transcript instead of a polished text: the reason is
+    // exactly "timeout", "error" or "guard".
+    bool insertedRaw() const
+    {
+        return reason == u"timeout" || reason == u"error" || reason == u"guard";
+    }
+
     bool operator==(const FinalResult&) const = default;
 };
 

@@ -32,7 +32,7 @@ QString toRaw(TriggerMode mode)
     return QString();
 }
 
-std::optional<TriggerMode> triggerModeFromRaw(const QString& raw)
+template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw)
 {
     for (const ModeName& n : modeNames) {
         if (raw == QLatin1String(n.raw)) {
@@ -87,7 +87,7 @@ std::optional<ShortcutBinding> ShortcutBinding::fromJson(const QJsonValue& json)
     }
     const auto uuid = uuidFromText(id.toString());
     const auto shortcut = Shortcut::fromJson(object.value(QLatin1String("shortcut")));
-    const auto trigger = triggerModeFromRaw(mode.toString());
+    const auto trigger = fromRaw<TriggerMode>(mode.toString());
     if (!uuid || !shortcut || !trigger) {
         return std::nullopt;
     }

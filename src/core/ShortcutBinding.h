@@ -1,5 +1,6 @@
 #pragma once
 // A configured shortcut with an identity, and how it drives a recording.
+#include "core/SessionTypes.h"
 #include "core/Shortcut.h"
 
 #include <QJsonValue>
@@ -15,7 +16,7 @@ enum class TriggerMode {
 };
 
 QString toRaw(TriggerMode mode);
-std::optional<TriggerMode> triggerModeFromRaw(const QString& raw);
+template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw);
 
 struct ShortcutBinding
 {

@@ -290,8 +290,8 @@ TEST(TriggerMode, RawTexts)
 {
     EXPECT_EQ(toRaw(TriggerMode::hold), "hold");
     EXPECT_EQ(toRaw(TriggerMode::toggle), "toggle");
-    EXPECT_EQ(triggerModeFromRaw("toggle"), TriggerMode::toggle);
-    EXPECT_EQ(triggerModeFromRaw("hold "), std::nullopt);
+    EXPECT_EQ(fromRaw<TriggerMode>(u"toggle"), TriggerMode::toggle);
+    EXPECT_EQ(fromRaw<TriggerMode>(u"hold "), std::nullopt);
 }
 
 } // namespace
