@@ -1,6 +1,6 @@
 #include "platform/AudioConverter.h"
 
-#include <soxr.h>
+#include <speex/speex_resampler.h>
 
 #include <cmath>
 #include <cstring>
@@ -47,31 +47,38 @@ void toMono(const AudioFormat& format, const char* data, std::size_t frames, flo
 
 } // namespace
 
+namespace {
+// Speex's scale runs from 0 to 10; 4 passes speech up to 7 kHz within half a decibel and
+// keeps what would fold back about 65 dB down, at a cost well inside the audio budget.
+constexpr int resamplerQuality = 4;
+} // namespace
+
 std::unique_ptr<AudioConverter> AudioConverter::create(const AudioFormat& input)
 {
-    if (input.sampleRate <= 0 || input.channels <= 0 || input.bytesPerSample() == 0)
+    if (input.sampleRate < minInputRate || input.sampleRate > maxInputRate || input.channels <= 0 ||
+        input.bytesPerSample() == 0)
         return nullptr;
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    soxr_t resampler =
-        soxr_create(input.sampleRate, outputRate, 1, &error, &io, &quality, &runtime);
-    if (error || !resampler) {
-        soxr_delete(resampler);
+    int error = 0;
+    SpeexResamplerState* resampler = speex_resampler_init(1, spx_uint32_t(input.sampleRate),
+                                                          outputRate, resamplerQuality, &error);
+    if (!resampler || error != RESAMPLER_ERR_SUCCESS) {
+        if (resampler)
+            speex_resampler_destroy(resampler);
         return nullptr;
     }
+    // Output sample n is input time n: the filter's run-in is not sent as leading silence.
+    speex_resampler_skip_zeros(resampler);
     return std::unique_ptr<AudioConverter>(new AudioConverter(input, resampler));
 }
 
-AudioConverter::AudioConverter(const AudioFormat& input, soxr* resampler)
+AudioConverter::AudioConverter(const AudioFormat& input, SpeexResamplerState* resampler)
     : m_input(input)
     , m_resampler(resampler)
 {}
 
 AudioConverter::~AudioConverter()
 {
-    soxr_delete(m_resampler);
+    speex_resampler_destroy(m_resampler);
 }
 
 void AudioConverter::convert(QByteArrayView bytes, std::vector<float>& out)
@@ -92,12 +99,14 @@ void AudioConverter::convert(QByteArrayView bytes, std::vector<float>& out)
         m_mono.resize(1);
         toMono(m_input, m_partial.constData(), 1, m_mono.data());
         m_partial.clear();
+        m_inFrames += 1;
         resample(m_mono.data(), 1, out);
     }
     frames = static_cast<std::size_t>(size / frameBytes);
     if (frames > 0) {
         m_mono.resize(frames);
         toMono(m_input, data, frames, m_mono.data());
+        m_inFrames += qint64(frames);
         resample(m_mono.data(), frames, out);
     }
     const qsizetype rest = size - static_cast<qsizetype>(frames) * frameBytes;
@@ -107,27 +116,40 @@ void AudioConverter::convert(QByteArrayView bytes, std::vector<float>& out)
 
 void AudioConverter::resample(const float* in, std::size_t count, std::vector<float>& out)
 {
-    // Room for this input's share plus what the filter may still hold from before.
     const double ratio = double(outputRate) / m_input.sampleRate;
     std::size_t done = 0;
-    for (;;) {
-        const std::size_t room = static_cast<std::size_t>(std::ceil((count - done) * ratio)) + 64;
+    while (done < count) {
+        const auto room = static_cast<spx_uint32_t>(std::ceil((count - done) * ratio)) + 16;
         const std::size_t start = out.size();
         out.resize(start + room);
-        std::size_t used = 0;
-        std::size_t produced = 0;
-        soxr_process(m_resampler, in ? in + done : nullptr, in ? count - done : 0, &used,
-                     out.data() + start, room, &produced);
+        auto used = static_cast<spx_uint32_t>(count - done);
+        spx_uint32_t produced = room;
+        speex_resampler_process_float(m_resampler, 0, in + done, &used, out.data() + start,
+                                      &produced);
         out.resize(start + produced);
         done += used;
-        if (done >= count && produced < room)
-            return;
+        m_outFrames += produced;
+        if (used == 0 && produced == 0)
+            break; // nothing moves: never spin
     }
 }
 
 void AudioConverter::flush(std::vector<float>& out)
 {
-    resample(nullptr, 0, out);
-    soxr_clear(m_resampler);
+    const qint64 total = (m_inFrames * outputRate + m_input.sampleRate / 2) / m_input.sampleRate;
+    // Zeros as long as the filter's delay push its last samples out; what they add
+    // beyond the input's own length is cut.
+    const std::size_t start = out.size();
+    const qint64 before = m_outFrames;
+    const std::vector<float> zeros(std::size_t(speex_resampler_get_input_latency(m_resampler)) + 1,
+                                   0.0f);
+    resample(zeros.data(), zeros.size(), out);
+    const qint64 wanted = std::max<qint64>(0, total - before);
+    if (qint64(out.size() - start) > wanted)
+        out.resize(start + std::size_t(wanted));
+    speex_resampler_reset_mem(m_resampler);
+    speex_resampler_skip_zeros(m_resampler);
     m_partial.clear();
+    m_inFrames = 0;
+    m_outFrames = 0;
 }

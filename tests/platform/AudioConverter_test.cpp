@@ -178,9 +178,12 @@ TEST(AudioConverter, FlushStartsAFreshStream)
     EXPECT_EQ(convertAll(*converter, input, 960), first);
 }
 
-TEST(AudioConverter, RefusesFormatsWithoutAudio)
+TEST(AudioConverter, RefusesFormatsItCannotConvert)
 {
     EXPECT_FALSE(AudioConverter::create({0, 2, SampleFormat::float32}));
     EXPECT_FALSE(AudioConverter::create({-48000, 2, SampleFormat::float32}));
     EXPECT_FALSE(AudioConverter::create({48000, 0, SampleFormat::float32}));
+    EXPECT_FALSE(AudioConverter::create({500, 1, SampleFormat::int16}));
+    EXPECT_FALSE(AudioConverter::create({1536000, 2, SampleFormat::int16}));
+    EXPECT_TRUE(AudioConverter::create({8000, 1, SampleFormat::int16}));
 }
