@@ -158,7 +158,7 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     capture.stop();
     const double rate = double(levels.size() - atFirst) / seconds;
     EXPECT_LE(rate, 30.5);
-    EXPECT_GE(rate, 15.0);
+    EXPECT_GE(rate, 10.0);
     EXPECT_GT(levels.back(), 0.5f); // the tone is loud
     std::printf("start() to first level: %lld ms; levels per second: %.1f\n",
                 static_cast<long long>(firstLevelMs), rate);

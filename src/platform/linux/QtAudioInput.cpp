@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <QAudioSource>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // Each read hands on about this much audio; small, so that the first buffer comes soon
 // after start and levels follow the voice closely.
 constexpr int bufferMilliseconds = 20;
+// How long a device the server knows may take to show in Qt's list.
+constexpr int deviceWaitMs = 1000;
 
 QAudioFormat::SampleFormat toQt(SampleFormat format)
 {
@@ -81,9 +84,17 @@ QAudioDevice QtAudioInput::findDevice(const QString& device)
 {
     if (!device.isEmpty()) {
         const QByteArray id = device.toUtf8();
-        for (const QAudioDevice& d : QMediaDevices::audioInputs())
-            if (d.id() == id)
-                return d;
+        // Qt learns of a device a moment after the server announces it, so one that was
+        // just plugged in may be missing at first; give the list a short while to catch up.
+        QDeadlineTimer deadline(deviceWaitMs);
+        for (;;) {
+            for (const QAudioDevice& d : QMediaDevices::audioInputs())
+                if (d.id() == id)
+                    return d;
+            if (deadline.hasExpired())
+                break;
+            QThread::msleep(10);
+        }
         qCInfo(logApp, "입력 장치 %s 없음, 기본 입력 사용", qUtf8Printable(device));
     }
     return QMediaDevices::defaultAudioInput();
@@ -92,6 +103,8 @@ QAudioDevice QtAudioInput::findDevice(const QString& device)
 std::optional<AudioFormat> QtAudioInput::deviceFormat(const QString& device)
 {
     const QAudioDevice d = findDevice(device);
+    m_lookedUpName = device;
+    m_lookedUp = d;
     if (d.isNull())
         return std::nullopt;
     const QAudioFormat preferred = d.preferredFormat();
@@ -108,7 +121,9 @@ std::optional<QString> QtAudioInput::start(const QString& device, const AudioFor
 {
     if (m_running)
         return std::nullopt;
-    const QAudioDevice d = findDevice(device);
+    // The device deviceFormat() just found, so that a slow list is not waited for twice.
+    const QAudioDevice d =
+        device == m_lookedUpName && !m_lookedUp.isNull() ? m_lookedUp : findDevice(device);
     if (d.isNull())
         return QStringLiteral("no audio input device");
     std::optional<QString> error;

@@ -26,13 +26,16 @@ public:
     void stop() override;
 
 private:
-    // The device of that name, or the default input when there is none by that name.
+    // The device of that name, or the default input when there is none by that name
+    // (after a short wait, in case Qt has not yet seen a device the server just added).
     static QAudioDevice findDevice(const QString& device);
     void openOnCaptureThread(const QAudioDevice& device, const AudioFormat& format,
                              std::optional<QString>& error);
     void readAvailable();
     void closeOnCaptureThread();
 
+    QString m_lookedUpName; // what deviceFormat() last looked up, and what it found
+    QAudioDevice m_lookedUp;
     QThread m_thread;
     std::unique_ptr<QObject> m_host; // lives on m_thread; the source's parent context
     // Touched only on the capture thread:
