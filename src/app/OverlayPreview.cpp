@@ -4,6 +4,7 @@
 #include "app/OverlayView.h"
 #include "app/RecordingOverlay.h"
 #include "app/StringsBundle.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -182,5 +183,5 @@ int runRenderOverlay(int& argc, char** argv, const QString& folder)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return OverlayPreview::render(folder, 120);
+    return OverlayPreview::render(folder, Settings::maxToggleSeconds());
 }

@@ -19,6 +19,11 @@ RecordingOverlay::RecordingOverlay(OverlayClock& clock, const DisplayOptions& di
     , preferences(std::move(preferences))
 {}
 
+RecordingOverlay::RecordingOverlay(OverlayClock& clock, const DisplayOptions& display,
+                                   QObject* parent)
+    : RecordingOverlay(clock, display, Preferences{}, parent)
+{}
+
 RecordingOverlay::~RecordingOverlay() = default;
 
 OverlayAnimation RecordingOverlay::appearance(const OverlayModel& model) const

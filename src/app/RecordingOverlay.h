@@ -7,6 +7,7 @@
 // cancelled: each carries the generation it was scheduled in and does nothing once a newer
 // presentation or message owns the panel. All calls are made on the main thread.
 #include "app/OverlayModel.h"
+#include "core/Settings.h"
 #include "platform/DisplayOptions.h"
 
 #include <QList>
@@ -31,15 +32,18 @@ public:
         dismissed, // the recording ended any other way: a quick fade
     };
 
-    // The preferences the overlay reads at each presentation.
+    // The preferences the overlay reads at each presentation: the user's settings unless a
+    // caller (a test) gives others.
     struct Preferences
     {
-        std::function<bool()> showOverlay;        // the recording pill is wanted at all
-        std::function<double()> maxToggleSeconds; // the toggle-recording limit
+        std::function<bool()> showOverlay = &Settings::showOverlay; // a recording pill at all
+        std::function<double()> maxToggleSeconds = &Settings::maxToggleSeconds;
     };
 
     RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, Preferences preferences,
                      QObject* parent = nullptr);
+    // With the user's settings.
+    RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, QObject* parent = nullptr);
     ~RecordingOverlay() override;
 
     // A fresh recording pill, only when the overlay preference is on. timed: a toggle
