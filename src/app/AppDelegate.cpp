@@ -153,7 +153,8 @@ void AppDelegate::launch()
         if (self)
             self->m_hotkey.setSuspended(recording);
     };
-    m_services.history.onRecordingChange = recordingChange;
+    if (m_services.history)
+        m_services.history->onRecordingChange = recordingChange;
     m_services.audio.setOnLevel([self](float level) {
         if (self)
             self->m_services.overlay.setLevel(level);

@@ -44,18 +44,18 @@ struct AppServices
     Announcer& announcer;
     CaptureControl& audio;
     OverlayControl& overlay;
-    HistoryRecorder& history;
+    HistoryRecorder* history; // null: no history is kept
     VolumeDucking& ducker;
     NetworkPath& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that
     // belongs to the server in use then. Null: no account service (never signed in).
-    std::function<std::unique_ptr<AccountControl>(bool usesDefaultServer)> makeAccount;
+    std::function<std::unique_ptr<AccountControl>(bool usesDefaultServer)> makeAccount = {};
 
-    bool trayIcon = true;            // tests run without one
-    int errorResetMs = 30000;        // an error status returns to idle after this
-    int hotkeyRetryMs = 2000;        // the shortcut monitor's start is retried this often
-    std::function<void()> beep;      // QApplication::beep when not set
-    std::function<QString()> osLine; // the report's second line; the distribution by default
+    bool trayIcon = true;                 // tests run without one
+    int errorResetMs = 30000;             // an error status returns to idle after this
+    int hotkeyRetryMs = 2000;             // the shortcut monitor's start is retried this often
+    std::function<void()> beep = {};      // QApplication::beep when not set
+    std::function<QString()> osLine = {}; // the report's second line; the distribution by default
 };
 
 class AppDelegate : public QObject
@@ -132,6 +132,7 @@ private:
     void refreshAccountState();
     void say(const QString& text);
     void dropSession();
+    void recordHistory(const FinalResult& result, bool inserted);
     void copy(const std::optional<QString>& text);
     bool tokensBelongToCurrentServer() const;
     QString recordingHint() const;

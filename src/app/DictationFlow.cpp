@@ -243,7 +243,7 @@ void AppDelegate::finalResult(const FinalResult& result)
 
     switch (m_inserter.insert(result.text)) {
     case TextInserter::Result::noAccessibility:
-        m_services.history.record(result, false);
+        recordHistory(result, false);
         fail(Failure::axOff);
         m_permissions.openSettings(Permissions::Pane::accessibility);
         return;
@@ -251,13 +251,13 @@ void AppDelegate::finalResult(const FinalResult& result)
         fail(Failure::empty);
         return;
     case TextInserter::Result::secureInput:
-        m_services.history.record(result, false);
+        recordHistory(result, false);
         fail(Failure::secureInput, std::nullopt, localized("hist.savedSecure"));
         return;
     case TextInserter::Result::inserted:
         break;
     }
-    m_services.history.record(result, true);
+    recordHistory(result, true);
     if (result.insertedRaw() && Settings::showOverlay())
         m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else
@@ -402,4 +402,10 @@ void AppDelegate::dropSession()
 bool AppDelegate::tokensBelongToCurrentServer() const
 {
     return sameOrigin(Settings::serverURL(), m_tokenServer);
+}
+
+void AppDelegate::recordHistory(const FinalResult& result, bool inserted)
+{
+    if (m_services.history)
+        m_services.history->record(result, inserted);
 }

@@ -87,7 +87,8 @@ void AppDelegate::rebuildMenu()
                                   : localized("menu.copyEmpty"));
     connect(copy, &QAction::triggered, this,
             raw ? &AppDelegate::copyLastRaw : &AppDelegate::copyLastText);
-    m_services.history.addMenuItems(&m_menu);
+    if (m_services.history)
+        m_services.history->addMenuItems(&m_menu);
 
     m_menu.addSeparator();
     const ModeSettings modes = Settings::modeSettings();

@@ -66,9 +66,20 @@ protected:
 
     std::unique_ptr<AppDelegate> make()
     {
-        AppServices services{keyMonitor, clipboard,   nullptr,   keys,    accessibility,
-                             frontApp,   permissions, announcer, capture, overlay,
-                             history,    ducker,      network,   {}};
+        AppServices services{.keyMonitor = keyMonitor,
+                             .clipboard = clipboard,
+                             .selection = nullptr,
+                             .keys = keys,
+                             .accessibility = accessibility,
+                             .frontApp = frontApp,
+                             .permissions = permissions,
+                             .announcer = announcer,
+                             .audio = capture,
+                             .overlay = overlay,
+                             .history = &history,
+                             .ducker = ducker,
+                             .network = network,
+                             .makeAccount = {}};
         services.makeAccount = [this](bool) -> std::unique_ptr<AccountControl> {
             auto account = std::make_unique<FakeAccount>();
             this->account = account.get();
