@@ -153,8 +153,10 @@ void AppDelegate::launch()
         if (self)
             self->m_hotkey.setSuspended(recording);
     };
-    if (m_services.history)
+    if (m_services.history) {
         m_services.history->onRecordingChange = recordingChange;
+        m_services.history->attach(&m_inserter, &m_services.overlay);
+    }
     m_services.audio.setOnLevel([self](float level) {
         if (self)
             self->m_services.overlay.setLevel(level);

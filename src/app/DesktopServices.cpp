@@ -18,7 +18,7 @@ AppServices DesktopServices::services()
                        .announcer = announcer,
                        .audio = capturePort,
                        .overlay = overlayPort,
-                       .history = nullptr,
+                       .history = &history,
                        .ducker = duckerPort,
                        .network = network,
                        .makeAccount = {}};

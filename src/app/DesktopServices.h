@@ -6,6 +6,7 @@
 #include "app/AudioCapture.h"
 #include "app/AudioDucker.h"
 #include "app/DelegateAdapters.h"
+#include "app/HistoryController.h"
 #include "app/OverlayClock.h"
 #include "app/RecordingOverlay.h"
 #include "platform/linux/AtSpiAccessibility.h"
@@ -53,4 +54,9 @@ public:
     AudioDucker ducker;
     AudioDuckerPort duckerPort{ducker};
     NetworkReachability network;
+    // The key layer keeps one handler, the shortcut monitor's: the revert shortcut watches
+    // the keyboard through a monitor of its own.
+    XInputKeyMonitor historyKeyMonitor{posts};
+    HistoryController history{HistoryController::Services{frontApp, accessibility, clipboard,
+                                                          announcer, historyKeyMonitor}};
 };

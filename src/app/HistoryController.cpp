@@ -186,10 +186,10 @@ void HistoryController::setShortcutMessage(const std::optional<QString>& message
     Q_EMIT shortcutMessageChanged();
 }
 
-void HistoryController::attach(TextInserter* textInserter, NoticeSink* noticeSink)
+void HistoryController::attach(TextInserter* textInserter, OverlayControl* pill)
 {
     inserter = textInserter;
-    overlay = noticeSink;
+    overlay = pill;
     startKeyMonitor();
 }
 

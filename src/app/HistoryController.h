@@ -5,10 +5,10 @@
 // restored through the accessibility layer, but only while the same application is in front,
 // within a minute, with no selection and the caret right behind exactly the text typed.
 //
-// One long-lived object on the GUI thread; the application creates it at launch and hands it
-// to whoever observes it (the settings pane) and to command handling as its last-insertion
-// control.
-#include "app/NoticeSink.h"
+// One long-lived object on the GUI thread; the application creates it with its desktop
+// services and hands it to the delegate (which attaches it at launch), to whoever observes it
+// (the settings pane) and to command handling as its last-insertion control.
+#include "app/DelegatePorts.h"
 #include "core/AtomicFile.h"
 #include "core/EditUndo.h"
 #include "core/InsertionHistory.h"
@@ -40,7 +40,7 @@ class QMenu;
 class QTimer;
 class TextInserter;
 
-class HistoryController : public QObject, public LastInsertionControl
+class HistoryController : public QObject, public HistoryRecorder, public LastInsertionControl
 {
     Q_OBJECT
     Q_PROPERTY(bool recordingShortcut READ recordingShortcut NOTIFY recordingShortcutChanged)
@@ -96,18 +96,16 @@ public:
     void setRevertShortcut(const std::optional<Shortcut>& shortcut);
     void setShortcutMessage(const std::optional<QString>& message);
 
-    // Told when capturing a new revert shortcut starts (true) and ends (false).
-    std::function<void(bool)> onRecordingChange;
     // The current time; tests move it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
     // Once at launch: the inserter types, the overlay shows notices (every notice is skipped
     // while it is null); then the revert shortcut is watched.
-    void attach(TextInserter* inserter, NoticeSink* overlay);
+    void attach(TextInserter* inserter, OverlayControl* overlay) override;
 
     // Every non-empty final result: inserted is true when the text was typed, false when it
     // was only kept (secure input, or no accessibility and the text on the clipboard only).
-    void record(const FinalResult& result, bool inserted);
+    void record(const FinalResult& result, bool inserted) override;
     // Empties the history; the last insertion can no longer be edited.
     void clear();
     // Keeping off leaves the newest row in memory only and deletes the file.
@@ -116,7 +114,7 @@ public:
     // Appends the history submenu and the revert item, for a tray menu being built. Each
     // row is one item that types its text again and, when its raw transcript differs, a
     // second item below it that types the raw transcript.
-    void addMenuItems(QMenu* menu);
+    void addMenuItems(QMenu* menu) override;
 
     // LastInsertionControl
     std::optional<QString> lastText() const override;
@@ -181,7 +179,7 @@ private:
     bool recordingShortcut_ = false;
     std::optional<QString> shortcutMessage_;
     QPointer<TextInserter> inserter;
-    NoticeSink* overlay = nullptr;
+    OverlayControl* overlay = nullptr;
     std::optional<LastInsertion> last;
     std::optional<EditUndo> undo;
     bool keyMonitorRunning = false;

@@ -1,10 +1,10 @@
 #pragma once
-// A notice sink that records what the overlay would have shown.
-#include "app/NoticeSink.h"
+// The overlay as the history controller uses it: the notices and errors it would have shown.
+#include "app/DelegatePorts.h"
 
 #include <QList>
 
-class RecordingNotices : public NoticeSink
+class RecordingNotices : public OverlayControl
 {
 public:
     struct Shown
@@ -16,7 +16,12 @@ public:
         bool operator==(const Shown&) const = default;
     };
     QList<Shown> shown;
+    int otherCalls = 0; // recording pills: never the history's business
 
+    void show(bool, const QString&, bool) override { ++otherCalls; }
+    void setProcessing() override { ++otherCalls; }
+    void finish(Outcome) override { ++otherCalls; }
+    void setLevel(float) override { ++otherCalls; }
     void showNotice(const QString& text, bool ok, double duration) override
     {
         shown.append({text, ok, duration, false});
