@@ -150,6 +150,7 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     capture.setOnChunk(received.handler());
     clock.start();
     ASSERT_EQ(capture.start(), std::nullopt);
+    const qint64 startMs = clock.elapsed();
     ASSERT_TRUE(testenv::waitFor([&] { return !levels.empty(); }, 10000));
     const std::size_t atFirst = levels.size();
     const qint64 from = clock.elapsed();
@@ -160,8 +161,8 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     EXPECT_LE(rate, 30.5);
     EXPECT_GE(rate, 10.0);
     EXPECT_GT(levels.back(), 0.5f); // the tone is loud
-    std::printf("start() to first level: %lld ms; levels per second: %.1f\n",
-                static_cast<long long>(firstLevelMs), rate);
+    std::printf("start() took %lld ms; start() to first level: %lld ms; levels per second: %.1f\n",
+                static_cast<long long>(startMs), static_cast<long long>(firstLevelMs), rate);
     RecordProperty("firstLevelMs", static_cast<int>(firstLevelMs));
 }
 
