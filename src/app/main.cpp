@@ -1,27 +1,9 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
-#include "app/AppDelegate.h"
-#include "app/AudioCapture.h"
-#include "app/AudioDucker.h"
 #include "app/CommandLine.h"
-#include "app/DelegateAdapters.h"
-#include "app/OverlayClock.h"
+#include "app/DesktopServices.h"
 #include "app/OverlayPreview.h"
-#include "app/RecordingOverlay.h"
 #include "app/SingleInstance.h"
-#include "core/DefaultsStore.h"
 #include "core/Log.h"
-#include "platform/linux/AtSpiAccessibility.h"
-#include "platform/linux/AtspiAnnouncer.h"
-#include "platform/linux/ClipboardPasteboard.h"
-#include "platform/linux/DesktopDisplayOptions.h"
-#include "platform/linux/LinuxSystemPermissions.h"
-#include "platform/linux/OwnKeyPosts.h"
-#include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/PulseOutputVolume.h"
-#include "platform/linux/QtAudioInput.h"
-#include "platform/linux/X11FrontAppMonitor.h"
-#include "platform/linux/XInputKeyMonitor.h"
-#include "platform/linux/XTestKeySender.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -70,42 +52,8 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
     };
 
-    auto posts = std::make_shared<OwnKeyPosts>();
-    XInputKeyMonitor keyMonitor(posts);
-    XTestKeySender keys(posts);
-    ClipboardPasteboard clipboard(QClipboard::Clipboard);
-    ClipboardPasteboard selection(QClipboard::Selection);
-    AtSpiAccessibility accessibility;
-    X11FrontAppMonitor frontApp;
-    LinuxSystemPermissions permissions;
-    AtspiAnnouncer announcer;
-    PulseAudioDevices devices;
-    QtAudioInput input;
-    AudioCapture capture(devices, input);
-    AudioCapturePort capturePort(capture);
-    MainThreadOverlayClock overlayClock;
-    DesktopDisplayOptions display;
-    RecordingOverlay overlay(overlayClock, display);
-    RecordingOverlayPort overlayPort(overlay);
-    PulseOutputVolume volume;
-    AudioDucker ducker(volume, DefaultsStore::standard());
-    AudioDuckerPort duckerPort(ducker);
-    NetworkReachability network;
-
-    AppDelegate delegate(AppServices{.keyMonitor = keyMonitor,
-                                     .clipboard = clipboard,
-                                     .selection = &selection,
-                                     .keys = keys,
-                                     .accessibility = accessibility,
-                                     .frontApp = frontApp,
-                                     .permissions = permissions,
-                                     .announcer = announcer,
-                                     .audio = capturePort,
-                                     .overlay = overlayPort,
-                                     .history = nullptr,
-                                     .ducker = duckerPort,
-                                     .network = network,
-                                     .makeAccount = {}});
+    DesktopServices desktop;
+    AppDelegate delegate(desktop.services());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);
     delegate.launch();
     return app.exec();
