@@ -8,7 +8,7 @@ DesktopServices::DesktopServices()
 
 AppServices DesktopServices::services()
 {
-    return AppServices{.keyMonitor = keyMonitor,
+    return AppServices{.keyMonitor = sharedKeys,
                        .clipboard = clipboard,
                        .selection = &selection,
                        .keys = keys,

@@ -9,6 +9,7 @@
 #include "app/HistoryController.h"
 #include "app/OverlayClock.h"
 #include "app/RecordingOverlay.h"
+#include "platform/SharedKeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
@@ -35,6 +36,8 @@ public:
 
     std::shared_ptr<OwnKeyPosts> posts = std::make_shared<OwnKeyPosts>();
     XInputKeyMonitor keyMonitor{posts};
+    // The shortcut monitor and the revert shortcut watch the keyboard over one connection.
+    SharedKeyMonitor sharedKeys{keyMonitor};
     XTestKeySender keys{posts};
     ClipboardPasteboard clipboard{QClipboard::Clipboard};
     ClipboardPasteboard selection{QClipboard::Selection};
@@ -54,9 +57,6 @@ public:
     AudioDucker ducker;
     AudioDuckerPort duckerPort{ducker};
     NetworkReachability network;
-    // The key layer keeps one handler, the shortcut monitor's: the revert shortcut watches
-    // the keyboard through a monitor of its own.
-    XInputKeyMonitor historyKeyMonitor{posts};
-    HistoryController history{HistoryController::Services{frontApp, accessibility, clipboard,
-                                                          announcer, historyKeyMonitor}};
+    HistoryController history{
+        HistoryController::Services{frontApp, accessibility, clipboard, announcer, sharedKeys}};
 };

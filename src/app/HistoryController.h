@@ -53,7 +53,7 @@ public:
         Accessibility& accessibility;
         Pasteboard& clipboard; // where revert and undo leave their text when they cannot edit
         Announcer& announcer;
-        KeyMonitor& keyMonitor; // watches the revert shortcut; one of its own
+        KeyMonitor& keyMonitor; // watches the revert shortcut (a SharedKeyMonitor in the app)
     };
 
     // Menu choices act this long after the menu closes, once the focus is back in the

@@ -2,11 +2,14 @@
 // The history controller on a real desktop: a Qt text field seen over AT-SPI, the X
 // clipboard, XTest pastes and Delete, and the revert shortcut pressed through XTest.
 #include "app/HistoryController.h"
+#include "app/HotkeyMonitor.h"
 #include "app/StringsBundle.h"
 #include "app/TextInserter.h"
 #include "core/DefaultsStore.h"
 #include "core/Settings.h"
 #include "platform/KeyCodes.h"
+#include "platform/SharedKeyMonitor.h"
+#include "platform/SystemClock.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/ClipboardPasteboard.h"
 #include "platform/linux/XInputKeyMonitor.h"
@@ -38,7 +41,8 @@ struct DesktopHistory : ::testing::Test
     ClipboardPasteboard selection{QClipboard::Selection};
     std::shared_ptr<OwnKeyPosts> posts = std::make_shared<OwnKeyPosts>();
     XTestKeySender keys{posts};
-    XInputKeyMonitor keyMonitor{posts};
+    XInputKeyMonitor xinput{posts};
+    SharedKeyMonitor keyMonitor{xinput}; // as the application has it, with the shortcut monitor
     AtSpiAccessibility a11y;
     FakeFrontAppMonitor frontApp; // the window manager's part: Xvfb runs none
     RecordingAnnouncer announcer;
@@ -166,12 +170,20 @@ TEST_F(DesktopHistory, AnEditIsRefusedOnceTheTextBeforeTheCaretIsNoLongerTheInse
 
 TEST_F(DesktopHistory, TheRevertShortcutPressedAtTheKeyboardReverts)
 {
+    // The dictation shortcuts watch the same keyboard; our own paste is no key press of the
+    // user's for either of them.
+    HotkeyMonitor hotkey{keyMonitor, {}, std::nullopt, 120};
+    int userKeys = 0;
+    hotkey.onUserInput = [&] { ++userKeys; };
+    ASSERT_TRUE(hotkey.start());
     XTestKeys user;
     ASSERT_TRUE(user.isOpen());
     prepare("");
     dictate("Hello, world.", "hello world");
     ASSERT_TRUE(shows("Hello, world."));
     ASSERT_TRUE(keyMonitor.isRunning());
+    ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
+    userKeys = 0;
 
     const quint8 control = user.keyCodeOf(XK_Control_L);
     const quint8 alt = user.keyCodeOf(XK_Alt_L);
@@ -185,4 +197,9 @@ TEST_F(DesktopHistory, TheRevertShortcutPressedAtTheKeyboardReverts)
     user.release(alt);
     user.release(control);
     EXPECT_TRUE(peer.waitForText("line", "hello world")) << peer.text("line").toStdString();
+    ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
+    QElapsedTimer t;
+    t.start();
+    testenv::waitFor([&] { return t.elapsed() > 100; }); // queued notices, if any
+    EXPECT_EQ(userKeys, 1); // Z; the modifiers are no key presses, the paste is ours
 }
