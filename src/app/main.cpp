@@ -1,5 +1,57 @@
-// Process entry of ombrix.
-int main()
+// Process entry of ombrix: runs one command-line mode, or the tray application.
+#include "app/CommandLine.h"
+#include "app/TrayShell.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts...
 {
-    return 0;
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+int errorLine(const QString& line, int status)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stderr);
+    return status;
+}
+
+// Modes whose work has not landed yet say so instead of pretending to run.
+int notAvailable(const char* flag)
+{
+    return errorLine(QStringLiteral("%1: 아직 사용할 수 없는 모드입니다").arg(QLatin1String(flag)),
+                     1);
+}
+
+void applyApplicationIdentity()
+{
+    QCoreApplication::setOrganizationDomain(QStringLiteral("ombrix.dev"));
+    QCoreApplication::setApplicationName(QStringLiteral("ombrix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    applyApplicationIdentity();
+
+    using namespace CommandLine;
+    return std::visit(Overloaded{
+                          [&](const RunApplication&) { return runApplication(argc, argv); },
+                          [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
+                          [](const RunTestFile&) { return notAvailable("--test-file"); },
+                          [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+                          [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+                          [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+                          [](const RunRenderOverlay&) { return notAvailable("--render-overlay"); },
+                      },
+                      dispatch(arguments));
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The privacy permissions the application needs: the microphone, Accessibility (reading and
+// editing the focused text) and Input Monitoring (watching the global shortcut). Callers test
+// the states themselves before acting.
+#include "platform/Accessibility.h"
+#include "platform/SystemPermissions.h"
+
+#include <QObject>
+
+#include <functional>
+
+class Permissions
+{
+public:
+    using Pane = SystemPermissions::Pane;
+
+    Permissions(SystemPermissions& system, Accessibility& accessibility);
+
+    bool microphoneAuthorized() const { return system_.microphoneAuthorized(); }
+    // Whether the accessibility layer may be used (asked within its call time-out).
+    bool accessibilityTrusted() const
+    {
+        return accessibility_.isTrusted(Accessibility::callDeadline());
+    }
+    bool inputMonitoringGranted() const { return system_.inputMonitoringGranted(); }
+
+    // Asks for microphone access; the answer comes later, on the context's thread, and not at
+    // all once the context is gone.
+    void requestMicrophone(QObject* context, std::function<void(bool granted)> completion);
+
+    // Opens the desktop's settings page for the pane; nothing happens where there is none.
+    void openSettings(Pane pane);
+
+private:
+    SystemPermissions& system_;
+    Accessibility& accessibility_;
+};

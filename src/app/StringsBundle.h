@@ -1,0 +1,79 @@
+#pragma once
+// The localised texts of the application, looked up by key ("fail.signIn", "menu.quit").
+// The tables are Qt id-based translations, one file per language in translations/, compiled
+// by lrelease and embedded as resources under ":/i18n".
+#include <QAnyStringView>
+#include <QString>
+#include <QStringList>
+
+#include <concepts>
+#include <memory>
+#include <vector>
+
+class QTranslator;
+
+class StringsBundle
+{
+public:
+    // Languages that have a table, in order of preference when several match.
+    static const QStringList& availableLocalizations();
+    // The language used when none of the preferred languages has a table.
+    static constexpr const char* developmentLocalization = "en";
+
+    // Picks the table for the first of preferredLanguages (BCP 47 or POSIX tags) that has one.
+    // A table that cannot be loaded from tableFolder is logged once; its keys then read from
+    // the English table, or as the keys themselves.
+    StringsBundle(const QStringList& preferredLanguages,
+                  const QString& tableFolder = QStringLiteral(":/i18n"));
+    ~StringsBundle();
+    StringsBundle(const StringsBundle&) = delete;
+    StringsBundle& operator=(const StringsBundle&) = delete;
+
+    // The chosen localisation first ("ko", "en", "ja"), then the development one.
+    QStringList preferredLocalizations() const { return preferred_; }
+
+    // The text of a key, or the key itself when no loaded table has it.
+    QString text(QAnyStringView key) const;
+
+private:
+    QStringList preferred_;
+    std::vector<std::unique_ptr<QTranslator>> tables_;
+};
+
+// The process's bundle, built on first use from the system's preferred languages.
+const StringsBundle& stringsBundle();
+
+// True when the interface speaks Korean (the chosen localisation begins with "ko").
+bool appIsKorean();
+bool isKoreanLocalization(const StringsBundle& bundle);
+
+namespace strings_detail {
+inline QString toArgument(const QString& s)
+{
+    return s;
+}
+inline QString toArgument(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+inline QString toArgument(QStringView s)
+{
+    return s.toString();
+}
+template <std::integral T> QString toArgument(T n)
+{
+    return QString::number(n);
+}
+template <std::floating_point T> QString toArgument(T n)
+{
+    return QString::number(n);
+}
+} // namespace strings_detail
+
+// The localised text of a key; with arguments, the text is a format whose %1, %2, ... are
+// filled with them in order, in one pass (an argument holding "%1" stays as it is).
+QString localized(QAnyStringView key);
+template <typename... Args> QString localized(QAnyStringView key, const Args&... args)
+{
+    return localized(key).arg(strings_detail::toArgument(args)...);
+}

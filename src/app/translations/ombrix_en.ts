@@ -1,0 +1,439 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="fail.offline">
+        <source>You are offline. Check your network connection.</source>
+        <translation>You are offline. Check your network connection.</translation>
+    </message>
+    <message id="fail.unreachable">
+        <source>Could not reach the dictation server.</source>
+        <translation>Could not reach the dictation server.</translation>
+    </message>
+    <message id="fail.dropped">
+        <source>The connection to the server was lost.</source>
+        <translation>The connection to the server was lost.</translation>
+    </message>
+    <message id="fail.failed">
+        <source>Dictation failed. Please try again.</source>
+        <translation>Dictation failed. Please try again.</translation>
+    </message>
+    <message id="fail.empty">
+        <source>Nothing was heard.</source>
+        <translation>Nothing was heard.</translation>
+    </message>
+    <message id="fail.outdated">
+        <source>This version of Parlora is out of date. Please update it.</source>
+        <translation>This version of Parlora is out of date. Please update it.</translation>
+    </message>
+    <message id="fail.signIn">
+        <source>Sign in to start dictating.</source>
+        <translation>Sign in to start dictating.</translation>
+    </message>
+    <message id="fail.signInExpired">
+        <source>Your sign-in has expired. Please sign in again.</source>
+        <translation>Your sign-in has expired. Please sign in again.</translation>
+    </message>
+    <message id="fail.micOff">
+        <source>Microphone access is off. Allow it in the settings.</source>
+        <translation>Microphone access is off. Allow it in the settings.</translation>
+    </message>
+    <message id="fail.micAskAgain">
+        <source>Allow microphone access, then try again.</source>
+        <translation>Allow microphone access, then try again.</translation>
+    </message>
+    <message id="fail.micUnavailable">
+        <source>The microphone could not be started. Check that an input device is connected.</source>
+        <translation>The microphone could not be started. Check that an input device is connected.</translation>
+    </message>
+    <message id="fail.secureInput">
+        <source>A password field is active, so the text was saved to the history instead.</source>
+        <translation>A password field is active, so the text was saved to the history instead.</translation>
+    </message>
+    <message id="fail.axOff">
+        <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
+        <translation>Pasting needs accessibility turned on. The text is on the clipboard.</translation>
+    </message>
+    <message id="fail.loginFailed">
+        <source>Sign-in failed.</source>
+        <translation>Sign-in failed.</translation>
+    </message>
+    <message id="fail.deleteFailed">
+        <source>The account could not be deleted.</source>
+        <translation>The account could not be deleted.</translation>
+    </message>
+    <message id="status.ready">
+        <source>Ready: %1</source>
+        <translation>Ready: %1</translation>
+    </message>
+    <message id="status.noShortcuts">
+        <source>No dictation shortcut is set</source>
+        <translation>No dictation shortcut is set</translation>
+    </message>
+    <message id="status.signInNeeded">
+        <source>Sign in to start dictating</source>
+        <translation>Sign in to start dictating</translation>
+    </message>
+    <message id="status.hold">
+        <source>hold %1 and speak</source>
+        <translation>hold %1 and speak</translation>
+    </message>
+    <message id="status.toggle">
+        <source>press %1 to start and stop</source>
+        <translation>press %1 to start and stop</translation>
+    </message>
+    <message id="status.recording">
+        <source>Recording…</source>
+        <translation>Recording…</translation>
+    </message>
+    <message id="status.recordingHold">
+        <source>Recording: release the shortcut to finish</source>
+        <translation>Recording: release the shortcut to finish</translation>
+    </message>
+    <message id="status.recordingToggle">
+        <source>Recording: press %1 again to finish</source>
+        <translation>Recording: press %1 again to finish</translation>
+    </message>
+    <message id="status.processing">
+        <source>Transcribing…</source>
+        <translation>Transcribing…</translation>
+    </message>
+    <message id="icon.idle">
+        <source>Parlora</source>
+        <translation>Parlora</translation>
+    </message>
+    <message id="icon.recording">
+        <source>Parlora: recording</source>
+        <translation>Parlora: recording</translation>
+    </message>
+    <message id="icon.processing">
+        <source>Parlora: transcribing</source>
+        <translation>Parlora: transcribing</translation>
+    </message>
+    <message id="icon.error">
+        <source>Parlora: something went wrong</source>
+        <translation>Parlora: something went wrong</translation>
+    </message>
+    <message id="icon.attention">
+        <source>Parlora: needs your attention</source>
+        <translation>Parlora: needs your attention</translation>
+    </message>
+    <message id="ax.recording">
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message id="ax.processing">
+        <source>Transcribing</source>
+        <translation>Transcribing</translation>
+    </message>
+    <message id="ax.inserted">
+        <source>Text inserted</source>
+        <translation>Text inserted</translation>
+    </message>
+    <message id="shortcut.left">
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message id="shortcut.right">
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+    <message id="shortcut.key">
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message id="modes.dev">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
+    <message id="modes.daily">
+        <source>Everyday</source>
+        <translation>Everyday</translation>
+    </message>
+    <message id="modes.command">
+        <source>Command</source>
+        <translation>Command</translation>
+    </message>
+    <message id="modes.projectTooBroad">
+        <source>That folder is too broad for a project. Choose a project folder.</source>
+        <translation>That folder is too broad for a project. Choose a project folder.</translation>
+    </message>
+    <message id="menu.handoffAllow">
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message id="menu.handoffDeny">
+        <source>Deny</source>
+        <translation>Deny</translation>
+    </message>
+    <message id="menu.micNeeded">
+        <source>Allow Microphone Access…</source>
+        <translation>Allow Microphone Access…</translation>
+    </message>
+    <message id="menu.accessibilityNeeded">
+        <source>Turn On Accessibility…</source>
+        <translation>Turn On Accessibility…</translation>
+    </message>
+    <message id="menu.inputMonitoringNeeded">
+        <source>Global Shortcuts Need an X11 Session…</source>
+        <translation>Global Shortcuts Need an X11 Session…</translation>
+    </message>
+    <message id="menu.fnWarning">
+        <source>Fn key: %1…</source>
+        <translation>Fn key: %1…</translation>
+    </message>
+    <message id="menu.copyResult">
+        <source>Copy Last Result</source>
+        <translation>Copy Last Result</translation>
+    </message>
+    <message id="menu.copyRaw">
+        <source>Copy Last Raw Transcript</source>
+        <translation>Copy Last Raw Transcript</translation>
+    </message>
+    <message id="menu.copyEmpty">
+        <source>Nothing dictated yet</source>
+        <translation>Nothing dictated yet</translation>
+    </message>
+    <message id="menu.autoMode">
+        <source>Choose Mode by App</source>
+        <translation>Choose Mode by App</translation>
+    </message>
+    <message id="menu.mode">
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message id="menu.modeForApp">
+        <source>Mode for %1</source>
+        <translation>Mode for %1</translation>
+    </message>
+    <message id="menu.cleanup">
+        <source>Polish Text</source>
+        <translation>Polish Text</translation>
+    </message>
+    <message id="menu.settings">
+        <source>Settings…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message id="menu.vocabSuggest">
+        <source>Word Suggestions (%1)…</source>
+        <translation>Word Suggestions (%1)…</translation>
+    </message>
+    <message id="menu.signIn">
+        <source>Sign In…</source>
+        <translation>Sign In…</translation>
+    </message>
+    <message id="menu.account">
+        <source>Account…</source>
+        <translation>Account…</translation>
+    </message>
+    <message id="menu.help">
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="menu.about">
+        <source>About Parlora</source>
+        <translation>About Parlora</translation>
+    </message>
+    <message id="menu.devServer">
+        <source>Using a Custom Server</source>
+        <translation>Using a Custom Server</translation>
+    </message>
+    <message id="menu.quit">
+        <source>Quit Parlora</source>
+        <translation>Quit Parlora</translation>
+    </message>
+    <message id="menu.welcome">
+        <source>Welcome Guide…</source>
+        <translation>Welcome Guide…</translation>
+    </message>
+    <message id="link.support">
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message id="link.contact">
+        <source>Contact Us…</source>
+        <translation>Contact Us…</translation>
+    </message>
+    <message id="link.contactSubject">
+        <source>Parlora %1</source>
+        <translation>Parlora %1</translation>
+    </message>
+    <message id="link.privacy">
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message id="link.terms">
+        <source>Terms of Service</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message id="link.licenses">
+        <source>Open-Source Licences</source>
+        <translation>Open-Source Licences</translation>
+    </message>
+    <message id="link.deleteAccount">
+        <source>Delete Account…</source>
+        <translation>Delete Account…</translation>
+    </message>
+    <message id="upd.check">
+        <source>Check for Updates…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message id="polishx.rawInserted">
+        <source>Inserted the raw text without polishing.</source>
+        <translation>Inserted the raw text without polishing.</translation>
+    </message>
+    <message id="hist.savedSecure">
+        <source>A password field is active, so the text was saved to the history.</source>
+        <translation>A password field is active, so the text was saved to the history.</translation>
+    </message>
+    <message id="hist.secureSkipped">
+        <source>A password field is active, so nothing was typed.</source>
+        <translation>A password field is active, so nothing was typed.</translation>
+    </message>
+    <message id="hist.reverted">
+        <source>Restored the raw text.</source>
+        <translation>Restored the raw text.</translation>
+    </message>
+    <message id="hist.revertCopied">
+        <source>Could not edit the text; the raw text is on the clipboard.</source>
+        <translation>Could not edit the text; the raw text is on the clipboard.</translation>
+    </message>
+    <message id="cmd.axOff">
+        <source>Editing needs accessibility turned on.</source>
+        <translation>Editing needs accessibility turned on.</translation>
+    </message>
+    <message id="cmd.unknown">
+        <source>Unknown command: “%1”</source>
+        <translation>Unknown command: “%1”</translation>
+    </message>
+    <message id="cmd.autoOn">
+        <source>The mode now follows the app</source>
+        <translation>The mode now follows the app</translation>
+    </message>
+    <message id="cmd.autoOff">
+        <source>The mode is now always %1</source>
+        <translation>The mode is now always %1</translation>
+    </message>
+    <message id="cmd.setMode">
+        <source>Switched to %1 mode</source>
+        <translation>Switched to %1 mode</translation>
+    </message>
+    <message id="cmd.setModeApp">
+        <source>%1 now uses %2 mode</source>
+        <translation>%1 now uses %2 mode</translation>
+    </message>
+    <message id="cmdx.nothing">
+        <source>Nothing to edit</source>
+        <translation>Nothing to edit</translation>
+    </message>
+    <message id="cmdx.enterOff">
+        <source>The Enter command is turned off</source>
+        <translation>The Enter command is turned off</translation>
+    </message>
+    <message id="cmdx.replaced">
+        <source>Replaced</source>
+        <translation>Replaced</translation>
+    </message>
+    <message id="cmdx.replacedEn">
+        <source>Replaced with English</source>
+        <translation>Replaced with English</translation>
+    </message>
+    <message id="cmdx.replacedKo">
+        <source>Replaced with Korean</source>
+        <translation>Replaced with Korean</translation>
+    </message>
+    <message id="cmdx.replacedJa">
+        <source>Replaced with Japanese</source>
+        <translation>Replaced with Japanese</translation>
+    </message>
+    <message id="cmdx.reverted">
+        <source>Restored the raw text</source>
+        <translation>Restored the raw text</translation>
+    </message>
+    <message id="cmdx.deleted">
+        <source>Deleted</source>
+        <translation>Deleted</translation>
+    </message>
+    <message id="cmdx.undone">
+        <source>Undone</source>
+        <translation>Undone</translation>
+    </message>
+    <message id="cmdx.sent">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="cmdx.newline">
+        <source>New line</source>
+        <translation>New line</translation>
+    </message>
+    <message id="cmdx.polishOn">
+        <source>Polishing is on</source>
+        <translation>Polishing is on</translation>
+    </message>
+    <message id="cmdx.polishOff">
+        <source>Polishing is off</source>
+        <translation>Polishing is off</translation>
+    </message>
+    <message id="cmdx.projectFinding">
+        <source>Looking for the current project…</source>
+        <translation>Looking for the current project…</translation>
+    </message>
+    <message id="cmdx.projectVocabOn">
+        <source>Using the words of %1 (%2)</source>
+        <translation>Using the words of %1 (%2)</translation>
+    </message>
+    <message id="handoff.askPrompt">
+        <source>Allow this? %1 (say yes or no)</source>
+        <translation>Allow this? %1 (say yes or no)</translation>
+    </message>
+    <message id="handoff.askAgain">
+        <source>Please say yes or no</source>
+        <translation>Please say yes or no</translation>
+    </message>
+    <message id="handoff.allowed">
+        <source>Allowed</source>
+        <translation>Allowed</translation>
+    </message>
+    <message id="handoff.allowedAll">
+        <source>Allowed for the rest of this task</source>
+        <translation>Allowed for the rest of this task</translation>
+    </message>
+    <message id="handoff.denied">
+        <source>Denied</source>
+        <translation>Denied</translation>
+    </message>
+    <message id="handoff.busy">
+        <source>Another request is still running</source>
+        <translation>Another request is still running</translation>
+    </message>
+    <message id="handoff.started">
+        <source>Handed to the coding agent</source>
+        <translation>Handed to the coding agent</translation>
+    </message>
+    <message id="handoff.startedBypass">
+        <source>Handed to the coding agent, without approvals</source>
+        <translation>Handed to the coding agent, without approvals</translation>
+    </message>
+    <message id="handoff.notFound">
+        <source>The coding agent was not found</source>
+        <translation>The coding agent was not found</translation>
+    </message>
+    <message id="handoff.timeout">
+        <source>The coding agent took too long</source>
+        <translation>The coding agent took too long</translation>
+    </message>
+    <message id="handoff.failed">
+        <source>The coding agent could not finish</source>
+        <translation>The coding agent could not finish</translation>
+    </message>
+    <message id="onb.welcomeTitle">
+        <source>Welcome to Parlora</source>
+        <translation>Welcome to Parlora</translation>
+    </message>
+    <message id="onb.welcomeBody">
+        <source>Hold a shortcut, speak, and your words appear where you type.</source>
+        <translation>Hold a shortcut, speak, and your words appear where you type.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,439 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko">
+<context>
+    <name></name>
+    <message id="fail.offline">
+        <source>You are offline. Check your network connection.</source>
+        <translation>인터넷에 연결되어 있지 않습니다. 네트워크를 확인해 주세요.</translation>
+    </message>
+    <message id="fail.unreachable">
+        <source>Could not reach the dictation server.</source>
+        <translation>받아쓰기 서버에 연결할 수 없습니다.</translation>
+    </message>
+    <message id="fail.dropped">
+        <source>The connection to the server was lost.</source>
+        <translation>서버 연결이 끊겼습니다.</translation>
+    </message>
+    <message id="fail.failed">
+        <source>Dictation failed. Please try again.</source>
+        <translation>받아쓰기에 실패했습니다. 다시 해 주세요.</translation>
+    </message>
+    <message id="fail.empty">
+        <source>Nothing was heard.</source>
+        <translation>들린 말이 없습니다.</translation>
+    </message>
+    <message id="fail.outdated">
+        <source>This version of Parlora is out of date. Please update it.</source>
+        <translation>Parlora가 오래된 버전입니다. 업데이트해 주세요.</translation>
+    </message>
+    <message id="fail.signIn">
+        <source>Sign in to start dictating.</source>
+        <translation>받아쓰려면 먼저 로그인해 주세요.</translation>
+    </message>
+    <message id="fail.signInExpired">
+        <source>Your sign-in has expired. Please sign in again.</source>
+        <translation>로그인이 만료되었습니다. 다시 로그인해 주세요.</translation>
+    </message>
+    <message id="fail.micOff">
+        <source>Microphone access is off. Allow it in the settings.</source>
+        <translation>마이크 사용이 꺼져 있습니다. 설정에서 허용해 주세요.</translation>
+    </message>
+    <message id="fail.micAskAgain">
+        <source>Allow microphone access, then try again.</source>
+        <translation>마이크 사용을 허용한 뒤 다시 해 주세요.</translation>
+    </message>
+    <message id="fail.micUnavailable">
+        <source>The microphone could not be started. Check that an input device is connected.</source>
+        <translation>마이크를 켜지 못했습니다. 입력 장치가 연결되어 있는지 확인해 주세요.</translation>
+    </message>
+    <message id="fail.secureInput">
+        <source>A password field is active, so the text was saved to the history instead.</source>
+        <translation>암호 입력 중이라 붙여 넣지 않고 기록에 저장했습니다.</translation>
+    </message>
+    <message id="fail.axOff">
+        <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
+        <translation>붙여 넣으려면 접근성을 켜야 합니다. 글은 클립보드에 있습니다.</translation>
+    </message>
+    <message id="fail.loginFailed">
+        <source>Sign-in failed.</source>
+        <translation>로그인하지 못했습니다.</translation>
+    </message>
+    <message id="fail.deleteFailed">
+        <source>The account could not be deleted.</source>
+        <translation>계정을 삭제하지 못했습니다.</translation>
+    </message>
+    <message id="status.ready">
+        <source>Ready: %1</source>
+        <translation>준비됨: %1</translation>
+    </message>
+    <message id="status.noShortcuts">
+        <source>No dictation shortcut is set</source>
+        <translation>받아쓰기 단축키가 없습니다</translation>
+    </message>
+    <message id="status.signInNeeded">
+        <source>Sign in to start dictating</source>
+        <translation>받아쓰려면 로그인하세요</translation>
+    </message>
+    <message id="status.hold">
+        <source>hold %1 and speak</source>
+        <translation>%1 누른 채 말하기</translation>
+    </message>
+    <message id="status.toggle">
+        <source>press %1 to start and stop</source>
+        <translation>%1 눌러 시작·끝</translation>
+    </message>
+    <message id="status.recording">
+        <source>Recording…</source>
+        <translation>녹음 중…</translation>
+    </message>
+    <message id="status.recordingHold">
+        <source>Recording: release the shortcut to finish</source>
+        <translation>녹음 중: 단축키를 놓으면 끝납니다</translation>
+    </message>
+    <message id="status.recordingToggle">
+        <source>Recording: press %1 again to finish</source>
+        <translation>녹음 중: 끝내려면 %1 한 번 더</translation>
+    </message>
+    <message id="status.processing">
+        <source>Transcribing…</source>
+        <translation>받아쓰는 중…</translation>
+    </message>
+    <message id="icon.idle">
+        <source>Parlora</source>
+        <translation>Parlora</translation>
+    </message>
+    <message id="icon.recording">
+        <source>Parlora: recording</source>
+        <translation>Parlora: 녹음 중</translation>
+    </message>
+    <message id="icon.processing">
+        <source>Parlora: transcribing</source>
+        <translation>Parlora: 받아쓰는 중</translation>
+    </message>
+    <message id="icon.error">
+        <source>Parlora: something went wrong</source>
+        <translation>Parlora: 문제가 생겼습니다</translation>
+    </message>
+    <message id="icon.attention">
+        <source>Parlora: needs your attention</source>
+        <translation>Parlora: 확인이 필요합니다</translation>
+    </message>
+    <message id="ax.recording">
+        <source>Recording</source>
+        <translation>녹음을 시작합니다</translation>
+    </message>
+    <message id="ax.processing">
+        <source>Transcribing</source>
+        <translation>받아쓰는 중입니다</translation>
+    </message>
+    <message id="ax.inserted">
+        <source>Text inserted</source>
+        <translation>글을 넣었습니다</translation>
+    </message>
+    <message id="shortcut.left">
+        <source>Left</source>
+        <translation>왼쪽</translation>
+    </message>
+    <message id="shortcut.right">
+        <source>Right</source>
+        <translation>오른쪽</translation>
+    </message>
+    <message id="shortcut.key">
+        <source>Key</source>
+        <translation>키</translation>
+    </message>
+    <message id="modes.dev">
+        <source>Developer</source>
+        <translation>개발자</translation>
+    </message>
+    <message id="modes.daily">
+        <source>Everyday</source>
+        <translation>일상</translation>
+    </message>
+    <message id="modes.command">
+        <source>Command</source>
+        <translation>명령</translation>
+    </message>
+    <message id="modes.projectTooBroad">
+        <source>That folder is too broad for a project. Choose a project folder.</source>
+        <translation>프로젝트로 쓰기에는 너무 넓은 폴더입니다. 프로젝트 폴더를 골라 주세요.</translation>
+    </message>
+    <message id="menu.handoffAllow">
+        <source>Allow</source>
+        <translation>허용</translation>
+    </message>
+    <message id="menu.handoffDeny">
+        <source>Deny</source>
+        <translation>거부</translation>
+    </message>
+    <message id="menu.micNeeded">
+        <source>Allow Microphone Access…</source>
+        <translation>마이크 사용 허용…</translation>
+    </message>
+    <message id="menu.accessibilityNeeded">
+        <source>Turn On Accessibility…</source>
+        <translation>접근성 켜기…</translation>
+    </message>
+    <message id="menu.inputMonitoringNeeded">
+        <source>Global Shortcuts Need an X11 Session…</source>
+        <translation>전역 단축키에는 X11 세션이 필요합니다…</translation>
+    </message>
+    <message id="menu.fnWarning">
+        <source>Fn key: %1…</source>
+        <translation>Fn 키: %1…</translation>
+    </message>
+    <message id="menu.copyResult">
+        <source>Copy Last Result</source>
+        <translation>마지막 결과 복사</translation>
+    </message>
+    <message id="menu.copyRaw">
+        <source>Copy Last Raw Transcript</source>
+        <translation>마지막 원문 복사</translation>
+    </message>
+    <message id="menu.copyEmpty">
+        <source>Nothing dictated yet</source>
+        <translation>아직 받아쓴 글이 없습니다</translation>
+    </message>
+    <message id="menu.autoMode">
+        <source>Choose Mode by App</source>
+        <translation>앱에 따라 모드 고르기</translation>
+    </message>
+    <message id="menu.mode">
+        <source>Mode</source>
+        <translation>모드</translation>
+    </message>
+    <message id="menu.modeForApp">
+        <source>Mode for %1</source>
+        <translation>%1에서 쓸 모드</translation>
+    </message>
+    <message id="menu.cleanup">
+        <source>Polish Text</source>
+        <translation>글 다듬기</translation>
+    </message>
+    <message id="menu.settings">
+        <source>Settings…</source>
+        <translation>설정…</translation>
+    </message>
+    <message id="menu.vocabSuggest">
+        <source>Word Suggestions (%1)…</source>
+        <translation>단어 제안 %1개…</translation>
+    </message>
+    <message id="menu.signIn">
+        <source>Sign In…</source>
+        <translation>로그인…</translation>
+    </message>
+    <message id="menu.account">
+        <source>Account…</source>
+        <translation>계정…</translation>
+    </message>
+    <message id="menu.help">
+        <source>Help</source>
+        <translation>도움말</translation>
+    </message>
+    <message id="menu.about">
+        <source>About Parlora</source>
+        <translation>Parlora 정보</translation>
+    </message>
+    <message id="menu.devServer">
+        <source>Using a Custom Server</source>
+        <translation>사용자 지정 서버 사용 중</translation>
+    </message>
+    <message id="menu.quit">
+        <source>Quit Parlora</source>
+        <translation>Parlora 종료</translation>
+    </message>
+    <message id="menu.welcome">
+        <source>Welcome Guide…</source>
+        <translation>시작 안내…</translation>
+    </message>
+    <message id="link.support">
+        <source>Support</source>
+        <translation>지원</translation>
+    </message>
+    <message id="link.contact">
+        <source>Contact Us…</source>
+        <translation>문의하기…</translation>
+    </message>
+    <message id="link.contactSubject">
+        <source>Parlora %1</source>
+        <translation>Parlora %1 문의</translation>
+    </message>
+    <message id="link.privacy">
+        <source>Privacy Policy</source>
+        <translation>개인정보 처리방침</translation>
+    </message>
+    <message id="link.terms">
+        <source>Terms of Service</source>
+        <translation>이용약관</translation>
+    </message>
+    <message id="link.licenses">
+        <source>Open-Source Licences</source>
+        <translation>오픈 소스 라이선스</translation>
+    </message>
+    <message id="link.deleteAccount">
+        <source>Delete Account…</source>
+        <translation>계정 삭제…</translation>
+    </message>
+    <message id="upd.check">
+        <source>Check for Updates…</source>
+        <translation>업데이트 확인…</translation>
+    </message>
+    <message id="polishx.rawInserted">
+        <source>Inserted the raw text without polishing.</source>
+        <translation>다듬지 못해 원문을 그대로 넣었습니다.</translation>
+    </message>
+    <message id="hist.savedSecure">
+        <source>A password field is active, so the text was saved to the history.</source>
+        <translation>암호 입력 중이라 글을 기록에만 저장했습니다.</translation>
+    </message>
+    <message id="hist.secureSkipped">
+        <source>A password field is active, so nothing was typed.</source>
+        <translation>암호 입력 중이라 아무것도 입력하지 않았습니다.</translation>
+    </message>
+    <message id="hist.reverted">
+        <source>Restored the raw text.</source>
+        <translation>원문으로 되돌렸습니다.</translation>
+    </message>
+    <message id="hist.revertCopied">
+        <source>Could not edit the text; the raw text is on the clipboard.</source>
+        <translation>글을 고치지 못해 원문을 클립보드에 넣었습니다.</translation>
+    </message>
+    <message id="cmd.axOff">
+        <source>Editing needs accessibility turned on.</source>
+        <translation>고치려면 접근성을 켜야 합니다.</translation>
+    </message>
+    <message id="cmd.unknown">
+        <source>Unknown command: “%1”</source>
+        <translation>알 수 없는 명령: “%1”</translation>
+    </message>
+    <message id="cmd.autoOn">
+        <source>The mode now follows the app</source>
+        <translation>이제 앱에 따라 모드를 고릅니다</translation>
+    </message>
+    <message id="cmd.autoOff">
+        <source>The mode is now always %1</source>
+        <translation>이제 늘 %1 모드입니다</translation>
+    </message>
+    <message id="cmd.setMode">
+        <source>Switched to %1 mode</source>
+        <translation>%1 모드로 바꿨습니다</translation>
+    </message>
+    <message id="cmd.setModeApp">
+        <source>%1 now uses %2 mode</source>
+        <translation>%1에서는 이제 %2 모드입니다</translation>
+    </message>
+    <message id="cmdx.nothing">
+        <source>Nothing to edit</source>
+        <translation>고칠 글이 없습니다</translation>
+    </message>
+    <message id="cmdx.enterOff">
+        <source>The Enter command is turned off</source>
+        <translation>엔터 명령이 꺼져 있습니다</translation>
+    </message>
+    <message id="cmdx.replaced">
+        <source>Replaced</source>
+        <translation>바꿨습니다</translation>
+    </message>
+    <message id="cmdx.replacedEn">
+        <source>Replaced with English</source>
+        <translation>영어로 바꿨습니다</translation>
+    </message>
+    <message id="cmdx.replacedKo">
+        <source>Replaced with Korean</source>
+        <translation>한국어로 바꿨습니다</translation>
+    </message>
+    <message id="cmdx.replacedJa">
+        <source>Replaced with Japanese</source>
+        <translation>일본어로 바꿨습니다</translation>
+    </message>
+    <message id="cmdx.reverted">
+        <source>Restored the raw text</source>
+        <translation>원문으로 되돌렸습니다</translation>
+    </message>
+    <message id="cmdx.deleted">
+        <source>Deleted</source>
+        <translation>지웠습니다</translation>
+    </message>
+    <message id="cmdx.undone">
+        <source>Undone</source>
+        <translation>되돌렸습니다</translation>
+    </message>
+    <message id="cmdx.sent">
+        <source>Done</source>
+        <translation>실행했습니다</translation>
+    </message>
+    <message id="cmdx.newline">
+        <source>New line</source>
+        <translation>줄을 바꿨습니다</translation>
+    </message>
+    <message id="cmdx.polishOn">
+        <source>Polishing is on</source>
+        <translation>다듬기를 켰습니다</translation>
+    </message>
+    <message id="cmdx.polishOff">
+        <source>Polishing is off</source>
+        <translation>다듬기를 껐습니다</translation>
+    </message>
+    <message id="cmdx.projectFinding">
+        <source>Looking for the current project…</source>
+        <translation>지금 프로젝트를 찾는 중…</translation>
+    </message>
+    <message id="cmdx.projectVocabOn">
+        <source>Using the words of %1 (%2)</source>
+        <translation>%1 단어 %2개를 씁니다</translation>
+    </message>
+    <message id="handoff.askPrompt">
+        <source>Allow this? %1 (say yes or no)</source>
+        <translation>허용할까요? %1 (네 또는 아니요)</translation>
+    </message>
+    <message id="handoff.askAgain">
+        <source>Please say yes or no</source>
+        <translation>네 또는 아니요로 말해 주세요</translation>
+    </message>
+    <message id="handoff.allowed">
+        <source>Allowed</source>
+        <translation>허용했습니다</translation>
+    </message>
+    <message id="handoff.allowedAll">
+        <source>Allowed for the rest of this task</source>
+        <translation>이 작업이 끝날 때까지 모두 허용합니다</translation>
+    </message>
+    <message id="handoff.denied">
+        <source>Denied</source>
+        <translation>거부했습니다</translation>
+    </message>
+    <message id="handoff.busy">
+        <source>Another request is still running</source>
+        <translation>다른 요청을 처리하는 중입니다</translation>
+    </message>
+    <message id="handoff.started">
+        <source>Handed to the coding agent</source>
+        <translation>코딩 에이전트에게 맡겼습니다</translation>
+    </message>
+    <message id="handoff.startedBypass">
+        <source>Handed to the coding agent, without approvals</source>
+        <translation>코딩 에이전트에게 승인 없이 맡겼습니다</translation>
+    </message>
+    <message id="handoff.notFound">
+        <source>The coding agent was not found</source>
+        <translation>코딩 에이전트를 찾지 못했습니다</translation>
+    </message>
+    <message id="handoff.timeout">
+        <source>The coding agent took too long</source>
+        <translation>코딩 에이전트가 제때 끝내지 못했습니다</translation>
+    </message>
+    <message id="handoff.failed">
+        <source>The coding agent could not finish</source>
+        <translation>코딩 에이전트가 작업을 마치지 못했습니다</translation>
+    </message>
+    <message id="onb.welcomeTitle">
+        <source>Welcome to Parlora</source>
+        <translation>Parlora에 오신 것을 환영합니다</translation>
+    </message>
+    <message id="onb.welcomeBody">
+        <source>Hold a shortcut, speak, and your words appear where you type.</source>
+        <translation>단축키를 누른 채 말하면 입력하던 자리에 글이 들어갑니다.</translation>
+    </message>
+</context>
+</TS>

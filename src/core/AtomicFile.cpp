@@ -1,0 +1,200 @@
+#include "core/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString AtomicFileError::description() const
+{
+    const char* what = "";
+    switch (step) {
+    case Step::createFolder:
+        what = "create folder";
+        break;
+    case Step::createTemporary:
+        what = "create temporary file";
+        break;
+    case Step::write:
+        what = "write";
+        break;
+    case Step::sync:
+        what = "sync";
+        break;
+    case Step::rename:
+        what = "rename";
+        break;
+    case Step::syncFolder:
+        what = "sync folder";
+        break;
+    }
+    return QStringLiteral("%1 %2: %3")
+        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
+
+namespace AtomicFile {
+
+Syscalls Syscalls::system()
+{
+    Syscalls s;
+    s.mkdir = [](const char* p, mode_t m) { return ::mkdir(p, m); };
+    s.open = [](const char* p, int flags, mode_t m) { return ::open(p, flags, m); };
+    s.write = [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
+    s.fsync = [](int fd) { return ::fsync(fd); };
+    s.close = [](int fd) { return ::close(fd); };
+    s.rename = [](const char* a, const char* b) { return ::rename(a, b); };
+    s.unlink = [](const char* p) { return ::unlink(p); };
+    return s;
+}
+
+Syscalls& syscalls()
+{
+    static Syscalls table = Syscalls::system();
+    return table;
+}
+
+ScopedSyscalls::ScopedSyscalls(Syscalls replacement)
+    : saved(syscalls())
+{
+    syscalls() = std::move(replacement);
+}
+
+ScopedSyscalls::~ScopedSyscalls()
+{
+    syscalls() = std::move(saved);
+}
+
+namespace {
+
+AtomicFileError failure(AtomicFileError::Step step, const QString& path)
+{
+    return AtomicFileError{step, errno, path};
+}
+
+std::optional<AtomicFileError> makeFoldersAt(const QByteArray& folder)
+{
+    Syscalls& sys = syscalls();
+    if (folder.isEmpty() || sys.mkdir(folder.constData(), 0700) == 0 || errno == EEXIST) {
+        return std::nullopt;
+    }
+    if (errno != ENOENT) {
+        return failure(AtomicFileError::Step::createFolder, QFile::decodeName(folder));
+    }
+    const int slash = folder.lastIndexOf('/');
+    if (slash <= 0) {
+        return failure(AtomicFileError::Step::createFolder, QFile::decodeName(folder));
+    }
+    if (auto error = makeFoldersAt(folder.left(slash))) {
+        return error;
+    }
+    if (sys.mkdir(folder.constData(), 0700) == 0 || errno == EEXIST) {
+        return std::nullopt;
+    }
+    return failure(AtomicFileError::Step::createFolder, QFile::decodeName(folder));
+}
+
+int openTemporary(const QByteArray& tmp)
+{
+    Syscalls& sys = syscalls();
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = sys.open(tmp.constData(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by a writer that died before its rename; nobody else writes this path.
+        sys.unlink(tmp.constData());
+        fd = sys.open(tmp.constData(), flags, 0600);
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    Syscalls& sys = syscalls();
+    const char* data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = sys.write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<AtomicFileError> makeFolders(const QString& folder)
+{
+    QByteArray encoded = QFile::encodeName(folder);
+    while (encoded.size() > 1 && encoded.endsWith('/')) {
+        encoded.chop(1);
+    }
+    return makeFoldersAt(encoded);
+}
+
+std::optional<AtomicFileError> write(const QString& path, const QByteArray& bytes)
+{
+    Syscalls& sys = syscalls();
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    if (auto error = makeFolders(folder)) {
+        return error;
+    }
+
+    const QString tmpPath = folder + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp");
+    const QByteArray tmp = QFile::encodeName(tmpPath);
+    const QByteArray target = QFile::encodeName(path);
+
+    const int fd = openTemporary(tmp);
+    if (fd < 0) {
+        return failure(AtomicFileError::Step::createTemporary, tmpPath);
+    }
+    auto abandon = [&](AtomicFileError error, bool open) {
+        if (open) {
+            sys.close(fd);
+        }
+        sys.unlink(tmp.constData());
+        return error;
+    };
+    if (!writeAll(fd, bytes)) {
+        return abandon(failure(AtomicFileError::Step::write, tmpPath), true);
+    }
+    if (sys.fsync(fd) != 0) {
+        return abandon(failure(AtomicFileError::Step::sync, tmpPath), true);
+    }
+    if (sys.close(fd) != 0) {
+        return abandon(failure(AtomicFileError::Step::write, tmpPath), false);
+    }
+    if (sys.rename(tmp.constData(), target.constData()) != 0) {
+        return abandon(failure(AtomicFileError::Step::rename, path), false);
+    }
+
+    // The rename is only durable once the folder entry is on disk too.
+    const QByteArray folderName = QFile::encodeName(folder);
+    const int dirFd = sys.open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd < 0) {
+        return failure(AtomicFileError::Step::syncFolder, folder);
+    }
+    const int synced = sys.fsync(dirFd);
+    const int savedErrno = errno;
+    sys.close(dirFd);
+    if (synced != 0) {
+        errno = savedErrno;
+        return failure(AtomicFileError::Step::syncFolder, folder);
+    }
+    return std::nullopt;
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,66 @@
+#pragma once
+// Crash-safe replacement of a whole file: the bytes go to a temporary file beside the target,
+// which is synced and renamed over it, so a reader sees either the old file or the new one,
+// never a mix, and a failed write leaves the old file as it was.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+struct AtomicFileError
+{
+    enum class Step { createFolder, createTemporary, write, sync, rename, syncFolder };
+
+    Step step;
+    int errorNumber; // errno of the failed call
+    QString path;    // the file or folder the call was about
+
+    QString description() const;
+    bool operator==(const AtomicFileError&) const = default;
+};
+
+namespace AtomicFile {
+
+// Writes `bytes` to `path`. Missing folders are created with mode 0700, the file gets mode
+// 0600. The temporary file is "." + name + ".tmp" in the same folder, created exclusively
+// and without following a link; a stale one left by a crash is removed first. Writers of
+// one path must not overlap (callers serialise them). Nothing means success.
+std::optional<AtomicFileError> write(const QString& path, const QByteArray& bytes);
+
+// Creates `folder` and its missing parents with mode 0700; existing folders are left as
+// they are.
+std::optional<AtomicFileError> makeFolders(const QString& folder);
+
+// The system calls the writer makes, so tests can make any one of them fail. Replace them
+// only through ScopedSyscalls, while no other thread writes.
+struct Syscalls
+{
+    std::function<int(const char*, mode_t)> mkdir;
+    std::function<int(const char*, int, mode_t)> open;
+    std::function<ssize_t(int, const void*, size_t)> write;
+    std::function<int(int)> fsync;
+    std::function<int(int)> close;
+    std::function<int(const char*, const char*)> rename;
+    std::function<int(const char*)> unlink;
+
+    static Syscalls system();
+};
+
+Syscalls& syscalls();
+
+// Installs replacement calls for its lifetime and puts the previous ones back afterwards.
+class ScopedSyscalls
+{
+public:
+    explicit ScopedSyscalls(Syscalls replacement);
+    ~ScopedSyscalls();
+    ScopedSyscalls(const ScopedSyscalls&) = delete;
+    ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
+
+private:
+    Syscalls saved;
+};
+
+} // namespace AtomicFile

@@ -1,0 +1,59 @@
+#pragma once
+// The desktop's accessibility service as the application reads it: whether it may be used,
+// the focused element, and that element's role, owner, caret, selection and text. Offsets
+// and lengths are UTF-16 code units, as everywhere in the core.
+//
+// Every call takes a deadline: a caller bounds a whole query (several calls) by one budget,
+// and each call gives up at the deadline or after `callTimeoutMs`, whichever comes first. A
+// call that fails, times out or finds nothing answers none; nothing here throws or blocks
+// longer. Later users add their operations here (selecting a range, window names, ...).
+#include <QDeadlineTimer>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// One accessible object: the bus name of the application that exposes it and its path.
+struct AccessibleRef
+{
+    QString service;
+    QString path;
+    bool operator==(const AccessibleRef&) const = default;
+};
+
+// A range of text in UTF-16 code units; length 0 is a plain caret.
+struct TextRange
+{
+    qsizetype location = 0;
+    qsizetype length = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+class Accessibility
+{
+public:
+    // The roles callers tell apart; every other role reads as `other`.
+    enum class Role { other, passwordText, terminal };
+
+    static constexpr int callTimeoutMs = 100;
+    static QDeadlineTimer callDeadline() { return QDeadlineTimer(callTimeoutMs); }
+
+    virtual ~Accessibility() = default;
+    // Whether assistive technology is switched on for the session (the stand-in for the
+    // process being trusted). Without it applications expose nothing.
+    virtual bool isTrusted(const QDeadlineTimer& deadline) = 0;
+    // The element that holds the keyboard focus, in whatever application is in front.
+    virtual std::optional<AccessibleRef> focusedElement(const QDeadlineTimer& deadline) = 0;
+    virtual std::optional<Role> role(const AccessibleRef& element,
+                                     const QDeadlineTimer& deadline) = 0;
+    // The process that exposes the element.
+    virtual std::optional<qint32> processId(const AccessibleRef& element,
+                                            const QDeadlineTimer& deadline) = 0;
+    // The selection, or the caret as an empty range; none without a text interface or with
+    // a caret outside the text.
+    virtual std::optional<TextRange> selectedRange(const AccessibleRef& element,
+                                                   const QDeadlineTimer& deadline) = 0;
+    // The text of a range; none when the range reaches past the text.
+    virtual std::optional<QString> text(const AccessibleRef& element, TextRange range,
+                                        const QDeadlineTimer& deadline) = 0;
+};

@@ -1,0 +1,347 @@
+#include "platform/linux/AtSpiAccessibility.h"
+
+#include "core/Log.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QUuid>
+
+#include <algorithm>
+#include <deque>
+#include <unistd.h>
+
+namespace {
+
+const QString accessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textIface = QStringLiteral("org.a11y.atspi.Text");
+const QString registry = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+// AT-SPI states and roles used here (atspi-constants.h).
+constexpr int stateActive = 1;
+constexpr int stateFocused = 12;
+constexpr int stateShowing = 25;
+constexpr quint32 rolePasswordText = 40;
+constexpr quint32 roleTerminal = 60;
+
+// Largest tree walked for the focus; deeper searches belong to a focus-event tracker.
+constexpr int maxNodes = 2000;
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    if (left < 0) // forever
+        return Accessibility::callTimeoutMs;
+    return int(std::min<qint64>(left, Accessibility::callTimeoutMs));
+}
+
+QDBusMessage method(const AccessibleRef& e, const QString& iface, const QString& name)
+{
+    return QDBusMessage::createMethodCall(e.service, e.path, iface, name);
+}
+
+// A D-Bus value that arrives as a QDBusArgument unless its type is registered.
+template <typename T> std::optional<T> demarshal(const QVariant& v)
+{
+    if (v.canConvert<QDBusArgument>()) {
+        T out;
+        v.value<QDBusArgument>() >> out;
+        return out;
+    }
+    if (v.canConvert<T>())
+        return v.value<T>();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<qsizetype> AtSpiAccessibility::utf16Length(const QString& s, qint64 codePoints)
+{
+    qsizetype i = 0;
+    for (qint64 n = 0; n < codePoints; ++n) {
+        if (i >= s.size())
+            return std::nullopt;
+        const bool pair =
+            s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        i += pair ? 2 : 1;
+    }
+    return i;
+}
+
+AtSpiAccessibility::AtSpiAccessibility()
+    : connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
+{}
+
+AtSpiAccessibility::~AtSpiAccessibility()
+{
+    if (connected)
+        QDBusConnection::disconnectFromBus(connectionName);
+}
+
+std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& deadline)
+{
+    if (connected) {
+        QDBusConnection c(connectionName);
+        if (c.isConnected())
+            return c;
+        QDBusConnection::disconnectFromBus(connectionName); // the bus went away: find it anew
+        connected = false;
+    }
+    QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        const QDBusMessage reply =
+            QDBusConnection::sessionBus().call(m, QDBus::Block, remainingMs(deadline));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        address = reply.arguments().first().toString();
+    }
+    QDBusConnection c = QDBusConnection::connectToBus(address, connectionName);
+    connected = true;
+    if (!c.isConnected())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<QDBusMessage> AtSpiAccessibility::call(const QDBusMessage& message,
+                                                     const QDeadlineTimer& deadline)
+{
+    if (deadline.hasExpired())
+        return std::nullopt;
+    const std::optional<QDBusConnection> c = bus(deadline);
+    if (!c || deadline.hasExpired())
+        return std::nullopt;
+    QDBusMessage reply = c->call(message, QDBus::Block, remainingMs(deadline));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply;
+}
+
+bool AtSpiAccessibility::isTrusted(const QDeadlineTimer& deadline)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    m << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    if (deadline.hasExpired())
+        return false;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(m, QDBus::Block, remainingMs(deadline));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+std::optional<QList<AccessibleRef>> AtSpiAccessibility::children(const AccessibleRef& element,
+                                                                 const QDeadlineTimer& deadline)
+{
+    const auto reply =
+        call(method(element, accessibleIface, QStringLiteral("GetChildren")), deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    const QVariant v = reply->arguments().first();
+    if (!v.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    QList<AccessibleRef> out;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        arg.beginStructure();
+        arg >> service >> path;
+        arg.endStructure();
+        out.append({service, path.path()});
+    }
+    arg.endArray();
+    return out;
+}
+
+std::optional<quint64> AtSpiAccessibility::states(const AccessibleRef& element,
+                                                  const QDeadlineTimer& deadline)
+{
+    const auto reply = call(method(element, accessibleIface, QStringLiteral("GetState")), deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    const auto words = demarshal<QList<uint>>(reply->arguments().first());
+    if (!words || words->isEmpty())
+        return std::nullopt;
+    return quint64(words->at(0)) | (words->size() > 1 ? quint64(words->at(1)) << 32 : 0);
+}
+
+std::optional<QVariant> AtSpiAccessibility::property(const AccessibleRef& element,
+                                                     const QString& interface, const QString& name,
+                                                     const QDeadlineTimer& deadline)
+{
+    QDBusMessage m =
+        method(element, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    m << interface << name;
+    const auto reply = call(m, deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    return reply->arguments().first().value<QDBusVariant>().variant();
+}
+
+std::optional<AccessibleRef> AtSpiAccessibility::focusedElement(const QDeadlineTimer& deadline)
+{
+    const auto apps = children({registry, rootPath}, deadline);
+    if (!apps)
+        return std::nullopt;
+    for (const AccessibleRef& app : *apps) {
+        // Our own process answers on its GUI thread, which is the one waiting here.
+        if (processId(app, deadline) == qint32(::getpid()))
+            continue;
+        const auto windows = children(app, deadline);
+        if (!windows)
+            continue;
+        for (const AccessibleRef& window : *windows) {
+            const auto s = states(window, deadline);
+            if (s && (*s & (1ull << stateActive))) {
+                if (auto focus = focusIn(window, deadline))
+                    return focus;
+            }
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibleRef> AtSpiAccessibility::focusIn(const AccessibleRef& window,
+                                                         const QDeadlineTimer& deadline)
+{
+    std::deque<AccessibleRef> queue{window};
+    for (int visited = 0; !queue.empty() && visited < maxNodes; ++visited) {
+        const AccessibleRef node = queue.front();
+        queue.pop_front();
+        const auto s = states(node, deadline);
+        if (!s)
+            continue;
+        if (*s & (1ull << stateFocused))
+            return node;
+        if (!(*s & (1ull << stateShowing)) && node != window)
+            continue; // hidden parts hold no focus
+        if (const auto kids = children(node, deadline))
+            queue.insert(queue.end(), kids->begin(), kids->end());
+        if (deadline.hasExpired())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Accessibility::Role> AtSpiAccessibility::role(const AccessibleRef& element,
+                                                            const QDeadlineTimer& deadline)
+{
+    const auto reply = call(method(element, accessibleIface, QStringLiteral("GetRole")), deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    switch (reply->arguments().first().toUInt()) {
+    case rolePasswordText:
+        return Role::passwordText;
+    case roleTerminal:
+        return Role::terminal;
+    default:
+        return Role::other;
+    }
+}
+
+std::optional<qint32> AtSpiAccessibility::processId(const AccessibleRef& element,
+                                                    const QDeadlineTimer& deadline)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    m << element.service;
+    const auto reply = call(m, deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    return qint32(reply->arguments().first().toUInt());
+}
+
+std::optional<bool> AtSpiAccessibility::countsUtf16(const AccessibleRef& element,
+                                                    const QDeadlineTimer& deadline)
+{
+    if (const auto it = utf16Services.constFind(element.service); it != utf16Services.cend())
+        return *it;
+    const auto name =
+        property({element.service, rootPath}, QStringLiteral("org.a11y.atspi.Application"),
+                 QStringLiteral("ToolkitName"), deadline);
+    if (!name)
+        return std::nullopt;
+    // Qt's bridge counts offsets in UTF-16 units where AT-SPI means code points.
+    const bool utf16 = name->toString() == u"Qt";
+    utf16Services.insert(element.service, utf16);
+    return utf16;
+}
+
+std::optional<QString> AtSpiAccessibility::rawText(const AccessibleRef& element, qint64 start,
+                                                   qint64 end, const QDeadlineTimer& deadline)
+{
+    QDBusMessage m = method(element, textIface, QStringLiteral("GetText"));
+    m << int(start) << int(end);
+    const auto reply = call(m, deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    return reply->arguments().first().toString();
+}
+
+std::optional<TextRange> AtSpiAccessibility::selectedRange(const AccessibleRef& element,
+                                                           const QDeadlineTimer& deadline)
+{
+    qint64 start = -1, end = -1;
+    const auto n = call(method(element, textIface, QStringLiteral("GetNSelections")), deadline);
+    if (!n || n->arguments().isEmpty())
+        return std::nullopt; // no text interface
+    if (n->arguments().first().toInt() > 0) {
+        QDBusMessage m = method(element, textIface, QStringLiteral("GetSelection"));
+        m << 0;
+        const auto sel = call(m, deadline);
+        if (!sel || sel->arguments().size() < 2)
+            return std::nullopt;
+        start = sel->arguments().at(0).toInt();
+        end = sel->arguments().at(1).toInt();
+        if (start > end)
+            std::swap(start, end);
+    } else {
+        const auto caret = property(element, textIface, QStringLiteral("CaretOffset"), deadline);
+        if (!caret)
+            return std::nullopt;
+        start = end = caret->toInt();
+    }
+    if (start < 0)
+        return std::nullopt;
+    if (end == 0)
+        return TextRange{0, 0};
+    const auto utf16 = countsUtf16(element, deadline);
+    const auto prefix = rawText(element, 0, end, deadline);
+    if (!utf16 || !prefix)
+        return std::nullopt;
+    if (*utf16) {
+        if (prefix->size() < end)
+            return std::nullopt; // a caret past the text
+        return TextRange{start, end - start};
+    }
+    const auto location = utf16Length(*prefix, start);
+    const auto endUnits = utf16Length(*prefix, end);
+    if (!location || !endUnits)
+        return std::nullopt; // a caret past the text
+    return TextRange{*location, *endUnits - *location};
+}
+
+std::optional<QString> AtSpiAccessibility::text(const AccessibleRef& element, TextRange range,
+                                                const QDeadlineTimer& deadline)
+{
+    if (range.location < 0 || range.length < 0)
+        return std::nullopt;
+    const qint64 endUnits = range.location + range.length;
+    if (endUnits == 0)
+        return QString();
+    // The first N code points span at least N UTF-16 units, so they hold the range.
+    const auto prefix = rawText(element, 0, endUnits, deadline);
+    if (!prefix || prefix->size() < endUnits)
+        return std::nullopt;
+    return prefix->mid(range.location, range.length);
+}

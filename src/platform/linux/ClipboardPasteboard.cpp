@@ -1,0 +1,93 @@
+#include "platform/linux/ClipboardPasteboard.h"
+
+#include "core/Log.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+
+ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode)
+    : mode(mode)
+{
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+                     [this](QClipboard::Mode changed) {
+                         if (changed == this->mode)
+                             ++changes;
+                     });
+}
+
+std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
+{
+    Snapshot out;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (!data)
+        return out;
+    QElapsedTimer listing;
+    listing.start();
+    const QStringList formats = data->formats();
+    if (formats.isEmpty() && listing.elapsed() >= stalledReadMs) {
+        qCInfo(logApp) << "pasteboard owner stopped answering; nothing will be restored";
+        return std::nullopt;
+    }
+    for (const QString& format : formats) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray bytes = data->data(format);
+        if (bytes.isEmpty()) {
+            if (timer.elapsed() >= stalledReadMs) {
+                qCInfo(logApp) << "pasteboard owner stopped answering; nothing will be restored";
+                return std::nullopt;
+            }
+            continue; // a format the owner lists but cannot give
+        }
+        out.formats.append({format, bytes});
+    }
+    return out;
+}
+
+void ClipboardPasteboard::setTransientText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(secretMarker), QByteArrayLiteral("secret"));
+    QGuiApplication::clipboard()->setMimeData(data, mode);
+}
+
+void ClipboardPasteboard::setText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, mode);
+}
+
+void ClipboardPasteboard::restore(const Snapshot& snapshot)
+{
+    if (snapshot.formats.isEmpty()) {
+        QGuiApplication::clipboard()->clear(mode);
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : snapshot.formats)
+        data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data, mode);
+}
+
+bool ClipboardPasteboard::ownsContents() const
+{
+    QClipboard* c = QGuiApplication::clipboard();
+    switch (mode) {
+    case QClipboard::Selection:
+        return c->ownsSelection();
+    case QClipboard::FindBuffer:
+        return c->ownsFindBuffer();
+    case QClipboard::Clipboard:
+        break;
+    }
+    return c->ownsClipboard();
+}
+
+std::optional<QString> ClipboardPasteboard::text() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}

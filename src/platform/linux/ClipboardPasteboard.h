@@ -1,0 +1,31 @@
+#pragma once
+// A pasteboard over QClipboard: the clipboard, or the primary selection that terminals paste
+// on Shift+Insert. Lives on the GUI thread.
+#include "platform/Pasteboard.h"
+
+#include <QClipboard>
+#include <QObject>
+
+class ClipboardPasteboard : public QObject, public Pasteboard
+{
+public:
+    // The MIME type clipboard managers honour for contents they must neither keep nor show.
+    static constexpr const char* secretMarker = "x-kde-passwordManagerHint";
+    // A read that fails after this long means the owner stopped answering: give up on the
+    // rest rather than wait out the toolkit's time-out once per format.
+    static constexpr int stalledReadMs = 1000;
+
+    explicit ClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+
+    std::optional<Snapshot> snapshot() override;
+    void setTransientText(const QString& text) override;
+    void setText(const QString& text) override;
+    void restore(const Snapshot& snapshot) override;
+    qint64 changeCount() const override { return changes; }
+    bool ownsContents() const override;
+    std::optional<QString> text() const override;
+
+private:
+    QClipboard::Mode mode;
+    qint64 changes = 0;
+};

@@ -1,0 +1,174 @@
+#include "platform/linux/DesktopEntries.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QStringList DesktopEntries::defaultFolders()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+}
+
+DesktopEntries::DesktopEntries(QStringList folders, QString localeName)
+    : folders_(std::move(folders))
+    , locale_(std::move(localeName))
+{}
+
+namespace {
+
+// The string escapes of the specification: \s \n \t \r \\.
+QString unescape(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        default:
+            out += c;
+            out += next;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path, const QString& id,
+                                                          const QString& localeName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Entries are small; a huge file is not an entry.
+    if (file.size() > 1024 * 1024)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+
+    const QString language = localeName.section(u'_', 0, 0);
+    QString plainName, languageName, localeNameValue, wmClass;
+    bool inMain = false, sawMain = false, hidden = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inMain = line == u"[Desktop Entry]";
+            sawMain = sawMain || inMain;
+            continue;
+        }
+        if (!inMain)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QStringView key = line.left(eq).trimmed();
+        const QStringView value = line.mid(eq + 1).trimmed();
+        if (key == u"Name")
+            plainName = unescape(value);
+        else if (!localeName.isEmpty() &&
+                 key == QString(QStringLiteral("Name[") + localeName + u']'))
+            localeNameValue = unescape(value);
+        else if (!language.isEmpty() && key == QString(QStringLiteral("Name[") + language + u']'))
+            languageName = unescape(value);
+        else if (key == u"StartupWMClass")
+            wmClass = unescape(value);
+        else if (key == u"Hidden")
+            hidden = value == u"true";
+    }
+    if (!sawMain || hidden)
+        return std::nullopt;
+    const QString name = !localeNameValue.isEmpty() ? localeNameValue
+                         : !languageName.isEmpty()  ? languageName
+                                                    : plainName;
+    return Entry{id, path, name, wmClass};
+}
+
+void DesktopEntries::refreshIfChanged()
+{
+    std::vector<QDateTime> stamps;
+    for (const QString& folder : std::as_const(folders_))
+        stamps.push_back(QFileInfo(folder).lastModified());
+    if (indexed_ && stamps == stamps_)
+        return;
+    stamps_ = std::move(stamps);
+    indexed_ = true;
+    byId_.clear();
+    order_.clear();
+    for (const QString& folder : std::as_const(folders_)) {
+        const QDir root(folder);
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString id = root.relativeFilePath(path);
+            id.replace(u'/', u'-');
+            if (byId_.contains(id))
+                continue;
+            if (auto entry = read(path, id, locale_)) {
+                byId_.insert(id, *entry);
+                order_.push_back(id);
+            }
+        }
+    }
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::byId(const QString& id)
+{
+    refreshIfChanged();
+    if (auto it = byId_.constFind(id); it != byId_.cend())
+        return *it;
+    return std::nullopt;
+}
+
+QString DesktopEntries::idOf(const QString& path) const
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const QString& folder : folders_) {
+        const QString prefix = QDir(folder).absolutePath() + u'/';
+        if (absolute.startsWith(prefix))
+            return absolute.mid(prefix.size()).replace(u'/', u'-');
+    }
+    return QFileInfo(path).fileName();
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::byPath(const QString& path)
+{
+    return read(path, idOf(path), locale_);
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::byStartupWMClass(const QString& wmClass)
+{
+    if (wmClass.isEmpty())
+        return std::nullopt;
+    refreshIfChanged();
+    for (const QString& id : order_) {
+        const Entry& entry = byId_[id];
+        if (entry.startupWMClass == wmClass)
+            return entry;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop entries of installed applications, found in the XDG "applications" folders. An
+// entry's id is its path below such a folder with "/" turned into "-" (the Desktop Entry
+// specification); the first folder that has an id wins.
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class DesktopEntries
+{
+public:
+    struct Entry
+    {
+        QString id; // with ".desktop"
+        QString path;
+        QString name; // the Name for the locale, else the plain Name; may be empty
+        QString startupWMClass;
+        bool operator==(const Entry&) const = default;
+    };
+
+    // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS with /applications.
+    static QStringList defaultFolders();
+
+    explicit DesktopEntries(QStringList folders = defaultFolders(),
+                            QString localeName = QLocale::system().name());
+
+    std::optional<Entry> byId(const QString& id);
+    // The entry in the file at path; its id comes from the folder it is in, else its file name.
+    std::optional<Entry> byPath(const QString& path);
+    // The entry whose StartupWMClass equals the text exactly.
+    std::optional<Entry> byStartupWMClass(const QString& wmClass);
+
+    // Reads one file; none when it is unreadable, has no [Desktop Entry] group or is Hidden.
+    static std::optional<Entry> read(const QString& path, const QString& id,
+                                     const QString& localeName);
+
+private:
+    void refreshIfChanged();
+    QString idOf(const QString& path) const;
+
+    QStringList folders_;
+    QString locale_;
+    std::vector<QDateTime> stamps_;
+    bool indexed_ = false;
+    QHash<QString, Entry> byId_;
+    std::vector<QString> order_; // ids in folder order, for StartupWMClass matching
+};

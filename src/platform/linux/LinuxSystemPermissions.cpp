@@ -1,0 +1,80 @@
+#include "platform/linux/LinuxSystemPermissions.h"
+
+#include "platform/linux/XConnection.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+LinuxSystemPermissions::LinuxSystemPermissions(QString currentDesktop, Launcher launch,
+                                               ProgramFinder find)
+    : desktop_(std::move(currentDesktop))
+    , launch_(launch ? std::move(launch)
+                     : Launcher([](const QString& program, const QStringList& arguments) {
+                           return QProcess::startDetached(program, arguments);
+                       }))
+    , find_(find ? std::move(find) : ProgramFinder([](const QString& name) {
+        return QStandardPaths::findExecutable(name);
+    }))
+{}
+
+bool LinuxSystemPermissions::inputMonitoringGranted()
+{
+    // The same test the key monitor makes before it starts: an X display outside a Wayland
+    // session, whose XInput2 delivers raw events to a root-window selection (2.1 and later).
+    const XDisplayPtr display = XKeyboard::open();
+    if (!display)
+        return false;
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &event, &error))
+        return false;
+    int major = 2, minor = 2;
+    return XIQueryVersion(display.get(), &major, &minor) == Success && (major > 2 || minor >= 1);
+}
+
+std::optional<LinuxSystemPermissions::Command>
+LinuxSystemPermissions::settingsCommand(const QString& currentDesktop, Pane pane)
+{
+    const QStringList desktops = currentDesktop.toLower().split(u':', Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops) {
+        if (desktop == u"gnome" || desktop == u"unity") {
+            switch (pane) {
+            case Pane::microphone:
+                return Command{"gnome-control-center", {"microphone"}};
+            case Pane::accessibility:
+                return Command{"gnome-control-center", {"universal-access"}};
+            case Pane::inputMonitoring:
+                return std::nullopt;
+            }
+        }
+        if (desktop == u"kde") {
+            switch (pane) {
+            case Pane::microphone:
+                return Command{"systemsettings", {"kcm_pulseaudio"}};
+            case Pane::accessibility:
+                return Command{"systemsettings", {"kcm_access"}};
+            case Pane::inputMonitoring:
+                return std::nullopt;
+            }
+        }
+        if (desktop == u"xfce") {
+            if (pane == Pane::accessibility)
+                return Command{"xfce4-accessibility-settings", {}};
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool LinuxSystemPermissions::openPane(Pane pane)
+{
+    const auto command = settingsCommand(desktop_, pane);
+    if (!command)
+        return false;
+    const QString program = find_(command->program);
+    if (program.isEmpty())
+        return false;
+    return launch_(program, command->arguments);
+}

@@ -1,0 +1,208 @@
+#include "platform/linux/X11FrontAppMonitor.h"
+
+#include "core/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+X11FrontAppMonitor::X11FrontAppMonitor(QObject* parent, const QByteArray& displayName,
+                                       DesktopEntries entries, QString procRoot)
+    : FrontAppMonitor(parent)
+    , entries_(std::move(entries))
+    , procRoot_(std::move(procRoot))
+{
+    int screen = 0;
+    xcb_connection_t* c =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screen);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        qCInfo(logApp) << "X 디스플레이가 없어 앞의 앱을 알 수 없습니다";
+        return;
+    }
+    connection_ = c;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    root_ = it.data->root;
+    activeWindowAtom_ = atom("_NET_ACTIVE_WINDOW");
+    pidAtom_ = atom("_NET_WM_PID");
+    gtkIdAtom_ = atom("_GTK_APPLICATION_ID");
+    utf8Atom_ = atom("UTF8_STRING");
+
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11FrontAppMonitor::readEvents);
+    last_ = readFront();
+}
+
+X11FrontAppMonitor::~X11FrontAppMonitor()
+{
+    notifier_.reset();
+    if (connection_)
+        xcb_disconnect(connection_);
+}
+
+uint32_t X11FrontAppMonitor::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
+    const uint32_t value = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+}
+
+QByteArray X11FrontAppMonitor::property(uint32_t window, uint32_t atom, uint32_t type,
+                                        uint32_t maxBytes)
+{
+    if (!connection_ || atom == XCB_ATOM_NONE)
+        return {};
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, atom, type, 0, (maxBytes + 3) / 4),
+        &error);
+    // A window that went away answers BadWindow: it simply tells nothing.
+    free(error);
+    QByteArray bytes;
+    if (reply && reply->type != XCB_ATOM_NONE) {
+        const int length = xcb_get_property_value_length(reply);
+        bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+    }
+    free(reply);
+    return bytes;
+}
+
+QString X11FrontAppMonitor::launchedDesktopFile(qint64 pid) const
+{
+    if (pid <= 0)
+        return {};
+    QFile file(QStringLiteral("%1/%2/environ").arg(procRoot_).arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString desktopFile;
+    qint64 launchedPid = 0;
+    for (const QByteArray& entry : file.read(1 << 20).split('\0')) {
+        if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+            desktopFile = QString::fromLocal8Bit(entry.mid(26));
+        else if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
+            launchedPid = entry.mid(30).toLongLong();
+    }
+    // Children inherit the variable from whatever launched them (a shell in a terminal that
+    // was started from a menu); GIO names the launched process, so trust it only for that one.
+    if (launchedPid != 0 && launchedPid != pid)
+        return {};
+    return desktopFile;
+}
+
+RunningApp X11FrontAppMonitor::identify(const WindowFacts& facts)
+{
+    const auto withoutSuffix = [](QString id) {
+        if (id.endsWith(u".desktop"))
+            id.chop(8);
+        return id;
+    };
+    RunningApp app;
+    app.pid = facts.pid;
+
+    if (const QString path = launchedDesktopFile(facts.pid); !path.isEmpty()) {
+        if (auto entry = entries_.byPath(path)) {
+            app.bundleID = withoutSuffix(entry->id);
+            app.name = entry->name;
+            return app;
+        }
+    }
+    if (!facts.gtkApplicationId.isEmpty()) {
+        app.bundleID = facts.gtkApplicationId;
+    } else if (auto entry = entries_.byStartupWMClass(facts.wmClass)) {
+        app.bundleID = withoutSuffix(entry->id);
+    } else if (auto byInstance = entries_.byStartupWMClass(facts.wmInstance)) {
+        app.bundleID = withoutSuffix(byInstance->id);
+    } else {
+        app.bundleID = facts.wmClass;
+    }
+    if (!app.bundleID.isEmpty()) {
+        if (auto entry = entries_.byId(app.bundleID + QStringLiteral(".desktop")))
+            app.name = entry->name;
+    }
+    return app;
+}
+
+std::optional<RunningApp> X11FrontAppMonitor::readFront()
+{
+    const QByteArray active = property(root_, activeWindowAtom_, XCB_ATOM_WINDOW, 4);
+    if (active.size() < 4)
+        return std::nullopt;
+    uint32_t window = 0;
+    memcpy(&window, active.constData(), 4);
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+
+    WindowFacts facts;
+    const QByteArray pid = property(window, pidAtom_, XCB_ATOM_CARDINAL, 4);
+    if (pid.size() == 4) {
+        uint32_t value = 0;
+        memcpy(&value, pid.constData(), 4);
+        facts.pid = value;
+    }
+    const QList<QByteArray> wmClass =
+        property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024).split('\0');
+    if (!wmClass.isEmpty())
+        facts.wmInstance = QString::fromLatin1(wmClass.value(0));
+    facts.wmClass = QString::fromLatin1(wmClass.value(1));
+    facts.gtkApplicationId = QString::fromUtf8(property(window, gtkIdAtom_, utf8Atom_, 1024));
+    if (facts.pid == 0 && facts.wmClass.isEmpty() && facts.gtkApplicationId.isEmpty())
+        return std::nullopt;
+    return identify(facts);
+}
+
+std::optional<RunningApp> X11FrontAppMonitor::frontmostApplication()
+{
+    if (!connection_)
+        return std::nullopt;
+    auto front = readFront();
+    // Replies may have pulled events into the connection's queue, where the socket notifier no
+    // longer sees them.
+    QMetaObject::invokeMethod(this, &X11FrontAppMonitor::readEvents, Qt::QueuedConnection);
+    return front;
+}
+
+void X11FrontAppMonitor::readEvents()
+{
+    // Reading the new front window's properties may pull further events into the queue, so
+    // drain again after each change until nothing is left.
+    while (connection_) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                activeChanged =
+                    activeChanged || (notify->window == root_ && notify->atom == activeWindowAtom_);
+            }
+            free(event);
+        }
+        if (xcb_connection_has_error(connection_)) {
+            qCWarning(logApp) << "X 연결이 끊겨 앞의 앱을 더 알 수 없습니다";
+            notifier_.reset();
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+            return;
+        }
+        if (!activeChanged)
+            return;
+        auto front = readFront();
+        if (!front)
+            continue;
+        const bool sameApp =
+            last_ && last_->pid == front->pid && last_->bundleID == front->bundleID;
+        last_ = front;
+        if (!sameApp)
+            Q_EMIT applicationActivated(*front);
+    }
+}

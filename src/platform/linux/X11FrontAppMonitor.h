@@ -1,0 +1,56 @@
+#pragma once
+// The front application of an X11 desktop, from the window manager's hints (EWMH): the root
+// window's _NET_ACTIVE_WINDOW, watched for PropertyNotify on a connection of our own, and that
+// window's _NET_WM_PID, WM_CLASS and _GTK_APPLICATION_ID. The bundle identifier is the
+// desktop-entry id: from GIO_LAUNCHED_DESKTOP_FILE in the process's environment, else
+// _GTK_APPLICATION_ID, else the entry whose StartupWMClass matches WM_CLASS, else the WM_CLASS
+// class itself.
+#include "platform/FrontApp.h"
+#include "platform/linux/DesktopEntries.h"
+
+#include <QSocketNotifier>
+
+#include <cstdint>
+#include <memory>
+
+struct xcb_connection_t;
+
+class X11FrontAppMonitor : public FrontAppMonitor
+{
+    Q_OBJECT
+public:
+    // What a window tells about the application that owns it.
+    struct WindowFacts
+    {
+        qint64 pid = 0;
+        QString wmInstance, wmClass; // the two parts of WM_CLASS
+        QString gtkApplicationId;
+    };
+
+    // displayName: as for XOpenDisplay; empty means $DISPLAY.
+    explicit X11FrontAppMonitor(QObject* parent = nullptr, const QByteArray& displayName = {},
+                                DesktopEntries entries = DesktopEntries(),
+                                QString procRoot = QStringLiteral("/proc"));
+    ~X11FrontAppMonitor() override;
+
+    bool isConnected() const { return connection_ != nullptr; }
+    std::optional<RunningApp> frontmostApplication() override;
+
+    // The identity of the application behind a window's facts.
+    RunningApp identify(const WindowFacts& facts);
+
+private:
+    void readEvents();
+    std::optional<RunningApp> readFront();
+    QByteArray property(uint32_t window, uint32_t atom, uint32_t type, uint32_t maxBytes);
+    uint32_t atom(const char* name);
+    QString launchedDesktopFile(qint64 pid) const;
+
+    xcb_connection_t* connection_ = nullptr;
+    uint32_t root_ = 0;
+    uint32_t activeWindowAtom_ = 0, pidAtom_ = 0, gtkIdAtom_ = 0, utf8Atom_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    DesktopEntries entries_;
+    QString procRoot_;
+    std::optional<RunningApp> last_;
+};

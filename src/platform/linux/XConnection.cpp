@@ -1,0 +1,70 @@
+#include "platform/linux/XConnection.h"
+
+#include <QtGlobal>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <cstring>
+
+void XDisplayCloser::operator()(Display* d) const
+{
+    if (d)
+        XCloseDisplay(d);
+}
+
+namespace XKeyboard {
+
+XDisplayPtr open()
+{
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return nullptr;
+    return XDisplayPtr(XOpenDisplay(nullptr));
+}
+
+std::array<quint32, 256> keymap(Display* display)
+{
+    std::array<quint32, 256> out{};
+    int min = 0, max = 0;
+    XDisplayKeycodes(display, &min, &max);
+    int per = 0;
+    KeySym* syms = XGetKeyboardMapping(display, KeyCode(min), max - min + 1, &per);
+    if (!syms)
+        return out;
+    for (int k = min; k <= max && k < int(out.size()); ++k)
+        out[size_t(k)] = quint32(syms[(k - min) * per]);
+    XFree(syms);
+    return out;
+}
+
+std::bitset<256> keysDown(Display* display)
+{
+    char bits[32] = {};
+    XQueryKeymap(display, bits);
+    std::bitset<256> out;
+    for (int k = 0; k < 256; ++k)
+        out.set(size_t(k), (bits[k / 8] >> (k % 8)) & 1);
+    return out;
+}
+
+QList<int> xtestKeyboards(Display* display)
+{
+    QList<int> out;
+    int n = 0;
+    XIDeviceInfo* info = XIQueryDevice(display, XIAllDevices, &n);
+    for (int i = 0; i < n; ++i) {
+        // The server names them "<master> XTEST keyboard"; no flag tells them apart.
+        if (info[i].use == XISlaveKeyboard && info[i].name &&
+            std::strstr(info[i].name, "XTEST keyboard"))
+            out.append(info[i].deviceid);
+    }
+    if (info)
+        XIFreeDeviceInfo(info);
+    return out;
+}
+
+} // namespace XKeyboard

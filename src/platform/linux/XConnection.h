@@ -1,0 +1,31 @@
+#pragma once
+// A private connection to the X server, and what the key monitor and key sender read of the
+// keyboard through it. Each user owns its connection and uses it on one thread only.
+#include <QList>
+#include <QtGlobal>
+
+#include <array>
+#include <bitset>
+#include <memory>
+
+typedef struct _XDisplay Display;
+
+struct XDisplayCloser
+{
+    void operator()(Display* d) const;
+};
+using XDisplayPtr = std::unique_ptr<Display, XDisplayCloser>;
+
+namespace XKeyboard {
+
+// A new connection to $DISPLAY; null without X, or in a Wayland session, where an X server
+// (XWayland) sees only the keys typed into its own windows.
+XDisplayPtr open();
+// The first keysym of every key code.
+std::array<quint32, 256> keymap(Display* display);
+// The keys down now, on any keyboard.
+std::bitset<256> keysDown(Display* display);
+// Device ids of the XTest slave keyboards, through which XTest posts arrive.
+QList<int> xtestKeyboards(Display* display);
+
+} // namespace XKeyboard

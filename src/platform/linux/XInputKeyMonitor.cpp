@@ -1,0 +1,171 @@
+#include "platform/linux/XInputKeyMonitor.h"
+
+#include "core/Log.h"
+#include "platform/SystemClock.h"
+#include "platform/linux/RawKeyTranslator.h"
+#include "platform/linux/XConnection.h"
+
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+class XInputKeyMonitor::Worker : public QObject
+{
+public:
+    Worker(XDisplayPtr display, int opcode, int xkbEvent, std::shared_ptr<OwnKeyPosts> posts,
+           Handler handler)
+        : display(std::move(display))
+        , opcode(opcode)
+        , xkbEvent(xkbEvent)
+        , translator(std::move(posts))
+        , handler(std::move(handler))
+    {
+        Display* d = this->display.get();
+        translator.setKeymap(XKeyboard::keymap(d));
+        translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
+        translator.setKeysDown(XKeyboard::keysDown(d));
+    }
+
+    // On the monitor's thread.
+    void run()
+    {
+        notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display.get()),
+                                                     QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, this, [this] { drain(); });
+        drain(); // events that arrived before the notifier existed
+    }
+
+    void finish()
+    {
+        notifier.reset();
+        display.reset();
+    }
+
+private:
+    void drain()
+    {
+        Display* d = display.get();
+        // XPending also reads what the socket holds; Xlib may have queued events already,
+        // which the socket would never signal again.
+        while (XPending(d) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            handle(ev);
+        }
+    }
+
+    void handle(XEvent& ev)
+    {
+        Display* d = display.get();
+        if (ev.type == MappingNotify) {
+            XRefreshKeyboardMapping(&ev.xmapping);
+            translator.setKeymap(XKeyboard::keymap(d));
+            return;
+        }
+        // With XKB in use the server reports layout changes as XKB events only.
+        if (xkbEvent >= 0 && ev.type == xkbEvent) {
+            const auto& any = reinterpret_cast<const XkbAnyEvent&>(ev);
+            if (any.xkb_type == XkbMapNotify || any.xkb_type == XkbNewKeyboardNotify) {
+                XkbRefreshKeyboardMapping(reinterpret_cast<XkbMapNotifyEvent*>(&ev));
+                translator.setKeymap(XKeyboard::keymap(d));
+            }
+            return;
+        }
+        XGenericEventCookie& cookie = ev.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != opcode || !XGetEventData(d, &cookie))
+            return;
+        const double now = systemUptime();
+        std::optional<KeyMonitor::Event> out;
+        switch (cookie.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease:
+        case XI_RawButtonPress: {
+            const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+            const auto type = cookie.evtype == XI_RawKeyPress ? RawKeyTranslator::Raw::keyPress
+                              : cookie.evtype == XI_RawKeyRelease
+                                  ? RawKeyTranslator::Raw::keyRelease
+                                  : RawKeyTranslator::Raw::buttonPress;
+            out = translator.translate(type, quint32(raw->detail), raw->sourceid, now);
+            break;
+        }
+        case XI_HierarchyChanged:
+            translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
+            break;
+        default:
+            break;
+        }
+        XFreeEventData(d, &cookie);
+        if (out && handler)
+            handler(*out);
+    }
+
+    XDisplayPtr display;
+    int opcode;
+    int xkbEvent;
+    RawKeyTranslator translator;
+    Handler handler;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+XInputKeyMonitor::XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts)
+    : posts(std::move(posts))
+{}
+
+XInputKeyMonitor::~XInputKeyMonitor()
+{
+    if (!thread)
+        return;
+    QMetaObject::invokeMethod(
+        worker, [w = worker] { w->finish(); }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete worker;
+}
+
+bool XInputKeyMonitor::start(Handler handler)
+{
+    if (running)
+        return true;
+    XDisplayPtr display = XKeyboard::open();
+    if (!display)
+        return false;
+    Display* d = display.get();
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
+        return false;
+    // Raw events reach a root-window selection without a grab from version 2.1 on.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(d, &major, &minor) != Success || (major == 2 && minor < 1))
+        return false;
+
+    unsigned char rawBits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(rawBits, XI_RawKeyPress);
+    XISetMask(rawBits, XI_RawKeyRelease);
+    XISetMask(rawBits, XI_RawButtonPress);
+    unsigned char hierarchyBits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchyBits, XI_HierarchyChanged);
+    XIEventMask masks[2] = {{XIAllMasterDevices, int(sizeof rawBits), rawBits},
+                            {XIAllDevices, int(sizeof hierarchyBits), hierarchyBits}};
+    if (XISelectEvents(d, DefaultRootWindow(d), masks, 2) != Success)
+        return false;
+    int xkbEvent = -1, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(d, nullptr, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor)) {
+        const unsigned long which = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+        XkbSelectEvents(d, XkbUseCoreKbd, which, which);
+    } else {
+        xkbEvent = -1;
+    }
+    XSync(d, False);
+
+    worker = new Worker(std::move(display), opcode, xkbEvent, posts, std::move(handler));
+    thread = std::make_unique<QThread>();
+    thread->setObjectName(QStringLiteral("dev.ombrix.hotkey"));
+    worker->moveToThread(thread.get());
+    QObject::connect(thread.get(), &QThread::started, worker, [w = worker] { w->run(); });
+    thread->start(QThread::HighestPriority);
+    running = true;
+    qCInfo(logApp) << "key monitor started";
+    return true;
+}

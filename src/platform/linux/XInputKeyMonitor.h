@@ -1,0 +1,28 @@
+#pragma once
+// The key monitor on X11: XInput2 raw key and button events selected on the root window,
+// read on the thread "dev.ombrix.hotkey" over a connection of its own.
+#include "platform/KeyMonitor.h"
+#include "platform/linux/OwnKeyPosts.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class XInputKeyMonitor : public KeyMonitor
+{
+public:
+    explicit XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts);
+    // Stops the thread; the application keeps its monitor for the whole run, tests do not.
+    ~XInputKeyMonitor() override;
+
+    bool start(Handler handler) override;
+    bool isRunning() const override { return running; }
+
+private:
+    class Worker;
+    std::shared_ptr<OwnKeyPosts> posts;
+    std::unique_ptr<QThread> thread;
+    Worker* worker = nullptr;
+    std::atomic<bool> running{false};
+};

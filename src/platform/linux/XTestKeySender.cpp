@@ -1,0 +1,94 @@
+#include "platform/linux/XTestKeySender.h"
+
+#include "core/Log.h"
+#include "platform/KeyCodes.h"
+#include "platform/SystemClock.h"
+
+#include <QList>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+XTestKeySender::XTestKeySender(std::shared_ptr<OwnKeyPosts> posts)
+    : posts(std::move(posts))
+{}
+
+bool XTestKeySender::connect()
+{
+    if (display)
+        return true;
+    display = XKeyboard::open();
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display.get(), &event, &error, &major, &minor)) {
+        qCWarning(logApp) << "the X server has no XTest extension; keys cannot be sent";
+        display.reset();
+        return false;
+    }
+    keymap = XKeyboard::keymap(display.get());
+    return true;
+}
+
+void XTestKeySender::post(quint8 keyCode, bool press)
+{
+    if (posts)
+        posts->expect(keyCode, press, systemUptime());
+    XTestFakeKeyEvent(display.get(), keyCode, press ? True : False, CurrentTime);
+}
+
+void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
+{
+    const std::optional<quint8> key = KeyCodes::xFromMac(keyCode);
+    if (!key || !connect())
+        return;
+    Display* d = display.get();
+    // Nothing reads this connection's events but the keyboard mapping matters here.
+    bool remapped = false;
+    while (XPending(d) > 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == MappingNotify) {
+            XRefreshKeyboardMapping(&ev.xmapping);
+            remapped = true;
+        }
+    }
+    if (remapped)
+        keymap = XKeyboard::keymap(d);
+
+    // The chord's modifiers, by keysym so a remapped layout still gets its own keys.
+    QList<quint8> chord;
+    auto addModifier = [&](KeySym sym) {
+        const KeyCode k = XKeysymToKeycode(d, sym);
+        if (k != 0 && !chord.contains(quint8(k)))
+            chord.append(quint8(k));
+    };
+    if (flags & (EventFlags::command | EventFlags::control))
+        addModifier(XK_Control_L);
+    if (flags & EventFlags::option)
+        addModifier(XK_Alt_L);
+    if (flags & EventFlags::shift)
+        addModifier(XK_Shift_L);
+
+    // Modifiers the user still holds (the trigger chord, typically) would turn Control+V
+    // into Control+Alt+V: lift them for the chord and put them back after it.
+    QList<quint8> held;
+    const std::bitset<256> down = XKeyboard::keysDown(d);
+    for (int k = 8; k < 256; ++k) {
+        if (down.test(size_t(k)) && !KeyCodes::modifierForKeysym(keymap[size_t(k)]).isEmpty())
+            held.append(quint8(k));
+    }
+
+    for (quint8 k : held)
+        post(k, false);
+    for (quint8 k : chord)
+        post(k, true);
+    post(*key, true);
+    post(*key, false);
+    for (auto it = chord.crbegin(); it != chord.crend(); ++it)
+        post(*it, false);
+    for (quint8 k : held)
+        post(k, true);
+    XSync(d, False);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// An accessibility service played by the test: one focused element with the role, owner,
+// selection and text it sets. Counts calls, so a test sees what was asked.
+#include "platform/Accessibility.h"
+
+class FakeAccessibility : public Accessibility
+{
+public:
+    bool trusted = true;
+    std::optional<AccessibleRef> focused = AccessibleRef{":1.7", "/field"};
+    Role focusedRole = Role::other;
+    std::optional<qint32> pid = 4242;
+    std::optional<TextRange> selection;
+    QString contents; // the focused element's text
+    bool hasText = true;
+    int calls = 0;
+
+    bool isTrusted(const QDeadlineTimer&) override
+    {
+        ++calls;
+        return trusted;
+    }
+    std::optional<AccessibleRef> focusedElement(const QDeadlineTimer&) override
+    {
+        ++calls;
+        return focused;
+    }
+    std::optional<Role> role(const AccessibleRef& e, const QDeadlineTimer&) override
+    {
+        ++calls;
+        return isFocused(e) ? std::optional(focusedRole) : std::nullopt;
+    }
+    std::optional<qint32> processId(const AccessibleRef& e, const QDeadlineTimer&) override
+    {
+        ++calls;
+        return isFocused(e) ? pid : std::nullopt;
+    }
+    std::optional<TextRange> selectedRange(const AccessibleRef& e, const QDeadlineTimer&) override
+    {
+        ++calls;
+        return isFocused(e) && hasText ? selection : std::nullopt;
+    }
+    std::optional<QString> text(const AccessibleRef& e, TextRange r, const QDeadlineTimer&) override
+    {
+        ++calls;
+        if (!isFocused(e) || !hasText || r.location < 0 || r.length < 0 ||
+            r.location + r.length > contents.size())
+            return std::nullopt;
+        return contents.mid(r.location, r.length);
+    }
+
+    // The caret at the end of `text`.
+    void caretAfter(const QString& text)
+    {
+        contents = text;
+        selection = TextRange{text.size(), 0};
+    }
+
+private:
+    bool isFocused(const AccessibleRef& e) const { return focused && *focused == e; }
+};

@@ -1,0 +1,64 @@
+#pragma once
+// A pasteboard in memory, with the moves of other applications played by the test.
+#include "platform/Pasteboard.h"
+
+class MemoryPasteboard : public Pasteboard
+{
+public:
+    Snapshot contents;
+    bool ours = false;
+    bool secret = false; // the last write carried the transient marker
+    bool snapshotFails = false;
+    int restores = 0;
+
+    // Another application copies something.
+    void copyElsewhere(const Snapshot& s)
+    {
+        contents = s;
+        ours = false;
+        secret = false;
+        ++changes;
+    }
+    static Snapshot plain(const QString& text)
+    {
+        return {{{QStringLiteral("text/plain"), text.toUtf8()}}};
+    }
+
+    std::optional<Snapshot> snapshot() override
+    {
+        if (snapshotFails)
+            return std::nullopt;
+        return contents;
+    }
+    void setTransientText(const QString& text) override
+    {
+        write(plain(text));
+        secret = true;
+    }
+    void setText(const QString& text) override { write(plain(text)); }
+    void restore(const Snapshot& s) override
+    {
+        write(s);
+        ++restores;
+    }
+    qint64 changeCount() const override { return changes; }
+    bool ownsContents() const override { return ours; }
+    std::optional<QString> text() const override
+    {
+        for (const auto& [format, bytes] : contents.formats) {
+            if (format == u"text/plain")
+                return QString::fromUtf8(bytes);
+        }
+        return std::nullopt;
+    }
+
+private:
+    void write(const Snapshot& s)
+    {
+        contents = s;
+        ours = true;
+        secret = false;
+        ++changes;
+    }
+    qint64 changes = 0;
+};

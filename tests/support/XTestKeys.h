@@ -1,0 +1,28 @@
+#pragma once
+// Presses exact X key codes and mouse buttons through XTest, over a connection of its own,
+// as a user at the keyboard would (other tools add modifiers of their own to some keys).
+#include <QtGlobal>
+
+typedef struct _XDisplay Display;
+
+class XTestKeys
+{
+public:
+    XTestKeys();
+    ~XTestKeys();
+    bool isOpen() const { return display != nullptr; }
+
+    void press(quint8 keyCode);
+    void release(quint8 keyCode);
+    void tap(quint8 keyCode);
+    void click(unsigned button);
+    // The first key code that carries a keysym in the current layout.
+    quint8 keyCodeOf(unsigned long keysym);
+    // Makes `keyCode` produce `keysym` (a layout change, as xmodmap makes it).
+    void remap(quint8 keyCode, unsigned long keysym);
+    Display* raw() const { return display; }
+
+private:
+    void sync();
+    Display* display = nullptr;
+};
