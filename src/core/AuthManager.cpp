@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "core/RedactedUrl.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -81,15 +80,6 @@ bool isUnauthorized(const AccountError& error)
 {
     const auto* auth = std::get_if<AuthError>(&error);
     return auth && auth->kind == AuthError::Kind::unauthorized;
-}
-
-// Plain HTTP is only for a gateway on this machine: tokens never cross a network in clear.
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace
@@ -375,8 +365,9 @@ QFuture<AccountResult<QByteArray>> AuthManager::request(const QByteArray& method
     const std::optional<QUrl> base = m_apiBase ? m_apiBase() : std::nullopt;
     if (!base)
         return ready(Outcome(AccountError(AuthError::noServer())));
-    if (base->scheme().compare(u"http", Qt::CaseInsensitive) == 0 &&
-        !isLoopbackHost(base->host())) {
+    // A "ws" gateway gives a plain-HTTP base, which is right for a gateway on this machine
+    // only: credentials never cross a network in clear.
+    if (base->scheme().compare(u"http", Qt::CaseInsensitive) == 0 && !mayCarryCredentials(*base)) {
         qCWarning(logApp).noquote() << "account requests over plain HTTP go to this machine only;"
                                     << "refused for" << redactedUrl(*base);
         return ready(Outcome(AccountError(AuthError::noServer())));

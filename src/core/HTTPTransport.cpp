@@ -2,11 +2,26 @@
 
 #include "core/RedactedUrl.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QThread>
 #include <QTimer>
+
+bool mayCarryCredentials(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return true;
+    if (scheme != u"http")
+        return false;
+    const QString host = url.host();
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 QString description(const AccountError& error)
 {
@@ -44,6 +59,8 @@ struct NetworkAccessTransport::Worker : QObject
     void start(const HTTPRequest& request, std::shared_ptr<Promise> promise)
     {
         QNetworkRequest nr(request.url);
+        nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::UserVerifiedRedirectPolicy);
         for (const auto& [name, value] : request.headers)
             nr.setRawHeader(name, value);
         QNetworkReply* reply = nullptr;
@@ -64,6 +81,16 @@ struct NetworkAccessTransport::Worker : QObject
         idle->setTimerType(Qt::PreciseTimer);
         idle->setInterval(request.timeout);
         auto timedOut = std::make_shared<bool>(false);
+        auto refusedRedirect = std::make_shared<std::optional<QUrl>>();
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [reply, refusedRedirect](const QUrl& target) {
+                             if (mayCarryCredentials(target)) {
+                                 Q_EMIT reply->redirectAllowed();
+                                 return;
+                             }
+                             *refusedRedirect = target;
+                             reply->abort();
+                         });
         QObject::connect(idle, &QTimer::timeout, reply, [reply, timedOut] {
             *timedOut = true;
             reply->abort();
@@ -74,22 +101,30 @@ struct NetworkAccessTransport::Worker : QObject
         idle->start();
 
         const QUrl url = request.url;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut, url] {
-            reply->deleteLater();
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const QNetworkReply::NetworkError code = reply->error();
-            AccountResult<HTTPResponse> result = AuthError::invalidResponse();
-            if (*timedOut)
-                result = AccountError(TransportError{QNetworkReply::TimeoutError,
-                                                     QStringLiteral("The request timed out.")});
-            else if (isBelowHTTP(code) || (code != QNetworkReply::NoError && !status.isValid()))
-                result =
-                    AccountError(TransportError{code, redactedText(reply->errorString(), url)});
-            else if (status.isValid())
-                result = HTTPResponse{status.toInt(), reply->rawHeaderPairs(), reply->readAll()};
-            promise->addResult(std::move(result));
-            promise->finish();
-        });
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [reply, promise, timedOut, refusedRedirect, url] {
+                reply->deleteLater();
+                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                const QNetworkReply::NetworkError code = reply->error();
+                AccountResult<HTTPResponse> result = AuthError::invalidResponse();
+                if (*refusedRedirect)
+                    result = AccountError(TransportError{
+                        QNetworkReply::InsecureRedirectError,
+                        QStringLiteral("Redirect to %1 refused: it is not an encrypted connection")
+                            .arg(redactedUrl(**refusedRedirect))});
+                else if (*timedOut)
+                    result = AccountError(TransportError{QNetworkReply::TimeoutError,
+                                                         QStringLiteral("The request timed out.")});
+                else if (isBelowHTTP(code) || (code != QNetworkReply::NoError && !status.isValid()))
+                    result =
+                        AccountError(TransportError{code, redactedText(reply->errorString(), url)});
+                else if (status.isValid())
+                    result =
+                        HTTPResponse{status.toInt(), reply->rawHeaderPairs(), reply->readAll()};
+                promise->addResult(std::move(result));
+                promise->finish();
+            });
     }
 };
 

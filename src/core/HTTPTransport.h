@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QList>
 #include <QNetworkReply>
-#include <QObject>
 #include <QUrl>
 
 #include <chrono>
@@ -15,6 +14,13 @@
 #include <optional>
 #include <utility>
 #include <variant>
+
+class QObject;
+class QThread;
+
+// Whether a URL may carry a token or code: any HTTPS URL, plain HTTP only to this machine
+// (a local gateway). Anything else would put credentials on the network in clear.
+bool mayCarryCredentials(const QUrl& url);
 
 using HTTPHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -62,8 +68,9 @@ public:
 };
 
 // The application's transport: one QNetworkAccessManager on a thread of its own, so
-// requests never wait for the caller's event loop. Destroying it aborts what is in flight
-// (those futures are cancelled).
+// requests never wait for the caller's event loop. Redirects are followed only to where
+// mayCarryCredentials() allows, since a 307 or 308 sends the body again. Destroying it
+// aborts what is in flight (those futures are cancelled).
 class NetworkAccessTransport final : public HTTPTransport
 {
 public:

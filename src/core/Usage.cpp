@@ -1,6 +1,8 @@
 #include "core/Usage.h"
 
 #include "core/Graphemes.h"
+#include "core/JsonInteger.h"
+#include "core/Settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,20 +12,6 @@
 #include <limits>
 
 namespace {
-
-// A JSON number that is a whole number within qint64 ("count": 2.5 is not).
-std::optional<qint64> integerValue(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    if (!std::isfinite(d) || d != std::trunc(d) || d >= 9223372036854775808.0 ||
-        d < -9223372036854775808.0)
-        return std::nullopt;
-    // Large integers keep their exact value when Qt stored them as integers.
-    return v.toInteger(qint64(d));
-}
 
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
@@ -67,7 +55,7 @@ std::optional<UsageStats::Period> UsageStats::Period::fromJson(const QJsonValue&
         return std::nullopt;
     const QJsonObject o = value.toObject();
     const QJsonValue seconds = o.value(QStringLiteral("seconds"));
-    const auto count = integerValue(o.value(QStringLiteral("count")));
+    const auto count = jsonInteger(o.value(QStringLiteral("count")));
     if (!seconds.isDouble() || !count)
         return std::nullopt;
     return Period{seconds.toDouble(), *count};
@@ -148,25 +136,19 @@ qint64 TypedCharsLog::thisMonth(const QDateTime& now, const DayCalendar& calenda
     return sum;
 }
 
-TypedCharsLog TypedCharsLog::fromJson(const QJsonValue& value)
+TypedCharsLog TypedCharsLog::load()
 {
-    if (!value.isObject())
-        return {};
-    QMap<QString, qint64> days;
-    const QJsonObject o = value.toObject();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        const auto n = integerValue(it.value());
-        if (!n)
-            return {};
-        days.insert(it.key(), *n);
-    }
-    return TypedCharsLog(std::move(days));
+    return TypedCharsLog(Settings::usageTypedChars());
 }
 
-QJsonValue TypedCharsLog::toJson() const
+void TypedCharsLog::save() const
 {
-    QJsonObject o;
-    for (auto it = days.begin(); it != days.end(); ++it)
-        o.insert(it.key(), it.value());
-    return o;
+    Settings::setUsageTypedChars(days);
+}
+
+void TypedCharsLog::record(const QString& text, const QDateTime& now, const DayCalendar& calendar)
+{
+    TypedCharsLog log = load();
+    log.add(count(text), now, calendar);
+    log.save();
 }

@@ -61,12 +61,11 @@ struct DayCalendar
 };
 
 // Characters inserted by dictation, per day key "%04d-%02d-%02d", for the day of the last
-// addition and the 30 days before it.
+// addition and the 30 days before it. Kept whole in the user defaults under
+// "usage.typedChars" (Settings::usageTypedChars).
 struct TypedCharsLog
 {
     static constexpr int keepDays = 31;
-    // Where the log is kept in the user defaults.
-    static constexpr char16_t defaultsKey[] = u"usage.typedChars";
 
     QMap<QString, qint64> days;
 
@@ -86,10 +85,14 @@ struct TypedCharsLog
     qint64 total(int lastDays, const QDateTime& now, const DayCalendar& calendar) const;
     qint64 thisMonth(const QDateTime& now, const DayCalendar& calendar) const;
 
-    // The stored form: an object from day key to integer count. Anything else (not an
-    // object, a value that is no integer) reads as an empty log.
-    static TypedCharsLog fromJson(const QJsonValue& value);
-    QJsonValue toJson() const;
+    // The log in the user defaults; empty unless the stored value is a map of integers.
+    static TypedCharsLog load();
+    // Replaces the stored log.
+    void save() const;
+    // Counts a text that dictation typed at the caret: load, add on now's day, save (also
+    // when nothing was added).
+    static void record(const QString& text, const QDateTime& now,
+                       const DayCalendar& calendar = DayCalendar::current());
 
     bool operator==(const TypedCharsLog&) const = default;
 };

@@ -19,9 +19,11 @@ std::optional<AuthTokens> KeychainTokenStore::load()
         return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    std::optional<AuthTokens> tokens =
-        error.error == QJsonParseError::NoError ? AuthTokens::fromJson(doc.object()) : std::nullopt;
-    if (!tokens || !doc.isObject()) {
+    std::optional<AuthTokens> tokens;
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        tokens = AuthTokens::fromJson(doc.object());
+    if (!tokens) {
+        // Left in place: the next save replaces it.
         qCWarning(logApp) << "the stored token set does not decode; reading it as signed out";
         return std::nullopt;
     }

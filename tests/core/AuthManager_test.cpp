@@ -180,10 +180,11 @@ TEST_F(AuthManagerTest, ExchangeSendsTheCodeAndStoresTheNewSet)
     peer.addCode(QStringLiteral("abc"));
     // The expiry counts from the clock after the response, not when the request left.
     peer.script("POST", "/auth/exchange",
-                Reply::tokens("access-new", "refresh-new", 3600.5, "user-9").after(300ms));
+                Reply::tokens("access-new", "refresh-new", 3600.5, "user-9").held());
     auto pending = auth->exchange(QStringLiteral("abc"), QStringLiteral("verifier-1"));
     ASSERT_TRUE(peer.waitForRequests(1));
     advance(100);
+    peer.release();
     const auto result = get(pending);
     ASSERT_TRUE(std::holds_alternative<AuthTokens>(result))
         << description(*errorOf(result)).toStdString();
@@ -204,7 +205,7 @@ TEST_F(AuthManagerTest, ExchangeSendsTheCodeAndStoresTheNewSet)
 TEST_F(AuthManagerTest, ExchangeSendsADeviceNameOnlyWhenGiven)
 {
     auto auth = make();
-    for (const QString name : {QStringLiteral("Ann's \"laptop\""), QString()}) {
+    for (const QString& name : {QStringLiteral("Ann's \"laptop\""), QString()}) {
         peer.addCode(QStringLiteral("c"));
         get(auth->exchange(QStringLiteral("c"), QStringLiteral("v"), name));
     }
@@ -275,11 +276,13 @@ TEST_F(AuthManagerTest, ValidAccessTokenRefreshesFrom300SecondsBeforeExpiry)
 TEST_F(AuthManagerTest, ConcurrentCallersShareOneRefresh)
 {
     auto auth = make(held(100));
-    peer.script("POST", "/auth/refresh",
-                Reply::tokens("access-new", "refresh-new", 3600).after(300ms));
+    peer.script("POST", "/auth/refresh", Reply::tokens("access-new", "refresh-new", 3600).held());
     auto first = auth->validAccessToken();
     auto second = auth->validAccessToken();
     auto direct = auth->refresh();
+    ASSERT_TRUE(peer.waitForRequests(1));
+    EXPECT_FALSE(first.isFinished() || second.isFinished() || direct.isFinished());
+    peer.release();
     EXPECT_EQ(get(first), u"access-new");
     EXPECT_EQ(get(second), u"access-new");
     const auto refreshed = get(direct);
@@ -298,10 +301,11 @@ TEST_F(AuthManagerTest, ConcurrentCallersShareOneRefresh)
 TEST_F(AuthManagerTest, ConcurrentCallersShareTheRefreshsFailure)
 {
     auto auth = make(held(100));
-    peer.script("POST", "/auth/refresh",
-                Reply::error(503, QStringLiteral("maintenance")).after(300ms));
+    peer.script("POST", "/auth/refresh", Reply::error(503, QStringLiteral("maintenance")).held());
     auto a = auth->refresh();
     auto b = auth->refresh();
+    ASSERT_TRUE(peer.waitForRequests(1));
+    peer.release();
     const AccountError expected = AuthError::server(503, QStringLiteral("maintenance"));
     EXPECT_EQ(errorOf(get(a)), expected);
     EXPECT_EQ(errorOf(get(b)), expected);
@@ -335,12 +339,12 @@ TEST_F(AuthManagerTest, ANetworkFailureKeepsEvenAnExpiredToken)
 TEST_F(AuthManagerTest, SignOutDuringARefreshWins)
 {
     auto auth = make(held(100));
-    peer.script("POST", "/auth/refresh",
-                Reply::tokens("access-new", "refresh-new", 3600).after(300ms));
+    peer.script("POST", "/auth/refresh", Reply::tokens("access-new", "refresh-new", 3600).held());
     auto refreshing = auth->refresh();
     ASSERT_TRUE(peer.waitForRequests(1));
     auto signingOut = auth->logout();
     EXPECT_EQ(get(auth->tokens()), std::nullopt); // at once, before the refresh is answered
+    peer.release();
 
     const auto refreshed = get(refreshing);
     ASSERT_TRUE(std::holds_alternative<std::optional<AuthTokens>>(refreshed));
@@ -360,8 +364,8 @@ TEST_F(AuthManagerTest, ANewSignInDuringARefreshWins)
         const char* name;
         Reply refreshReply;
     } cases[] = {
-        {"refresh succeeds", Reply::tokens("access-new", "refresh-new", 3600).after(300ms)},
-        {"refresh refused", Reply::error(401, QStringLiteral("invalid_token")).after(300ms)},
+        {"refresh succeeds", Reply::tokens("access-new", "refresh-new", 3600).held()},
+        {"refresh refused", Reply::error(401, QStringLiteral("invalid_token")).held()},
     };
     for (const auto& c : cases) {
         AccountPeer local;
@@ -375,6 +379,8 @@ TEST_F(AuthManagerTest, ANewSignInDuringARefreshWins)
         const auto signedIn = get(auth->exchange(QStringLiteral("abc"), QStringLiteral("v")));
         ASSERT_TRUE(std::holds_alternative<AuthTokens>(signedIn)) << c.name;
         const AuthTokens fresh = std::get<AuthTokens>(signedIn);
+        EXPECT_FALSE(refreshing.isFinished()) << c.name;
+        local.release();
 
         const auto refreshed = get(refreshing);
         ASSERT_TRUE(std::holds_alternative<std::optional<AuthTokens>>(refreshed)) << c.name;

@@ -64,7 +64,7 @@ TEST_F(TransportTest, SendsMethodHeadersAndBodyAsGiven)
     EXPECT_EQ(response(result)->status, 204);
 
     ASSERT_EQ(peer.requests().size(), 1);
-    const AccountPeer::Request& seen = peer.requests().front();
+    const AccountPeer::Request seen = peer.requests().front();
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.path, "/auth/logout");
     EXPECT_EQ(seen.body, R"({"refreshToken":"r"})");
@@ -129,6 +129,53 @@ TEST_F(TransportTest, ASlowAnswerWithinTheTimeOutArrives)
     const auto result = testenv::resultOf(transport.send(r));
     ASSERT_TRUE(response(result));
     EXPECT_EQ(response(result)->body, "late");
+}
+
+TEST_F(TransportTest, RedirectsOnlyWhereCredentialsMayGo)
+{
+    AccountPeer other;
+    ASSERT_TRUE(other.listen());
+    const struct
+    {
+        QUrl target;
+        bool followed;
+    } cases[] = {
+        {AuthAPI::appendingPath(other.baseUrl(), QStringLiteral("auth/refresh")), true},
+        {QUrl(QStringLiteral("http://gw.example.invalid/auth/refresh")), false},
+        {QUrl(QStringLiteral("http://10.0.0.7:8080/auth/refresh")), false},
+    };
+    for (const auto& c : cases) {
+        AccountPeer::Reply redirect = AccountPeer::Reply::raw(307, {});
+        redirect.headers = {{"Location", c.target.toEncoded()}};
+        peer.script("POST", "/auth/refresh", redirect);
+        other.script("POST", "/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
+        HTTPRequest r = requestTo(
+            AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("auth/refresh")), "POST");
+        r.body = QByteArray(R"({"refreshToken":"secret-refresh"})");
+        r.headers = {{"Content-Type", "application/json"}};
+        r.timeout = std::chrono::seconds(5);
+        const auto result = testenv::resultOf(transport.send(r), 10000);
+        if (c.followed) {
+            ASSERT_TRUE(response(result)) << c.target.toString().toStdString();
+            EXPECT_EQ(response(result)->body, "moved here");
+            EXPECT_EQ(other.requests().value(0).body, R"({"refreshToken":"secret-refresh"})");
+        } else {
+            ASSERT_TRUE(transportError(result)) << c.target.toString().toStdString();
+            EXPECT_EQ(transportError(result)->code, QNetworkReply::InsecureRedirectError);
+        }
+    }
+    EXPECT_EQ(other.requests().size(), 1);
+}
+
+TEST(Transport, MayCarryCredentials)
+{
+    for (const char* yes : {"https://gw.example.com", "http://127.0.0.1:1", "http://127.1.2.3",
+                            "http://localhost:8080", "http://LOCALHOST", "http://[::1]:8080"})
+        EXPECT_TRUE(mayCarryCredentials(QUrl(QString::fromLatin1(yes)))) << yes;
+    for (const char* no :
+         {"http://gw.example.com", "http://10.0.0.7", "http://localhost.example.com",
+          "http://[::2]", "ws://127.0.0.1", "ftp://127.0.0.1", ""})
+        EXPECT_FALSE(mayCarryCredentials(QUrl(QString::fromLatin1(no)))) << no;
 }
 
 TEST(Transport, DestroyedWithARequestOutCancelsIt)

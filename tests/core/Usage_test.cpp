@@ -1,15 +1,26 @@
 // Usage figures: the "me" document's statistics, minute rounding and the per-day count of
 // typed characters with its 31-day window.
+#include "core/DefaultsStore.h"
+#include "core/Settings.h"
 #include "core/Usage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// The user defaults this binary touches live in a folder of its own; set before the standard
+// store is first used.
+QTemporaryDir configHome;
+const bool configHomeSet = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    return true;
+}();
 
 const DayCalendar utc{QCalendar(), QTimeZone::utc()};
 
@@ -154,15 +165,53 @@ TEST(TypedCharsLog, TotalsOverDaysAndTheMonth)
     EXPECT_EQ(log.total(2, day(2024, 3, 1), utc), 1000 + 1);
 }
 
-TEST(TypedCharsLog, StoredFormReadsOnlyAMapOfIntegers)
+class TypedCharsRecord : public ::testing::Test
 {
-    const TypedCharsLog log(QMap<QString, qint64>{{QStringLiteral("2025-03-04"), 1532}});
-    EXPECT_EQ(QJsonDocument(log.toJson().toObject()).toJson(QJsonDocument::Compact),
-              R"({"2025-03-04":1532})");
-    EXPECT_EQ(TypedCharsLog::fromJson(log.toJson()), log);
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configHomeSet);
+        ASSERT_TRUE(DefaultsStore::standard().path().startsWith(configHome.path()));
+        ASSERT_FALSE(
+            DefaultsStore::standard().remove(QString::fromLatin1(SettingsKey::usageTypedChars)));
+    }
+    static std::optional<QJsonValue> stored()
+    {
+        return DefaultsStore::standard().value(QString::fromLatin1(SettingsKey::usageTypedChars));
+    }
+    static void store(const char* json)
+    {
+        ASSERT_FALSE(DefaultsStore::standard().setValue(
+            QString::fromLatin1(SettingsKey::usageTypedChars), value(json)));
+    }
+};
+
+TEST_F(TypedCharsRecord, AddsTheTextsCharactersToTodayAndPrunes)
+{
+    store(R"({"2024-02-01":9,"2024-03-30":2})");
+    TypedCharsLog::record(QStringLiteral("안녕하세요"), day(2024, 3, 31), utc);
+    EXPECT_EQ(stored(), value(R"({"2024-03-30":2,"2024-03-31":5})"));
+    TypedCharsLog::record(QStringLiteral("ok"), day(2024, 3, 31), utc);
+    EXPECT_EQ(TypedCharsLog::load().days.value(QStringLiteral("2024-03-31")), 7);
+    EXPECT_EQ(TypedCharsLog::load().thisMonth(day(2024, 3, 31), utc), 9);
+}
+
+TEST_F(TypedCharsRecord, AnEmptyTextStillWritesTheMapBackUnchanged)
+{
+    TypedCharsLog::record(QString(), day(2024, 3, 31), utc);
+    EXPECT_EQ(stored(), value("{}"));
+    store(R"({"2020-01-01":4})");
+    TypedCharsLog::record(QString(), day(2024, 3, 31), utc);
+    EXPECT_EQ(stored(), value(R"({"2020-01-01":4})"));
+}
+
+TEST_F(TypedCharsRecord, AStoredValueThatIsNoMapOfIntegersIsReplaced)
+{
     for (const char* bad :
-         {R"({"2025-03-04":1532,"2025-03-05":"12"})", R"({"2025-03-04":1.5})", "[1]"})
-        EXPECT_EQ(TypedCharsLog::fromJson(value(bad)), TypedCharsLog()) << bad;
-    EXPECT_EQ(TypedCharsLog::fromJson(QJsonValue(7)), TypedCharsLog());
-    EXPECT_EQ(TypedCharsLog::fromJson(QJsonValue()), TypedCharsLog());
+         {R"({"2024-03-30":2,"2024-03-29":"12"})", R"({"2024-03-30":1.5})", "[1]", "7"}) {
+        store(bad);
+        EXPECT_EQ(TypedCharsLog::load(), TypedCharsLog()) << bad;
+        TypedCharsLog::record(QStringLiteral("abc"), day(2024, 3, 31), utc);
+        EXPECT_EQ(stored(), value(R"({"2024-03-31":3})")) << bad;
+    }
 }

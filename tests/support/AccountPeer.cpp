@@ -244,6 +244,11 @@ void AccountPeer::readFrom(Connection* c)
             c->busy = true; // this connection never answers again
             return;
         }
+        if (reply.hold) {
+            c->busy = true;
+            m_held.emplace_back(c, reply);
+            return;
+        }
         if (reply.delay.count() > 0) {
             c->busy = true;
             QTimer::singleShot(reply.delay, this, [this, c, reply] {
@@ -255,6 +260,17 @@ void AccountPeer::readFrom(Connection* c)
         }
         send(c, reply);
     }
+}
+
+void AccountPeer::release()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [c, reply] : held) {
+        send(c, reply);
+        c->busy = false;
+    }
+    for (const auto& [c, reply] : held)
+        readFrom(c);
 }
 
 void AccountPeer::send(Connection* c, const Reply& reply)

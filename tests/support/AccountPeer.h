@@ -48,6 +48,7 @@ public:
         Headers headers; // Content-Length and Connection are added
         std::chrono::milliseconds delay{0};
         bool stall = false; // never answered; the connection stays open
+        bool hold = false;  // answered when the test calls release()
 
         static Reply json(int status, const QJsonObject& body);
         static Reply error(int status, const QString& code);
@@ -60,6 +61,12 @@ public:
         {
             Reply r = *this;
             r.delay = d;
+            return r;
+        }
+        Reply held() const
+        {
+            Reply r = *this;
+            r.hold = true;
             return r;
         }
     };
@@ -76,6 +83,9 @@ public:
     // The next request with this method and path gets this reply instead of the service's
     // own answer; replies queue up in order, each used once.
     void script(const QByteArray& method, const QByteArray& path, const Reply& reply);
+
+    // Sends every held reply, in the order their requests came.
+    void release();
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QByteArray& path) const;
@@ -116,6 +126,7 @@ private:
     QList<Request> m_requests;
     QMap<std::pair<QByteArray, QByteArray>, std::deque<Reply>> m_script;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::vector<std::pair<Connection*, Reply>> m_held;
 
     QHash<QString, std::optional<QString>> m_codes; // code -> challenge
     QHash<QString, User> m_refresh;

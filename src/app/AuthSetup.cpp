@@ -1,0 +1,18 @@
+#include "app/AuthSetup.h"
+
+#include "core/Settings.h"
+#include "platform/KeychainTokenStore.h"
+
+std::optional<QUrl> accountAPIBase()
+{
+    return AuthAPI::baseURL(Settings::serverURL());
+}
+
+std::unique_ptr<AuthManager> makeAuthManager(std::shared_ptr<SecretStore> secrets)
+{
+    auto store = std::make_shared<KeychainTokenStore>(
+        KeychainTokenStore::serviceFor(Settings::usesDefaultServer()),
+        KeychainTokenStore::tokensAccount, std::move(secrets));
+    return std::make_unique<AuthManager>(accountAPIBase, std::move(store),
+                                         std::make_unique<NetworkAccessTransport>());
+}
