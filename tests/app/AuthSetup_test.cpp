@@ -35,11 +35,12 @@ void setServer(const std::optional<QUrl>& url)
         ASSERT_FALSE(DefaultsStore::standard().remove(key));
 }
 
-QByteArray storedTokens(const QString& refresh)
+QByteArray storedTokens(const QString& refresh, const std::optional<QString>& email = std::nullopt,
+                        int expiresIn = 60)
 {
     const AuthTokens t{QStringLiteral("access-old"), refresh,
-                       QDateTime::currentDateTimeUtc().addSecs(60), QStringLiteral("user-1"),
-                       std::nullopt};
+                       QDateTime::currentDateTimeUtc().addSecs(expiresIn), QStringLiteral("user-1"),
+                       email};
     return QJsonDocument(t.toJson()).toJson(QJsonDocument::Compact);
 }
 
@@ -62,13 +63,13 @@ TEST_F(AuthSetupTest, TheDefaultServersItemUnlessACustomServerIsSet)
 {
     ASSERT_TRUE(Settings::usesDefaultServer());
     EXPECT_EQ(accountAPIBase(), AuthAPI::baseURL(Settings::defaultServerURL()));
-    testenv::finishes(makeAuthManager(secrets)->tokens());
+    testenv::finishes(makeAuthManager(true, secrets)->tokens());
 
     AccountPeer peer;
     ASSERT_TRUE(peer.listen());
     setServer(peer.dictationUrl());
     EXPECT_EQ(accountAPIBase(), peer.baseUrl());
-    testenv::finishes(makeAuthManager(secrets)->tokens());
+    testenv::finishes(makeAuthManager(false, secrets)->tokens());
 
     EXPECT_EQ(secrets->calls(),
               (QStringList{QStringLiteral("read dev.ombrix.mac.auth/tokens"),
@@ -85,7 +86,7 @@ TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
     first.addRefreshToken(QStringLiteral("refresh-old"));
     second.addRefreshToken(QStringLiteral("refresh-1"));
 
-    auto auth = makeAuthManager(secrets);
+    auto auth = makeAuthManager(false, secrets);
     EXPECT_EQ(testenv::resultOf(auth->validAccessToken()),
               std::optional<QString>(QStringLiteral("access-1")));
     setServer(second.dictationUrl());
@@ -93,4 +94,35 @@ TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
     EXPECT_EQ(first.requests("POST", "/auth/refresh").size(), 1);
     EXPECT_EQ(second.requests("POST", "/auth/refresh").size(), 1);
     EXPECT_EQ(second.requests().value(0).body, R"({"refreshToken":"refresh-1"})");
+}
+
+TEST_F(AuthSetupTest, TheDelegatesPortAnswersFromTheManager)
+{
+    AccountPeer peer;
+    ASSERT_TRUE(peer.listen());
+    setServer(peer.dictationUrl());
+    const QString service = KeychainTokenStore::customServerService;
+    const QString account = KeychainTokenStore::tokensAccount;
+
+    EXPECT_EQ(testenv::resultOf(AuthManagerPort(makeAuthManager(false, secrets)).signedInEmail()),
+              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
+
+    secrets->put(service, account, storedTokens(QStringLiteral("refresh-old"), std::nullopt, 3600));
+    AuthManagerPort noEmail(makeAuthManager(false, secrets));
+    EXPECT_EQ(testenv::resultOf(noEmail.signedInEmail()),
+              std::optional<std::optional<QString>>(QString()));
+    EXPECT_EQ(testenv::resultOf(noEmail.validAccessToken()),
+              std::optional<std::optional<QString>>(QStringLiteral("access-old")));
+
+    // A refused refresh signs out; the port reports nothing of it but the state after.
+    secrets->put(service, account,
+                 storedTokens(QStringLiteral("refresh-old"), QStringLiteral("ann@example.com")));
+    AuthManagerPort port(makeAuthManager(false, secrets));
+    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
+              std::optional<std::optional<QString>>(QStringLiteral("ann@example.com")));
+    EXPECT_TRUE(testenv::finishes(port.refresh()));
+    EXPECT_EQ(peer.requests("POST", "/auth/refresh").size(), 1);
+    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
+              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
+    EXPECT_EQ(secrets->item(service, account), std::nullopt);
 }
