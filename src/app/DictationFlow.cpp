@@ -8,6 +8,7 @@
 #include "core/ModeRules.h"
 #include "core/PCM.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 #include "core/UserVocab.h"
 
 #include <QMutex>
@@ -258,6 +259,7 @@ void AppDelegate::finalResult(const FinalResult& result)
         break;
     }
     recordHistory(result, true);
+    TypedCharsLog::record(result.text, QDateTime::currentDateTime());
     if (result.insertedRaw() && Settings::showOverlay())
         m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else

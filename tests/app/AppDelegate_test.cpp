@@ -6,6 +6,7 @@
 #include "app/StringsBundle.h"
 #include "core/DefaultsStore.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 
 #include "DelegateDoubles.h"
 #include "FakeAccessibility.h"
@@ -179,6 +180,9 @@ TEST_F(DelegateTest, HoldRecordingStreamsToTheGatewayAndPastesTheFinalText)
                                              localized("ax.inserted")}));
     EXPECT_EQ(beeps, 0);
     EXPECT_FALSE(capture.running);
+    // The inserted characters are counted for the day.
+    EXPECT_EQ(TypedCharsLog::load().total(1, QDateTime::currentDateTime(), DayCalendar::current()),
+              12);
 }
 
 TEST_F(DelegateTest, CancelEndsEverythingAndReachesTheGateway)
