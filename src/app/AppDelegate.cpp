@@ -157,6 +157,13 @@ void AppDelegate::launch()
         m_services.history->onRecordingChange = recordingChange;
         m_services.history->attach(&m_inserter, &m_services.overlay);
     }
+    m_settingsWindow.store.onChange = [self](const QList<ShortcutBinding>& bindings,
+                                             const std::optional<ShortcutBinding>& command,
+                                             double maxToggleSeconds) {
+        if (self)
+            self->m_hotkey.update(bindings, command, maxToggleSeconds);
+    };
+    m_settingsWindow.store.onRecordingChange = recordingChange;
     m_services.audio.setOnLevel([self](float level) {
         if (self)
             self->m_services.overlay.setLevel(level);
