@@ -1,5 +1,6 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/CommandLine.h"
+#include "app/TestFileRunner.h"
 #include "app/TrayShell.h"
 
 #include <QCoreApplication>
@@ -44,14 +45,15 @@ int main(int argc, char** argv)
     applyApplicationIdentity();
 
     using namespace CommandLine;
-    return std::visit(Overloaded{
-                          [&](const RunApplication&) { return runApplication(argc, argv); },
-                          [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
-                          [](const RunTestFile&) { return notAvailable("--test-file"); },
-                          [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
-                          [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
-                          [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
-                          [](const RunRenderOverlay&) { return notAvailable("--render-overlay"); },
-                      },
-                      dispatch(arguments));
+    return std::visit(
+        Overloaded{
+            [&](const RunApplication&) { return runApplication(argc, argv); },
+            [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
+            [&](const RunTestFile& mode) { return runTestFile(argc, argv, mode.path); },
+            [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+            [](const RunRenderOverlay&) { return notAvailable("--render-overlay"); },
+        },
+        dispatch(arguments));
 }
