@@ -1,5 +1,6 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/CommandLine.h"
+#include "app/OverlayPreview.h"
 #include "app/TestFileRunner.h"
 #include "app/TrayShell.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
             [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
-            [](const RunRenderOverlay&) { return notAvailable("--render-overlay"); },
+            [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
         },
         dispatch(arguments));
 }

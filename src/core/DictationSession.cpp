@@ -1,5 +1,7 @@
 #include "core/DictationSession.h"
 
+#include "core/Log.h"
+
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -158,8 +160,13 @@ private:
             return;
         auto decoded = ServerMessage::decode(text);
         auto* message = std::get_if<ServerMessage>(&decoded);
-        if (!message)
-            return; // an undecodable frame is dropped; reading goes on
+        if (!message) {
+            // Dropped, and reading goes on. Only the reason is logged, never the frame: it
+            // may hold dictated text.
+            qCDebug(logApp) << "gateway frame dropped:"
+                            << std::get<ServerMessage::DecodeError>(decoded).description();
+            return;
+        }
         if (message->isTerminal())
             m_gotResult = true;
         deliver([callback = m_onMessage, message = std::move(*message), text] {
