@@ -1,10 +1,12 @@
 #include "app/TestFileRunner.h"
 
+#include "app/AuthSetup.h"
 #include "app/StringsBundle.h"
 #include "core/Failure.h"
 #include "core/PCM.h"
 #include "core/Settings.h"
 #include "core/WAVFile.h"
+#include "platform/linux/SecretServiceStore.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -154,7 +156,15 @@ int runTestFile(int& argc, char** argv, const QString& path)
     if (ok && timeoutMs > 0)
         timing.resultTimeout = std::chrono::milliseconds(timeoutMs);
 
-    const auto tokens = [] { return QtFuture::makeReadyFuture(std::optional<QString>()); };
+    // The same token manager and keyring item as the application, so a user signed in there
+    // is signed in here, and a refreshed token is saved back to the same item. Built when
+    // the run asks for the token, after the header lines.
+    std::unique_ptr<AuthManager> auth;
+    const auto tokens = [&auth] {
+        auth =
+            makeAuthManager(Settings::usesDefaultServer(), std::make_shared<SecretServiceStore>());
+        return auth->validAccessToken();
+    };
     TestFileRunner runner(path, tokens, timing);
     int status = TestFileRunner::noResult;
     QObject::connect(&runner, &TestFileRunner::finished, &app, [&](int s) {

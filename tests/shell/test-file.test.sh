@@ -53,11 +53,25 @@ set_server() {
   printf '{"serverURL": "%s"}\n' "$1" >"$XDG_CONFIG_HOME/dev.ombrix.mac/defaults.json"
 }
 # run_file WAV: runs the mode; fills $status, $work/out, $work/err, and the lines in $out[].
+# The token line comes whenever the keyring has answered, so it is taken out of $out[] into
+# $token (it must come once, after the start message).
 run_file() {
   timeout 60 "$bin" --test-file "$1" >"$work/out" 2>"$work/err"
   status=$?
-  mapfile -t out <"$work/out"
+  mapfile -t all <"$work/out"
+  out=() token=
+  local i
+  for i in "${!all[@]}"; do
+    if [[ "${all[$i]}" == "토큰: "* ]]; then
+      [ -n "$token" ] && failed "a second token line"
+      [ "$i" -ge 3 ] || failed "the token line came before the start message"
+      token=${all[$i]}
+    else
+      out+=("${all[$i]}")
+    fi
+  done
 }
+expect_token() { [ "$token" = "$1" ] || failed "token line '$token', expected '$1'"; }
 expect_status() { [ "$status" = "$1" ] || failed "status $status, expected $1"; }
 expect_line() { # index text
   [ "${out[$1]-<none>}" = "$2" ] || failed "line $1: got '${out[$1]-<none>}', expected '$2'"
@@ -87,14 +101,14 @@ start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"close":1000}]}'
 run_file "$work/two.wav"
 expect_status 0
 expect_no_stderr
-expect_lines 7
+expect_lines 6
 expect_line 0 "서버: ws://127.0.0.1:$port/v1/dictate"
 expect_line 1 "파일: $work/two.wav (2.00초, 청크 20개)"
 expect_match 2 "$start_re"
-expect_line 3 "토큰: 없음(로그인 안 됨)"
-expect_line 4 '→ {"type":"stop"} (오디오 64000바이트)'
-expect_match 5 '^← \{"raw":"안녕하세요","text":"안녕하세요","type":"final"\} \(\+[0-9]+ms\)$'
-expect_line 6 "닫힘"
+expect_token "토큰: 없음(로그인 안 됨)"
+expect_line 3 '→ {"type":"stop"} (오디오 64000바이트)'
+expect_match 4 '^← \{"raw":"안녕하세요","text":"안녕하세요","type":"final"\} \(\+[0-9]+ms\)$'
+expect_line 5 "닫힘"
 mapfile -t wire < <(frames)
 [ "${#wire[@]}" = 22 ] || failed "${#wire[@]} frames on the wire, expected 22"
 # The start message on the wire is the one printed (no token was known).
@@ -128,7 +142,7 @@ start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"close":1000}]}'
 run_file "$work/short.wav"
 expect_status 0
 expect_line 1 "파일: $work/short.wav (0.22초, 청크 3개)"
-expect_line 4 '→ {"type":"stop"} (오디오 7000바이트)'
+expect_line 3 '→ {"type":"stop"} (오디오 7000바이트)'
 sizes=$(frames | awk '$2 == "binary" { printf "%s ", $3 }')
 [ "$sizes" = "3200 3200 600 " ] || failed "frame sizes '$sizes'"
 
@@ -137,7 +151,7 @@ start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"close":1000}]}'
 run_file "$work/empty.wav"
 expect_status 0
 expect_line 1 "파일: $work/empty.wav (0.00초, 청크 0개)"
-expect_line 4 '→ {"type":"stop"} (오디오 0바이트)'
+expect_line 3 '→ {"type":"stop"} (오디오 0바이트)'
 [ "$(frames | awk '{ print $2 }' | tr '\n' ' ')" = "text text " ] || failed "frames: $(frames)"
 
 # --- endings and their statuses ----------------------------------------------------------
@@ -145,7 +159,7 @@ case="messages before the stop carry no time"
 start_peer '{"steps":[{"json":{"type":"ready"}},{"awaitType":"stop"},'"$final"',{"close":1000}]}'
 run_file "$work/short.wav"
 expect_status 0
-expect_line 3 "토큰: 없음(로그인 안 됨)"
+expect_token "토큰: 없음(로그인 안 됨)"
 readies=$(grep -c '^← {"type":"ready"}$' "$work/out")
 [ "$readies" = 1 ] || failed "the ready line: $(grep ready "$work/out")"
 
@@ -153,33 +167,33 @@ case="error after a final"
 start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"json":{"type":"error","code":"empty","message":"x"}},{"close":1000}]}'
 run_file "$work/short.wav"
 expect_status 0
-expect_match 6 '^← \{"code":"empty","message":"x","type":"error"\} \(\+[0-9]+ms\)$'
-expect_line 7 "사용자 문구: $(fail_text empty)"
-expect_line 8 "닫힘"
+expect_match 5 '^← \{"code":"empty","message":"x","type":"error"\} \(\+[0-9]+ms\)$'
+expect_line 6 "사용자 문구: $(fail_text empty)"
+expect_line 7 "닫힘"
 
 case="unauthorized"
 start_peer '{"steps":[{"awaitType":"stop"},{"json":{"type":"error","code":"unauthorized","message":"no token"}},{"close":1000}]}'
 run_file "$work/short.wav"
 expect_status 1
-expect_line 6 "사용자 문구: $(fail_text signIn)"
-expect_line 7 "닫힘"
+expect_line 5 "사용자 문구: $(fail_text signIn)"
+expect_line 6 "닫힘"
 
 case="closed without a result"
 start_peer '{"steps":[{"awaitType":"stop"},{"json":{"type":"partial","text":"안"}},{"close":1000}]}'
 run_file "$work/short.wav"
 expect_status 1
-expect_line 6 "닫힘: 결과 없이 연결이 끝났습니다"
-expect_line 7 "사용자 문구: $(fail_text failed)"
-expect_lines 8
+expect_line 5 "닫힘: 결과 없이 연결이 끝났습니다"
+expect_line 6 "사용자 문구: $(fail_text failed)"
+expect_lines 7
 
 case="gateway never opens"
 start_peer '{}' --handshake stall
 started=$SECONDS
 run_file "$work/six.wav"
 expect_status 1
-expect_line 4 "닫힘: 서버에 연결하지 못했습니다(timeout)"
-expect_line 5 "사용자 문구: $(fail_text unreachable)"
-expect_lines 6
+expect_line 3 "닫힘: 서버에 연결하지 못했습니다(timeout)"
+expect_line 4 "사용자 문구: $(fail_text unreachable)"
+expect_lines 5
 # The 5 s connect time-out ends the run during the streaming, before any stop.
 grep -q '"type":"stop"' "$work/out" && failed "a stop was sent"
 [ $((SECONDS - started)) -le 8 ] || failed "took $((SECONDS - started)) s"
@@ -188,8 +202,23 @@ case="no result after the stop"
 start_peer '{"steps":[{"awaitType":"stop"},{"silence":true}]}'
 OMBRIX_TEST_FILE_RESULT_TIMEOUT_MS=600 run_file "$work/short.wav"
 expect_status 1
-expect_line 5 "시간 초과: stop 뒤 30초 동안 결과가 없습니다"
-expect_lines 6
+expect_line 4 "시간 초과: stop 뒤 30초 동안 결과가 없습니다"
+expect_lines 5
+
+# --- signed in: the token of the application's keyring item goes on the wire, never on screen --
+case="signed in"
+# The item of a custom server, as the application's token store keeps it; far from expiry.
+printf '%s' '{"accessToken":"acc-secret-123","refreshToken":"ref-456","accessExpiresAt":2000000000,"userId":"u1"}' |
+  secret-tool store --label="Parlora test" user tokens server dev.ombrix.mac.auth.dev type plaintext ||
+  failed "could not put the tokens into the keyring"
+start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"close":1000}]}'
+run_file "$work/short.wav"
+expect_status 0
+expect_token "토큰: 있음"
+expect_match 2 "$start_re"
+grep -q 'acc-secret-123' "$work/out" "$work/err" && failed "the token was printed"
+[[ "$(frames | head -n1)" == *'"token":"acc-secret-123","type":"start"}' ]] || failed "start frame: $(frames | head -n1)"
+secret-tool clear user tokens server dev.ombrix.mac.auth.dev
 
 # --- unusable files: one line on standard error, status 2, nothing on standard output --------
 case="unusable files"
