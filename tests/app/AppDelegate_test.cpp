@@ -6,6 +6,7 @@
 #include "app/StringsBundle.h"
 #include "core/DefaultsStore.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 
 #include "DelegateDoubles.h"
 #include "FakeAccessibility.h"
@@ -179,6 +180,9 @@ TEST_F(DelegateTest, HoldRecordingStreamsToTheGatewayAndPastesTheFinalText)
                                              localized("ax.inserted")}));
     EXPECT_EQ(beeps, 0);
     EXPECT_FALSE(capture.running);
+    // The inserted characters are counted for the day.
+    EXPECT_EQ(TypedCharsLog::load().total(1, QDateTime::currentDateTime(), DayCalendar::current()),
+              12);
 }
 
 TEST_F(DelegateTest, CancelEndsEverythingAndReachesTheGateway)
@@ -478,6 +482,18 @@ TEST_F(SignedInTest, UnauthorizedRefreshesOnce)
     }
 }
 
+TEST_F(SignedInTest, UnauthorizedDuringTheRecordingStillReportsAfterTheRefresh)
+{
+    answer({Step::awaitFrames(1),
+            Step::text(R"({"type":"error","code":"unauthorized","message":"no"})"),
+            Step::close(1000)});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(waitForStatus(*d, Kind::error));
+    EXPECT_FALSE(capture.running);
+    EXPECT_TRUE(d->lastFailureDetail()->startsWith("failed — "));
+}
+
 TEST_F(SignedInTest, LateRefreshLeavesANewerRecordingAlone)
 {
     answer({Step::awaitType("stop"),
@@ -492,12 +508,16 @@ TEST_F(SignedInTest, LateRefreshLeavesANewerRecordingAlone)
 
     answer({Step::silence()});
     d->handle(Action::start(holdBinding(), SessionKind::dictation));
-    ASSERT_EQ(d->status().kind, Kind::recording);
+    d->handle(Action::stop());
+    ASSERT_EQ(d->status().kind, Kind::processing);
     account->release();
     ASSERT_TRUE(testenv::waitFor([&] { return !d->accountState().signedIn(); }));
-    EXPECT_EQ(d->status().kind, Kind::recording);
-    d->handle(Action::stop()); // still honoured
+    testenv::waitFor([] { return false; }, 50); // anything else the refresh queued
     EXPECT_EQ(d->status().kind, Kind::processing);
+    // The newer recording still ends on its own terms.
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::cancel());
+    EXPECT_EQ(d->status().kind, Kind::idle);
 }
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
@@ -513,6 +533,28 @@ TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
     ASSERT_TRUE(waitForStatus(*d, Kind::recording));
     EXPECT_EQ(overlay.calls.first(), "show:timed");
     ASSERT_TRUE(waitForStatus(*d, Kind::processing, 3000));
+}
+
+TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
+{
+    answer({Step::silence()});
+    auto d = make();
+    const ShortcutBinding f9{QUuid::createUuid(), Shortcut(101, {}), TriggerMode::toggle};
+    d->settingsWindow().store.save({f9}, std::nullopt, 60);
+    EXPECT_EQ(Settings::shortcutBindings(), QList{f9});
+    const auto press = [&](double at) {
+        keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, 101, false, ModifierKeys(), at});
+        keyMonitor.feed({KeyMonitor::Event::Kind::keyUp, 101, false, ModifierKeys(), at + 0.05});
+    };
+
+    d->settingsWindow().store.setRecording(true); // the pane is capturing a new shortcut
+    press(1);
+    d->settingsWindow().store.setRecording(false);
+    testenv::waitFor([] { return false; }, 50); // let queued actions arrive
+    EXPECT_EQ(d->status().kind, Kind::idle);
+
+    press(2);
+    EXPECT_TRUE(waitForStatus(*d, Kind::recording));
 }
 
 TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)
