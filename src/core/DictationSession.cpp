@@ -251,16 +251,14 @@ private:
 
     void destroyIfDone()
     {
-        // A session never connected has nothing to finish; a connected one finishes first.
-        const bool exchangeOver = !m_socket && (m_closed || !m_everConnected());
-        if (!m_ownerGone || !exchangeOver || m_destroying)
+        // Without a socket the exchange is over: it was never connected, or it has
+        // finished and its connection is gone.
+        if (!m_ownerGone || m_socket || m_destroying)
             return;
         m_destroying = true;
         deleteLater();
         thread()->quit();
     }
-
-    bool m_everConnected() const { return m_closed || m_socket; }
 
     template <typename F> void deliver(F&& f)
     {
