@@ -145,6 +145,10 @@ void AppDelegate::launch()
         if (self)
             self->handle(action);
     };
+    m_hotkey.onEscape = [self] {
+        if (self)
+            self->abandonProcessing();
+    };
     m_hotkey.onUserInput = [self] {
         if (self)
             self->m_inserter.lastInsert.reset();

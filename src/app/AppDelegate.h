@@ -119,6 +119,7 @@ Q_SIGNALS:
 private:
     void beginRecording();
     void cancelRecording();
+    void abandonProcessing();
     void stopRecording();
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);

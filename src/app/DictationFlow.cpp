@@ -211,6 +211,18 @@ void AppDelegate::cancelRecording()
     backToIdle();
 }
 
+// Escape while the result is awaited: a gateway that never answers must not hold the
+// processing look until the next recording.
+void AppDelegate::abandonProcessing()
+{
+    if (m_status.kind != Status::Kind::processing)
+        return;
+    if (m_session)
+        m_session->cancel();
+    dropSession();
+    backToIdle();
+}
+
 void AppDelegate::received(const ServerMessage& message)
 {
     if (const auto* result = message.get<FinalResult>()) {

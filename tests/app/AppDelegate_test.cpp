@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/StringsBundle.h"
 #include "core/DefaultsStore.h"
+#include "core/KeyNames.h"
 #include "core/Settings.h"
 #include "core/Usage.h"
 
@@ -89,6 +90,7 @@ protected:
         };
         services.trayIcon = false;
         services.errorResetMs = errorResetMs;
+        services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
@@ -133,6 +135,7 @@ protected:
     FakeAccount* account = nullptr;
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
+    int hotkeyRetryMs = 2000;
     int beeps = 0;
 };
 
@@ -555,6 +558,55 @@ TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
 
     press(2);
     EXPECT_TRUE(waitForStatus(*d, Kind::recording));
+}
+
+TEST_F(DelegateTest, ShortcutMonitorStartsOnceInputMonitoringIsGranted)
+{
+    permissions.inputMonitoring = false;
+    hotkeyRetryMs = 20;
+    auto d = make();
+    EXPECT_FALSE(d->hotkey().isRunning());
+    testenv::waitFor([] { return false; }, 60);
+    EXPECT_EQ(keyMonitor.starts, 0); // not tried without access
+    permissions.inputMonitoring = true;
+    ASSERT_TRUE(testenv::waitFor([&] { return d->hotkey().isRunning(); }, 1000));
+    testenv::waitFor([] { return false; }, 60);
+    EXPECT_EQ(keyMonitor.starts, 1); // and the retry stopped
+}
+
+TEST_F(DelegateTest, FloodOfFramesBeforeTheResultChangesNothing)
+{
+    QList<Step> steps{Step::awaitType("stop")};
+    for (int i = 0; i < 2000; ++i)
+        steps << Step::text(i % 2 ? R"({"type":"partial","text":"x"})" : R"({"type":"whatever"})");
+    steps << Step::text(R"({"type":"ready"})") << Step::text(R"({"type":"final","text":"Done."})")
+          << Step::text(R"({"type":"final","text":"Again."})") << Step::close(1000);
+    peer.setScript(GatewayPeer::Script{steps});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 1; }));
+    testenv::waitFor([] { return false; }, 50);
+    // Only the first result counts; the session was dropped with it.
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows[0].result.text, "Done.");
+    EXPECT_EQ(d->status().kind, Kind::idle);
+}
+
+TEST_F(DelegateTest, EscapeGivesUpOnAGatewayThatNeverAnswers)
+{
+    answer({Step::silence()});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
+    ASSERT_EQ(d->status().kind, Kind::processing);
+    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 5});
+    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
+    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
 }
 
 TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)

@@ -239,6 +239,14 @@
         <source>Using a Custom Server</source>
         <translation>Using a Custom Server</translation>
     </message>
+    <message id="account.signedIn">
+        <source>Signed in</source>
+        <translation>Signed in</translation>
+    </message>
+    <message id="account.appleRelay">
+        <source>Signed in with a private e-mail address</source>
+        <translation>Signed in with a private e-mail address</translation>
+    </message>
     <message id="menu.quit">
         <source>Quit Parlora</source>
         <translation>Quit Parlora</translation>

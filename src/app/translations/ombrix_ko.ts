@@ -239,6 +239,14 @@
         <source>Using a Custom Server</source>
         <translation>사용자 지정 서버 사용 중</translation>
     </message>
+    <message id="account.signedIn">
+        <source>Signed in</source>
+        <translation>로그인됨</translation>
+    </message>
+    <message id="account.appleRelay">
+        <source>Signed in with a private e-mail address</source>
+        <translation>비공개 이메일 주소로 로그인됨</translation>
+    </message>
     <message id="menu.quit">
         <source>Quit Parlora</source>
         <translation>Parlora 종료</translation>
