@@ -1,7 +1,11 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/CommandLine.h"
-#include "app/TrayShell.h"
+#include "app/DesktopServices.h"
+#include "app/OverlayPreview.h"
+#include "app/SingleInstance.h"
+#include "core/Log.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -34,6 +38,27 @@ void applyApplicationIdentity()
     QCoreApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
 }
 
+// The tray application with the desktop's real services, once per session.
+int runDelegate(int& argc, char** argv, const QStringList& arguments)
+{
+    QApplication app(argc, argv);
+    // The application lives in its tray icon: closing a window never ends it.
+    app.setQuitOnLastWindowClosed(false);
+    SingleInstance instance;
+    if (instance.claim(arguments.mid(1)) == SingleInstance::Role::forwarded)
+        return 0;
+    instance.onArguments = [](const QStringList& handed) {
+        // No link is handled yet; the arguments themselves may hold a sign-in code.
+        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
+    };
+
+    DesktopServices desktop;
+    AppDelegate delegate(desktop.services());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);
+    delegate.launch();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,14 +69,15 @@ int main(int argc, char** argv)
     applyApplicationIdentity();
 
     using namespace CommandLine;
-    return std::visit(Overloaded{
-                          [&](const RunApplication&) { return runApplication(argc, argv); },
-                          [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
-                          [](const RunTestFile&) { return notAvailable("--test-file"); },
-                          [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
-                          [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
-                          [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
-                          [](const RunRenderOverlay&) { return notAvailable("--render-overlay"); },
-                      },
-                      dispatch(arguments));
+    return std::visit(
+        Overloaded{
+            [&](const RunApplication&) { return runDelegate(argc, argv, arguments); },
+            [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
+            [](const RunTestFile&) { return notAvailable("--test-file"); },
+            [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+            [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
+        },
+        dispatch(arguments));
 }

@@ -1,5 +1,7 @@
 #include "core/DictationSession.h"
 
+#include "core/Log.h"
+
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -158,8 +160,13 @@ private:
             return;
         auto decoded = ServerMessage::decode(text);
         auto* message = std::get_if<ServerMessage>(&decoded);
-        if (!message)
-            return; // an undecodable frame is dropped; reading goes on
+        if (!message) {
+            // Dropped, and reading goes on. Only the reason is logged, never the frame: it
+            // may hold dictated text.
+            qCDebug(logApp) << "gateway frame dropped:"
+                            << std::get<ServerMessage::DecodeError>(decoded).description();
+            return;
+        }
         if (message->isTerminal())
             m_gotResult = true;
         deliver([callback = m_onMessage, message = std::move(*message), text] {
@@ -244,16 +251,14 @@ private:
 
     void destroyIfDone()
     {
-        // A session never connected has nothing to finish; a connected one finishes first.
-        const bool exchangeOver = !m_socket && (m_closed || !m_everConnected());
-        if (!m_ownerGone || !exchangeOver || m_destroying)
+        // Without a socket the exchange is over: it was never connected, or it has
+        // finished and its connection is gone.
+        if (!m_ownerGone || m_socket || m_destroying)
             return;
         m_destroying = true;
         deleteLater();
         thread()->quit();
     }
-
-    bool m_everConnected() const { return m_closed || m_socket; }
 
     template <typename F> void deliver(F&& f)
     {

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // One sample, in single precision. Truncation plus an exact correction rounds halves away
@@ -21,6 +25,34 @@ inline qint16 toInt16(float x)
     return static_cast<qint16>(whole);
 }
 
+#if defined(__SSE2__)
+// The same steps as toInt16, eight samples at a time (the compiler will not vectorise the
+// scalar form: its comparisons may trap). x86 is little-endian, so the packed words are the
+// output bytes.
+inline void toInt16x8(const float* src, uchar* dst)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 minusHalf = _mm_set1_ps(-0.5f);
+    __m128i words[2];
+    for (int k = 0; k < 2; ++k) {
+        __m128 x = _mm_loadu_ps(src + 4 * k);
+        x = _mm_and_ps(x, _mm_cmpord_ps(x, x)); // NaN → 0
+        x = _mm_max_ps(_mm_min_ps(x, one), minusOne);
+        const __m128 scaled = _mm_mul_ps(x, scale);
+        __m128i whole = _mm_cvttps_epi32(scaled);
+        const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+        // A true comparison is all ones, that is -1.
+        whole = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, half)));
+        whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmple_ps(fraction, minusHalf)));
+        words[k] = whole;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(words[0], words[1]));
+}
+#endif
+
 } // namespace
 
 QByteArray PCM::int16LE(std::span<const float> samples)
@@ -29,7 +61,12 @@ QByteArray PCM::int16LE(std::span<const float> samples)
     auto* dst = reinterpret_cast<uchar*>(out.data());
     const float* src = samples.data();
     const size_t n = samples.size();
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        toInt16x8(src + i, dst + 2 * i);
+#endif
+    for (; i < n; ++i) {
         const qint16 value = qToLittleEndian(toInt16(src[i]));
         std::memcpy(dst + 2 * i, &value, 2);
     }

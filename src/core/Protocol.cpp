@@ -73,51 +73,77 @@ StartMessage::StartMessage(QString sessionId, qint64 sampleRate, PolishMode poli
 
 namespace {
 
-// A JSON string: UTF-8 as it is, with only what JSON demands escaped.
+// A JSON string: the text as UTF-8, with only what JSON demands escaped. Encoded straight
+// from UTF-16 into the output, as this runs for every vocabulary term and alias.
 void appendString(QByteArray& out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
-    out.append('"');
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
-    for (const char* p = run; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\')
+    const qsizetype start = out.size();
+    // Three bytes per UTF-16 unit at most (a surrogate pair makes four from two), and six
+    // for an escaped control character.
+    out.resize(start + 2 + 6 * text.size());
+    char* o = out.data() + start;
+    *o++ = '"';
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p != end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *o++ = static_cast<char>(c);
+                continue;
+            }
+            *o++ = '\\';
+            switch (c) {
+            case '"':
+            case '\\':
+                *o++ = static_cast<char>(c);
+                break;
+            case '\b':
+                *o++ = 'b';
+                break;
+            case '\f':
+                *o++ = 'f';
+                break;
+            case '\n':
+                *o++ = 'n';
+                break;
+            case '\r':
+                *o++ = 'r';
+                break;
+            case '\t':
+                *o++ = 't';
+                break;
+            default:
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = hex[c >> 4];
+                *o++ = hex[c & 0xf];
+            }
             continue;
-        out.append(run, p - run);
-        run = p + 1;
-        switch (c) {
-        case '"':
-            out.append("\\\"", 2);
-            break;
-        case '\\':
-            out.append("\\\\", 2);
-            break;
-        case '\b':
-            out.append("\\b", 2);
-            break;
-        case '\f':
-            out.append("\\f", 2);
-            break;
-        case '\n':
-            out.append("\\n", 2);
-            break;
-        case '\r':
-            out.append("\\r", 2);
-            break;
-        case '\t':
-            out.append("\\t", 2);
-            break;
-        default: {
-            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-            out.append(escape, sizeof escape);
         }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
         }
+        if (QChar::isHighSurrogate(c) && p != end && QChar::isLowSurrogate(*p)) {
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), *p++);
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter; // a lone surrogate has no UTF-8 form
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    out.append(run, end - run);
-    out.append('"');
+    *o++ = '"';
+    out.resize(o - out.constData());
 }
 
 void appendMember(QByteArray& out, const char* key, QStringView value)
@@ -132,8 +158,17 @@ QByteArray StartMessage::encoded() const
 {
     // Members in ascending key order, written by hand: every key is fixed, and the
     // gateway is given exactly these bytes.
+    qsizetype textSize =
+        sessionId.size() + (token ? token->size() : 0) + (lastText ? lastText->size() : 0);
+    if (userVocab) {
+        for (const UserVocabEntry& entry : *userVocab) {
+            textSize += entry.term.size() + 24;
+            for (const QString& alias : entry.aliases)
+                textSize += alias.size() + 3;
+        }
+    }
     QByteArray out;
-    out.reserve(160 + (userVocab ? userVocab->size() * 48 : 0));
+    out.reserve(160 + 3 * textSize);
     appendMember(out, "{\"kind\":", toRaw(kind));
     if (lang)
         appendMember(out, ",\"lang\":", toRaw(*lang));

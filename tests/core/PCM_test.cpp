@@ -84,8 +84,10 @@ TEST(PCM, MatchesReferenceRoundingOverTheWholeRange)
         const auto expected = static_cast<qint16>(std::round(clamped * 32767.0f));
         ASSERT_EQ(sampleAt(bytes, static_cast<qsizetype>(i)), expected) << samples[i];
     }
-    // Both overloads agree.
+    // Both overloads agree, and so do the bulk and the one-sample paths.
     EXPECT_EQ(PCM::int16LE(QList<float>(samples.begin(), samples.end())), bytes);
+    for (size_t i = 0; i < 4000; ++i)
+        ASSERT_EQ(PCM::int16LE(std::span<const float>(&samples[i], 1)), bytes.mid(2 * i, 2)) << i;
 }
 
 TEST(PCMChunker, KeepsTheStreamWholeAndInOrder)

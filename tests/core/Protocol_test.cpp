@@ -62,6 +62,36 @@ TEST(StartMessage, EveryFieldInKeyOrderWithSlashesAndUtf8Unescaped)
                     u8R"({"aliases":[],"term":"東京"}]})"));
 }
 
+TEST(StartMessage, TextIsWrittenAsUtf8WithOnlyJsonEscapes)
+{
+    const struct
+    {
+        QString text;
+        QByteArray json;
+    } cases[] = {
+        {u"a/b"_qs, R"("a/b")"},
+        {u"\"\\"_qs, R"("\"\\")"},
+        {u"\b\f\n\r\t"_qs, R"("\b\f\n\r\t")"},
+        {QString(QChar(0)) + QChar(0x1f), R"("\u0000\u001f")"},
+        {u"\x7f"_qs, "\"\x7f\""},                                // DEL needs no escape
+        {u"é한"_qs, bytes(u8"\"é한\"")},                         // two and three bytes
+        {u"\u2028"_qs, "\"\xe2\x80\xa8\""},                      // line separator as it is
+        {u"😀"_qs, "\"\xf0\x9f\x98\x80\""},                       // a surrogate pair
+        {QString(QChar(0xD83D)) + u"x"_qs, "\"\xef\xbf\xbdx\""}, // a lone surrogate
+        {QString(QChar(0xDE00)), "\"\xef\xbf\xbd\""},
+        {{}, R"("")"},
+    };
+    for (const auto& c : cases) {
+        StartMessage message = dictation();
+        message.lastText = c.text;
+        const QByteArray encoded = message.encoded();
+        const QByteArray prefix = R"({"kind":"dictation","lastText":)";
+        ASSERT_TRUE(encoded.startsWith(prefix)) << encoded.toStdString();
+        EXPECT_EQ(encoded.mid(prefix.size(), c.json.size()), c.json) << c.text.toStdString();
+        EXPECT_EQ(encoded.mid(prefix.size() + c.json.size(), 8), R"(,"mode":)");
+    }
+}
+
 TEST(StartMessage, KoreanIsStoredAsNoLanguage)
 {
     const StartMessage korean(kId, 16000, PolishMode::minimal, std::nullopt, DictationMode::dev,

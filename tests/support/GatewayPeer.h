@@ -16,9 +16,10 @@
 //     testenv::waitFor([&] { return peer.connectionsEnded() == 1; });
 //     peer.frames();  // what the client sent, in arrival order
 //
-// Each accepted connection runs the script from its first step. Steps run in order; an
-// await step holds the script until the client's frames satisfy it; when the steps run
-// out the peer stays silent and keeps reading until the client goes.
+// Any request path is accepted (requests() shows what the client asked for). Pings are
+// answered and not recorded. Each accepted connection runs the script from its first step. Steps
+// run in order; an await step holds the script until the client's frames satisfy it; when the steps
+// run out the peer stays silent and keeps reading until the client goes.
 //
 // Handshake modes (Script::handshake):
 //   accept  complete the WebSocket opening handshake (default)
@@ -119,8 +120,8 @@ public:
     {
         int connection = 0;
         bool handshakeDone = false;
-        // The client's close frame code, absent when the client sent none (a close frame
-        // without a code reads as 1005).
+        // The code of the client's close frame (its answer when the peer closed first),
+        // absent when the client sent none; a close frame without a code reads as 1005.
         std::optional<int> clientCloseCode;
         qint64 atUs = 0;
     };

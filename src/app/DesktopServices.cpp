@@ -1,0 +1,25 @@
+#include "app/DesktopServices.h"
+
+#include "core/DefaultsStore.h"
+
+DesktopServices::DesktopServices()
+    : ducker(volume, DefaultsStore::standard())
+{}
+
+AppServices DesktopServices::services()
+{
+    return AppServices{.keyMonitor = keyMonitor,
+                       .clipboard = clipboard,
+                       .selection = &selection,
+                       .keys = keys,
+                       .accessibility = accessibility,
+                       .frontApp = frontApp,
+                       .permissions = permissions,
+                       .announcer = announcer,
+                       .audio = capturePort,
+                       .overlay = overlayPort,
+                       .history = nullptr,
+                       .ducker = duckerPort,
+                       .network = network,
+                       .makeAccount = {}};
+}

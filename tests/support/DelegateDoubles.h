@@ -1,0 +1,182 @@
+#pragma once
+// Recording doubles of the application delegate's collaborators: each keeps a log of the
+// calls it got, in order, as short words ("show", "finish:success", "duck:0.2").
+#include "app/DelegatePorts.h"
+#include "platform/Announcer.h"
+#include "platform/SystemPermissions.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPromise>
+#include <QStringList>
+
+#include <functional>
+
+class RecordingCapture : public CaptureControl
+{
+public:
+    QStringList calls;
+    std::optional<QString> startError; // the next start fails with it
+    bool running = false;
+    QByteArray lastChunk = QByteArray(1600, '\x01'); // handed over at stop, as a real one does
+    ChunkHandler onChunk;
+    LevelHandler onLevel;
+    InterruptHandler onInterrupted;
+
+    void setOnChunk(ChunkHandler h) override { onChunk = std::move(h); }
+    void setOnLevel(LevelHandler h) override { onLevel = std::move(h); }
+    void setOnInterrupted(InterruptHandler h) override { onInterrupted = std::move(h); }
+    std::optional<QString> start() override
+    {
+        calls << QStringLiteral("start");
+        if (startError)
+            return startError;
+        running = true;
+        return std::nullopt;
+    }
+    void stop() override
+    {
+        if (!running)
+            return;
+        calls << QStringLiteral("stop");
+        running = false;
+        if (onChunk)
+            onChunk(lastChunk);
+    }
+    // One full chunk of audio, as the audio thread would deliver it.
+    void deliver(const QByteArray& chunk = QByteArray(3200, '\x02'))
+    {
+        if (running && onChunk)
+            onChunk(chunk);
+    }
+};
+
+class RecordingOverlayLog : public OverlayControl
+{
+public:
+    QStringList calls;
+    void show(bool timed, const QString&, bool command) override
+    {
+        calls << QStringLiteral("show%1%2").arg(timed ? ":timed" : "", command ? ":command" : "");
+    }
+    void setProcessing() override { calls << QStringLiteral("processing"); }
+    void finish(Outcome outcome) override
+    {
+        calls << (outcome == Outcome::success ? QStringLiteral("finish:success")
+                                              : QStringLiteral("finish:dismissed"));
+    }
+    void showError(const QString& text) override { calls << QStringLiteral("error:") + text; }
+    void showNotice(const QString& text, bool ok, double seconds) override
+    {
+        calls << QStringLiteral("notice:%1:%2:%3").arg(text).arg(ok).arg(seconds);
+    }
+    void setLevel(float) override { calls << QStringLiteral("level"); }
+};
+
+class RecordingHistory : public HistoryRecorder
+{
+public:
+    struct Row
+    {
+        FinalResult result;
+        bool inserted = false;
+    };
+    QList<Row> rows;
+    void record(const FinalResult& result, bool inserted) override
+    {
+        rows.append({result, inserted});
+    }
+    void addMenuItems(QMenu*) override {}
+};
+
+class RecordingDucker : public VolumeDucking
+{
+public:
+    QStringList calls;
+    void duck(double ratio) override { calls << QStringLiteral("duck:%1").arg(ratio); }
+    void restore(bool immediate) override
+    {
+        calls << (immediate ? QStringLiteral("restore:now") : QStringLiteral("restore"));
+    }
+    void recoverIfNeeded() override { calls << QStringLiteral("recover"); }
+};
+
+class FakeNetworkPath : public NetworkPath
+{
+public:
+    bool online = true;
+    void start() override {}
+    bool satisfied() const override { return online; }
+};
+
+// The account: its e-mail while signed in, and what a refresh does to it. A held refresh
+// answers only when released.
+class FakeAccount : public AccountControl
+{
+public:
+    std::optional<QString> email;
+    std::optional<QString> token = QStringLiteral("access-1");
+    bool refreshSignsOut = false;
+    bool holdRefresh = false;
+    int refreshes = 0;
+    int tokenRequests = 0;
+
+    QFuture<std::optional<QString>> validAccessToken() override
+    {
+        ++tokenRequests;
+        return ready(email ? token : std::nullopt);
+    }
+    QFuture<void> refresh() override
+    {
+        ++refreshes;
+        held = std::make_shared<QPromise<void>>();
+        held->start();
+        QFuture<void> f = held->future();
+        if (!holdRefresh)
+            release();
+        return f;
+    }
+    void release()
+    {
+        if (refreshSignsOut)
+            email.reset();
+        if (held)
+            held->finish();
+        held.reset();
+    }
+    QFuture<std::optional<QString>> signedInEmail() override { return ready(email); }
+
+private:
+    template <typename T> static QFuture<T> ready(T value)
+    {
+        QPromise<T> p;
+        p.start();
+        p.addResult(value);
+        p.finish();
+        return p.future();
+    }
+    std::shared_ptr<QPromise<void>> held;
+};
+
+class FakePermissions : public SystemPermissions
+{
+public:
+    bool microphone = true;
+    bool inputMonitoring = true;
+    QList<Pane> opened;
+    bool microphoneAuthorized() override { return microphone; }
+    bool inputMonitoringGranted() override { return inputMonitoring; }
+    bool openPane(Pane pane) override
+    {
+        opened << pane;
+        return true;
+    }
+};
+
+class RecordingAnnouncer : public Announcer
+{
+public:
+    QStringList posted;
+    bool screenReaderRunning() override { return true; }
+    void post(const QString& text) override { posted << text; }
+};
