@@ -7,6 +7,24 @@ function(ombrix_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Ninja learns what moc depends on from the previous moc run, and the moc step's other
+# inputs are order-only, so a header that arrives later (a merge, a new class) would never
+# be run through moc in an existing build tree. When a target's globbed sources change,
+# drop its moc stamp so the next build runs moc again.
+function(ombrix_track_sources target)
+  get_target_property(sources ${target} SOURCES)
+  list(SORT sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${sources}")
+    file(WRITE ${list_file} "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 set(OMBRIX_LAUNCHER ${CMAKE_SOURCE_DIR}/tests/support/run-with-services)
 
 # ombrix_add_test(NAME SOURCES files... LIBS libs... SERVICES x11 dbus atspi keyring pulse)

@@ -1,5 +1,6 @@
 #include "app/DesktopServices.h"
 
+#include "app/AuthSetup.h"
 #include "core/DefaultsStore.h"
 
 DesktopServices::DesktopServices()
@@ -21,5 +22,9 @@ AppServices DesktopServices::services()
                        .history = nullptr,
                        .ducker = duckerPort,
                        .network = network,
-                       .makeAccount = {}};
+                       .makeAccount = [secrets = secrets](bool usesDefaultServer)
+                           -> std::unique_ptr<AccountControl> {
+                           return std::make_unique<AuthManagerPort>(
+                               makeAuthManager(usesDefaultServer, secrets));
+                       }};
 }

@@ -17,6 +17,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseOutputVolume.h"
 #include "platform/linux/QtAudioInput.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/X11FrontAppMonitor.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
@@ -53,4 +54,5 @@ public:
     AudioDucker ducker;
     AudioDuckerPort duckerPort{ducker};
     NetworkReachability network;
+    std::shared_ptr<SecretServiceStore> secrets = std::make_shared<SecretServiceStore>();
 };

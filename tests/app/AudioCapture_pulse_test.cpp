@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QMutex>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -86,20 +88,20 @@ QList<qsizetype> sizes(const QList<QByteArray>& frames)
     return out;
 }
 
-// Sign changes per second of 16 kHz 16-bit PCM: twice the frequency of a pure tone.
-double crossingsPerSecond(const QByteArray& pcm)
+// Power of one frequency in 16 kHz 16-bit PCM (Goertzel).
+double powerAt(const QByteArray& pcm, double freq)
 {
-    const auto n = pcm.size() / 2;
-    int crossings = 0;
-    qint16 prev = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        qint16 s;
-        std::memcpy(&s, pcm.constData() + 2 * i, 2);
-        if (i > 0 && (prev < 0) != (s < 0))
-            ++crossings;
-        prev = s;
+    const double w = 2 * std::numbers::pi * freq / 16000.0;
+    const double coeff = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
+        qint16 sample;
+        std::memcpy(&sample, pcm.constData() + i, 2);
+        const double s0 = sample / 32768.0 + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
     }
-    return crossings * 16000.0 / double(n);
+    return s1 * s1 + s2 * s2 - coeff * s1 * s2;
 }
 
 class AudioCapturePulse : public testing::Test
@@ -130,9 +132,11 @@ TEST_F(AudioCapturePulse, AQuarterSecondOfSoundIsTwoFullFramesAndAHalfOne)
     capture.stop();
     QMutexLocker lock(&received.mutex);
     EXPECT_EQ(sizes(received.frames), (QList<qsizetype>{3200, 3200, 1600}));
-    // What was recorded is the microphone's tone (the first frame may begin with the
-    // stream's run-in of silence).
-    EXPECT_NEAR(crossingsPerSecond(received.frames[1]) / 2, 440, 15);
+    // What was recorded is the microphone's tone, far above anything else.
+    const QByteArray all = received.frames[0] + received.frames[1] + received.frames[2];
+    const double tone = powerAt(all, 440);
+    for (const double other : {220.0, 400.0, 480.0, 660.0, 1000.0, 3000.0, 7000.0})
+        EXPECT_GT(tone, 20 * powerAt(all, other)) << other << " Hz";
 }
 
 TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
@@ -150,6 +154,7 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     capture.setOnChunk(received.handler());
     clock.start();
     ASSERT_EQ(capture.start(), std::nullopt);
+    const qint64 startMs = clock.elapsed();
     ASSERT_TRUE(testenv::waitFor([&] { return !levels.empty(); }, 10000));
     const std::size_t atFirst = levels.size();
     const qint64 from = clock.elapsed();
@@ -160,8 +165,8 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     EXPECT_LE(rate, 30.5);
     EXPECT_GE(rate, 10.0);
     EXPECT_GT(levels.back(), 0.5f); // the tone is loud
-    std::printf("start() to first level: %lld ms; levels per second: %.1f\n",
-                static_cast<long long>(firstLevelMs), rate);
+    std::printf("start() took %lld ms; start() to first level: %lld ms; levels per second: %.1f\n",
+                static_cast<long long>(startMs), static_cast<long long>(firstLevelMs), rate);
     RecordProperty("firstLevelMs", static_cast<int>(firstLevelMs));
 }
 

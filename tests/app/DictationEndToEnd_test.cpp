@@ -112,6 +112,8 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
 
     const qint64 releasedUs = gateway.nowUs();
     user.tap(f8);
+    // The event loop runs freely until the stop frame is in, so the timing is the road's own.
+    ASSERT_TRUE(testenv::waitFor([&] { return frameOfType(1, "stop").has_value(); }));
     ASSERT_TRUE(field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world.")));
     const qint64 textUs = gateway.nowUs();
     const auto stop = frameOfType(1, "stop");

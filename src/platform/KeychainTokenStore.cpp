@@ -1,0 +1,44 @@
+#include "platform/KeychainTokenStore.h"
+
+#include "core/Log.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+KeychainTokenStore::KeychainTokenStore(QString service_, QString account_,
+                                       std::shared_ptr<SecretStore> secrets)
+    : service(std::move(service_))
+    , account(std::move(account_))
+    , m_secrets(std::move(secrets))
+{}
+
+std::optional<AuthTokens> KeychainTokenStore::load()
+{
+    const std::optional<QByteArray> data = m_secrets->read(service, account);
+    if (!data)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+    std::optional<AuthTokens> tokens;
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        tokens = AuthTokens::fromJson(doc.object());
+    if (!tokens) {
+        // Left in place: the next save replaces it.
+        qCWarning(logApp) << "the stored token set does not decode; reading it as signed out";
+        return std::nullopt;
+    }
+    return tokens;
+}
+
+void KeychainTokenStore::save(const AuthTokens& tokens)
+{
+    const QByteArray data = QJsonDocument(tokens.toJson()).toJson(QJsonDocument::Compact);
+    if (!m_secrets->write(service, account, data))
+        qCWarning(logApp) << "the token set could not be written to the keyring";
+}
+
+void KeychainTokenStore::clear()
+{
+    if (!m_secrets->remove(service, account))
+        qCWarning(logApp) << "the token set could not be removed from the keyring";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The token set kept in the keyring as one item holding its JSON, so a sign-in survives
+// restarts. Tokens of the default server and of a custom one live in separate items.
+#include "core/TokenStore.h"
+#include "platform/SecretStore.h"
+
+#include <memory>
+
+class KeychainTokenStore final : public TokenStore
+{
+public:
+    static inline const QString defaultService = QStringLiteral("dev.ombrix.mac.auth");
+    static inline const QString customServerService = QStringLiteral("dev.ombrix.mac.auth.dev");
+    static inline const QString tokensAccount = QStringLiteral("tokens");
+
+    // The item's service for the server in effect at launch.
+    static QString serviceFor(bool usesDefaultServer)
+    {
+        return usesDefaultServer ? defaultService : customServerService;
+    }
+
+    KeychainTokenStore(QString service, QString account, std::shared_ptr<SecretStore> secrets);
+
+    const QString service;
+    const QString account;
+
+    // None for a missing item, an unusable keyring or data that is no token set; such an
+    // item is left as it is (the next save replaces it).
+    std::optional<AuthTokens> load() override;
+    // Failures are logged and dropped: the previous item (or none) stays.
+    void save(const AuthTokens& tokens) override;
+    void clear() override;
+
+private:
+    std::shared_ptr<SecretStore> m_secrets;
+};

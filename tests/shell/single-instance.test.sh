@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# services: x11 dbus
+# One application per session: a second start hands its arguments to the running one over
+# the session bus and exits at once with status 0; the first keeps running.
+set -uo pipefail
+bin=${OMBRIX_BIN:?}
+out=$(mktemp -d)
+trap 'kill "$first" 2>/dev/null; rm -rf "$out"' EXIT
+fails=0
+fail() { echo "FAIL $*"; fails=$((fails+1)); }
+
+"$bin" >"$out/first.log" 2>&1 &
+first=$!
+owned=no
+for _ in $(seq 1 100); do
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+       org.freedesktop.DBus.NameHasOwner string:dev.ombrix.mac 2>/dev/null | grep -q true; then
+    owned=yes; break
+  fi
+  sleep 0.05
+done
+[ "$owned" = yes ] || fail "the first start never owned dev.ombrix.mac: $(cat "$out/first.log")"
+
+timeout 10 "$bin" "parlora://project-vocab?path=/tmp" >"$out/second.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "second start exited with $status: $(cat "$out/second.log")"
+kill -0 "$first" 2>/dev/null || fail "the first start ended"
+for _ in $(seq 1 40); do grep -q '인수를 받았습니다' "$out/first.log" && break; sleep 0.05; done
+grep -q '인수를 받았습니다' "$out/first.log" || fail "the arguments never reached the first start"
+
+[ "$fails" -eq 0 ] && echo "single-instance: all passed"
+exit $((fails > 0))
