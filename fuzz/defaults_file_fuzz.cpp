@@ -1,10 +1,12 @@
 // The defaults file as another process or a hand edit may leave it: every preference read
-// through Settings (the typed readings and the JSON texts inside strings), every key of the
-// file read from the store as a value and as byte data, then one write over it.
+// through Settings (the typed readings and the JSON texts inside strings) and the usage log's
+// sums, every key of the file read from the store as a value and as byte data, then one write
+// over it.
 #include "FuzzSupport.h"
 
 #include "core/DefaultsStore.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +89,14 @@ void readEverySetting()
     (void)Settings::handoffAllowedTools();
     (void)Settings::duckPendingRestore();
     (void)Settings::usageTypedChars();
+
+    // The usage pane's sums over the stored daily counts.
+    static const DayCalendar utc{QCalendar(), QTimeZone::utc()};
+    static const QDateTime now(QDate(2025, 3, 4), QTime(9, 15, 27), Qt::UTC);
+    TypedCharsLog log = TypedCharsLog::load();
+    (void)log.total(7, now, utc);
+    (void)log.thisMonth(now, utc);
+    log.add(5, now, utc);
 }
 
 } // namespace
