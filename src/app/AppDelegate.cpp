@@ -145,6 +145,10 @@ void AppDelegate::launch()
         if (self)
             self->handle(action);
     };
+    m_hotkey.onEscape = [self] {
+        if (self)
+            self->abandonProcessing();
+    };
     m_hotkey.onUserInput = [self] {
         if (self)
             self->m_inserter.lastInsert.reset();
@@ -155,6 +159,13 @@ void AppDelegate::launch()
     };
     if (m_services.history)
         m_services.history->onRecordingChange = recordingChange;
+    m_settingsWindow.store.onChange = [self](const QList<ShortcutBinding>& bindings,
+                                             const std::optional<ShortcutBinding>& command,
+                                             double maxToggleSeconds) {
+        if (self)
+            self->m_hotkey.update(bindings, command, maxToggleSeconds);
+    };
+    m_settingsWindow.store.onRecordingChange = recordingChange;
     m_services.audio.setOnLevel([self](float level) {
         if (self)
             self->m_services.overlay.setLevel(level);

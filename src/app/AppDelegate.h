@@ -7,6 +7,7 @@
 #include "app/DelegatePorts.h"
 #include "app/HotkeyMonitor.h"
 #include "app/Permissions.h"
+#include "app/SettingsWindow.h"
 #include "app/TextInserter.h"
 #include "core/DictationSession.h"
 #include "core/Failure.h"
@@ -95,6 +96,7 @@ public:
     const std::optional<FrontApp>& lastExternalApp() const { return m_lastExternalApp; }
     AccountState& accountState() { return m_accountState; }
     HotkeyMonitor& hotkey() { return m_hotkey; }
+    SettingsWindow& settingsWindow() { return m_settingsWindow; }
     TextInserter& inserter() { return m_inserter; }
     QMenu* statusMenu() { return &m_menu; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -117,6 +119,7 @@ Q_SIGNALS:
 private:
     void beginRecording();
     void cancelRecording();
+    void abandonProcessing();
     void stopRecording();
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);
@@ -145,6 +148,7 @@ private:
     AppUpdater m_updater;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
+    SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     std::optional<ShortcutBinding> m_recordingBinding;
     SessionKind m_recordingKind = SessionKind::dictation;

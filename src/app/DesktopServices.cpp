@@ -9,22 +9,22 @@ DesktopServices::DesktopServices()
 
 AppServices DesktopServices::services()
 {
-    return AppServices{.keyMonitor = keyMonitor,
-                       .clipboard = clipboard,
-                       .selection = &selection,
-                       .keys = keys,
-                       .accessibility = accessibility,
-                       .frontApp = frontApp,
-                       .permissions = permissions,
-                       .announcer = announcer,
-                       .audio = capturePort,
-                       .overlay = overlayPort,
-                       .history = nullptr,
-                       .ducker = duckerPort,
-                       .network = network,
-                       .makeAccount = [secrets = secrets](bool usesDefaultServer)
-                           -> std::unique_ptr<AccountControl> {
-                           return std::make_unique<AuthManagerPort>(
-                               makeAuthManager(usesDefaultServer, secrets));
-                       }};
+    return AppServices{
+        .keyMonitor = keyMonitor,
+        .clipboard = clipboard,
+        .selection = &selection,
+        .keys = keys,
+        .accessibility = accessibility,
+        .frontApp = frontApp,
+        .permissions = permissions,
+        .announcer = announcer,
+        .audio = capturePort,
+        .overlay = overlayPort,
+        .history = nullptr,
+        .ducker = duckerPort,
+        .network = network,
+        .makeAccount = [secrets =
+                            secrets](bool usesDefaultServer) -> std::unique_ptr<AccountControl> {
+            return std::make_unique<AuthManagerPort>(makeAuthManager(usesDefaultServer, secrets));
+        }};
 }

@@ -8,6 +8,7 @@
 #include "core/ModeRules.h"
 #include "core/PCM.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 #include "core/UserVocab.h"
 
 #include <QMutex>
@@ -210,6 +211,18 @@ void AppDelegate::cancelRecording()
     backToIdle();
 }
 
+// Escape while the result is awaited: a gateway that never answers must not hold the
+// processing look until the next recording.
+void AppDelegate::abandonProcessing()
+{
+    if (m_status.kind != Status::Kind::processing)
+        return;
+    if (m_session)
+        m_session->cancel();
+    dropSession();
+    backToIdle();
+}
+
 void AppDelegate::received(const ServerMessage& message)
 {
     if (const auto* result = message.get<FinalResult>()) {
@@ -258,6 +271,7 @@ void AppDelegate::finalResult(const FinalResult& result)
         break;
     }
     recordHistory(result, true);
+    TypedCharsLog::record(result.text, QDateTime::currentDateTime());
     if (result.insertedRaw() && Settings::showOverlay())
         m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else
@@ -291,8 +305,7 @@ void AppDelegate::serverError(const ServerMessage::Error& error)
                         return;
                     self->m_accountState.setSignedInEmail(email);
                     self->updateIcon();
-                    if (self->m_recordingGeneration != generation ||
-                        self->m_status.kind == Status::Kind::recording)
+                    if (self->m_recordingGeneration != generation)
                         return;
                     if (!email) {
                         self->fail(Failure::signInExpired, detail);
@@ -355,7 +368,8 @@ void AppDelegate::fail(Failure failure, const std::optional<QString>& detail,
 {
     const QString raw = toRaw(failure);
     m_lastFailureDetail = detail ? raw + QStringLiteral(" — ") + *detail : raw;
-    qCWarning(logApp).noquote() << "실패" << raw << ":" << detail.value_or(QStringLiteral("-"));
+    qCWarning(logApp).noquote()
+        << QStringLiteral("실패 %1: %2").arg(raw, detail.value_or(QStringLiteral("-")));
     const QString text = message.value_or(localized(QStringLiteral("fail.") + raw));
     if (!isQuiet(failure))
         m_services.beep();

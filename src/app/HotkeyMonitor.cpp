@@ -1,5 +1,6 @@
 #include "app/HotkeyMonitor.h"
 
+#include "core/KeyNames.h"
 #include "platform/SystemClock.h"
 
 HotkeyMonitor::HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> bindings,
@@ -52,6 +53,14 @@ void HotkeyMonitor::handle(const KeyMonitor::Event& e)
     case Kind::keyDown:
         userInput();
         send(ShortcutEngine::Input::keyDown(e.keyCode, e.isRepeat, e.at));
+        if (e.keyCode == KeyNames::escape && !e.isRepeat)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onEscape)
+                        onEscape();
+                },
+                Qt::QueuedConnection);
         break;
     case Kind::keyUp:
         send(ShortcutEngine::Input::keyUp(e.keyCode, e.at));

@@ -22,6 +22,9 @@ public:
     // Set at launch on the GUI thread; called there.
     std::function<void(const ShortcutEngine::Action&)> onAction;
     std::function<void()> onUserInput;
+    // Escape pressed (not repeated), whatever the engine made of it: lets the owner give up
+    // waiting for a result, which the engine no longer tracks after a stop.
+    std::function<void()> onEscape;
 
     // True when the session's keyboard is watched (already or now); false without access
     // (no X display, no XInput2, a Wayland session), for the caller to retry.

@@ -3,6 +3,7 @@
 #include "app/DesktopServices.h"
 #include "app/OverlayPreview.h"
 #include "app/SingleInstance.h"
+#include "app/TestFileRunner.h"
 #include "core/Log.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
         Overloaded{
             [&](const RunApplication&) { return runDelegate(argc, argv, arguments); },
             [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
-            [](const RunTestFile&) { return notAvailable("--test-file"); },
+            [&](const RunTestFile& mode) { return runTestFile(argc, argv, mode.path); },
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
             [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },

@@ -5,7 +5,9 @@
 #include "app/AppDelegate.h"
 #include "app/StringsBundle.h"
 #include "core/DefaultsStore.h"
+#include "core/KeyNames.h"
 #include "core/Settings.h"
+#include "core/Usage.h"
 
 #include "DelegateDoubles.h"
 #include "FakeAccessibility.h"
@@ -88,6 +90,7 @@ protected:
         };
         services.trayIcon = false;
         services.errorResetMs = errorResetMs;
+        services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
@@ -132,6 +135,7 @@ protected:
     FakeAccount* account = nullptr;
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
+    int hotkeyRetryMs = 2000;
     int beeps = 0;
 };
 
@@ -179,6 +183,9 @@ TEST_F(DelegateTest, HoldRecordingStreamsToTheGatewayAndPastesTheFinalText)
                                              localized("ax.inserted")}));
     EXPECT_EQ(beeps, 0);
     EXPECT_FALSE(capture.running);
+    // The inserted characters are counted for the day.
+    EXPECT_EQ(TypedCharsLog::load().total(1, QDateTime::currentDateTime(), DayCalendar::current()),
+              12);
 }
 
 TEST_F(DelegateTest, CancelEndsEverythingAndReachesTheGateway)
@@ -478,6 +485,18 @@ TEST_F(SignedInTest, UnauthorizedRefreshesOnce)
     }
 }
 
+TEST_F(SignedInTest, UnauthorizedDuringTheRecordingStillReportsAfterTheRefresh)
+{
+    answer({Step::awaitFrames(1),
+            Step::text(R"({"type":"error","code":"unauthorized","message":"no"})"),
+            Step::close(1000)});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(waitForStatus(*d, Kind::error));
+    EXPECT_FALSE(capture.running);
+    EXPECT_TRUE(d->lastFailureDetail()->startsWith("failed — "));
+}
+
 TEST_F(SignedInTest, LateRefreshLeavesANewerRecordingAlone)
 {
     answer({Step::awaitType("stop"),
@@ -492,12 +511,16 @@ TEST_F(SignedInTest, LateRefreshLeavesANewerRecordingAlone)
 
     answer({Step::silence()});
     d->handle(Action::start(holdBinding(), SessionKind::dictation));
-    ASSERT_EQ(d->status().kind, Kind::recording);
+    d->handle(Action::stop());
+    ASSERT_EQ(d->status().kind, Kind::processing);
     account->release();
     ASSERT_TRUE(testenv::waitFor([&] { return !d->accountState().signedIn(); }));
-    EXPECT_EQ(d->status().kind, Kind::recording);
-    d->handle(Action::stop()); // still honoured
+    testenv::waitFor([] { return false; }, 50); // anything else the refresh queued
     EXPECT_EQ(d->status().kind, Kind::processing);
+    // The newer recording still ends on its own terms.
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::cancel());
+    EXPECT_EQ(d->status().kind, Kind::idle);
 }
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
@@ -513,6 +536,77 @@ TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
     ASSERT_TRUE(waitForStatus(*d, Kind::recording));
     EXPECT_EQ(overlay.calls.first(), "show:timed");
     ASSERT_TRUE(waitForStatus(*d, Kind::processing, 3000));
+}
+
+TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
+{
+    answer({Step::silence()});
+    auto d = make();
+    const ShortcutBinding f9{QUuid::createUuid(), Shortcut(101, {}), TriggerMode::toggle};
+    d->settingsWindow().store.save({f9}, std::nullopt, 60);
+    EXPECT_EQ(Settings::shortcutBindings(), QList{f9});
+    const auto press = [&](double at) {
+        keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, 101, false, ModifierKeys(), at});
+        keyMonitor.feed({KeyMonitor::Event::Kind::keyUp, 101, false, ModifierKeys(), at + 0.05});
+    };
+
+    d->settingsWindow().store.setRecording(true); // the pane is capturing a new shortcut
+    press(1);
+    d->settingsWindow().store.setRecording(false);
+    testenv::waitFor([] { return false; }, 50); // let queued actions arrive
+    EXPECT_EQ(d->status().kind, Kind::idle);
+
+    press(2);
+    EXPECT_TRUE(waitForStatus(*d, Kind::recording));
+}
+
+TEST_F(DelegateTest, ShortcutMonitorStartsOnceInputMonitoringIsGranted)
+{
+    permissions.inputMonitoring = false;
+    hotkeyRetryMs = 20;
+    auto d = make();
+    EXPECT_FALSE(d->hotkey().isRunning());
+    testenv::waitFor([] { return false; }, 60);
+    EXPECT_EQ(keyMonitor.starts, 0); // not tried without access
+    permissions.inputMonitoring = true;
+    ASSERT_TRUE(testenv::waitFor([&] { return d->hotkey().isRunning(); }, 1000));
+    testenv::waitFor([] { return false; }, 60);
+    EXPECT_EQ(keyMonitor.starts, 1); // and the retry stopped
+}
+
+TEST_F(DelegateTest, FloodOfFramesBeforeTheResultChangesNothing)
+{
+    QList<Step> steps{Step::awaitType("stop")};
+    for (int i = 0; i < 2000; ++i)
+        steps << Step::text(i % 2 ? R"({"type":"partial","text":"x"})" : R"({"type":"whatever"})");
+    steps << Step::text(R"({"type":"ready"})") << Step::text(R"({"type":"final","text":"Done."})")
+          << Step::text(R"({"type":"final","text":"Again."})") << Step::close(1000);
+    peer.setScript(GatewayPeer::Script{steps});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 1; }));
+    testenv::waitFor([] { return false; }, 50);
+    // Only the first result counts; the session was dropped with it.
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows[0].result.text, "Done.");
+    EXPECT_EQ(d->status().kind, Kind::idle);
+}
+
+TEST_F(DelegateTest, EscapeGivesUpOnAGatewayThatNeverAnswers)
+{
+    answer({Step::silence()});
+    auto d = make();
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    d->handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
+    ASSERT_EQ(d->status().kind, Kind::processing);
+    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 5});
+    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
+    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
 }
 
 TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)

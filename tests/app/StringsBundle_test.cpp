@@ -1,6 +1,7 @@
 // The string tables: which language is picked, lookups with fallbacks, a missing table, and
 // that the tables of every language agree on their keys and format arguments.
 #include "app/StringsBundle.h"
+#include "core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,4 +147,16 @@ TEST(StringsBundle, FormatsArgumentsInOrderInOnePass)
     const QString filled = localized("cmd.setModeApp", QStringLiteral("%2"), "x");
     EXPECT_TRUE(filled.startsWith(u"%2")) << filled.toStdString();
     EXPECT_TRUE(localized("menu.vocabSuggest", 3).contains(u'3'));
+}
+
+TEST(StringsBundle, EveryFailureHasItsTextInKoreanAndEnglish)
+{
+    for (const char* lang : {"ko", "en"}) {
+        const StringsBundle bundle({lang});
+        for (const Failure failure : allFailures()) {
+            const QString key = QStringLiteral("fail.") + toRaw(failure);
+            SCOPED_TRACE(std::string(lang) + " " + key.toStdString());
+            EXPECT_NE(bundle.text(key), key);
+        }
+    }
 }
