@@ -157,8 +157,10 @@ void AppDelegate::launch()
         if (self)
             self->m_hotkey.setSuspended(recording);
     };
-    if (m_services.history)
+    if (m_services.history) {
         m_services.history->onRecordingChange = recordingChange;
+        m_services.history->attach(&m_inserter, &m_services.overlay);
+    }
     m_settingsWindow.store.onChange = [self](const QList<ShortcutBinding>& bindings,
                                              const std::optional<ShortcutBinding>& command,
                                              double maxToggleSeconds) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QMenu;
+class TextInserter;
 
 // The microphone, converted to 16 kHz mono 16-bit chunks of 3200 bytes.
 class CaptureControl
@@ -61,6 +62,8 @@ public:
     virtual void record(const FinalResult& result, bool inserted) = 0;
     // Appends the history submenu and the revert item to the status menu.
     virtual void addMenuItems(QMenu* menu) = 0;
+    // Once at launch: what types a text again or edits the last one, and where notices go.
+    virtual void attach(TextInserter*, OverlayControl*) {}
     // Called with true while a shortcut is being captured in the history pane.
     std::function<void(bool)> onRecordingChange;
 };

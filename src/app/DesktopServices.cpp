@@ -10,7 +10,7 @@ DesktopServices::DesktopServices()
 AppServices DesktopServices::services()
 {
     return AppServices{
-        .keyMonitor = keyMonitor,
+        .keyMonitor = sharedKeys,
         .clipboard = clipboard,
         .selection = &selection,
         .keys = keys,
@@ -20,7 +20,7 @@ AppServices DesktopServices::services()
         .announcer = announcer,
         .audio = capturePort,
         .overlay = overlayPort,
-        .history = nullptr,
+        .history = &history,
         .ducker = duckerPort,
         .network = network,
         .makeAccount = [secrets =

@@ -6,8 +6,10 @@
 #include "app/AudioCapture.h"
 #include "app/AudioDucker.h"
 #include "app/DelegateAdapters.h"
+#include "app/HistoryController.h"
 #include "app/OverlayClock.h"
 #include "app/RecordingOverlay.h"
+#include "platform/SharedKeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
@@ -35,6 +37,8 @@ public:
 
     std::shared_ptr<OwnKeyPosts> posts = std::make_shared<OwnKeyPosts>();
     XInputKeyMonitor keyMonitor{posts};
+    // The shortcut monitor and the revert shortcut watch the keyboard over one connection.
+    SharedKeyMonitor sharedKeys{keyMonitor};
     XTestKeySender keys{posts};
     ClipboardPasteboard clipboard{QClipboard::Clipboard};
     ClipboardPasteboard selection{QClipboard::Selection};
@@ -55,4 +59,6 @@ public:
     AudioDuckerPort duckerPort{ducker};
     NetworkReachability network;
     std::shared_ptr<SecretServiceStore> secrets = std::make_shared<SecretServiceStore>();
+    HistoryController history{
+        HistoryController::Services{frontApp, accessibility, clipboard, announcer, sharedKeys}};
 };

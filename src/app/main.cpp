@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "app/OverlayPreview.h"
+#include "app/QuitOnSignals.h"
 #include "app/SingleInstance.h"
 #include "app/TestFileRunner.h"
 #include "core/Log.h"
@@ -53,6 +54,7 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
     };
 
+    QuitOnSignals quitOnSignals;
     DesktopServices desktop;
     AppDelegate delegate(desktop.services());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);

@@ -1,9 +1,11 @@
 #include "core/AtomicFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +38,21 @@ QString AtomicFileError::description() const
         .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 
+QString AtomicFileReadError::description() const
+{
+    switch (kind) {
+    case Kind::missing:
+        return QStringLiteral("%1: no such file").arg(path);
+    case Kind::notRegular:
+        return QStringLiteral("%1: not a regular file").arg(path);
+    case Kind::tooLarge:
+        return QStringLiteral("%1: too large").arg(path);
+    case Kind::unreadable:
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
+
 namespace AtomicFile {
 
 Syscalls Syscalls::system()
@@ -48,6 +65,9 @@ Syscalls Syscalls::system()
     s.close = [](int fd) { return ::close(fd); };
     s.rename = [](const char* a, const char* b) { return ::rename(a, b); };
     s.unlink = [](const char* p) { return ::unlink(p); };
+    s.renameNoReplace = [](const char* a, const char* b) {
+        return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);
+    };
     return s;
 }
 
@@ -195,6 +215,80 @@ std::optional<AtomicFileError> write(const QString& path, const QByteArray& byte
         return failure(AtomicFileError::Step::syncFolder, folder);
     }
     return std::nullopt;
+}
+
+} // namespace AtomicFile
+
+namespace AtomicFile {
+
+std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes)
+{
+    using Kind = AtomicFileReadError::Kind;
+    Syscalls& sys = syscalls();
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = sys.open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        const int number = errno;
+        if (number == ENOENT)
+            return AtomicFileReadError{Kind::missing, number, path};
+        if (number == ELOOP)
+            return AtomicFileReadError{Kind::notRegular, number, path};
+        return AtomicFileReadError{Kind::unreadable, number, path};
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { syscalls().close(fd); }
+    } closer{fd};
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return AtomicFileReadError{Kind::unreadable, errno, path};
+    if (!S_ISREG(st.st_mode))
+        return AtomicFileReadError{Kind::notRegular, 0, path};
+    if (st.st_size > maxBytes)
+        return AtomicFileReadError{Kind::tooLarge, 0, path};
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            // The file may grow while it is read.
+            if (bytes.size() + n > maxBytes)
+                return AtomicFileReadError{Kind::tooLarge, 0, path};
+            bytes.append(buffer, n);
+        } else if (n == 0) {
+            return bytes;
+        } else if (errno != EINTR) {
+            return AtomicFileReadError{Kind::unreadable, errno, path};
+        }
+    }
+}
+
+std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QLatin1String(".corrupt-") + stamp;
+    for (int n = 0;; ++n) {
+        const QString aside = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QByteArray encodedAside = QFile::encodeName(aside);
+        // Never over an earlier copy: each bad file is kept.
+        if (syscalls().renameNoReplace(encoded.constData(), encodedAside.constData()) == 0) {
+            // A link keeps its own mode: a change would reach whatever it points at.
+            struct stat st;
+            if (::lstat(encodedAside.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                ::chmod(encodedAside.constData(), 0600);
+            return std::optional<QString>(aside);
+        }
+        if (errno == ENOENT)
+            return std::optional<QString>();
+        if (errno != EEXIST || n >= 1000)
+            return AtomicFileError{AtomicFileError::Step::rename, errno, aside};
+    }
 }
 
 } // namespace AtomicFile

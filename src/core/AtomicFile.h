@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <sys/types.h>
+#include <variant>
 
 struct AtomicFileError
 {
@@ -21,7 +22,35 @@ struct AtomicFileError
     bool operator==(const AtomicFileError&) const = default;
 };
 
+// Why a file could not be read whole.
+struct AtomicFileReadError
+{
+    enum class Kind {
+        missing,    // nothing at the path
+        notRegular, // a link, a folder, a device or a pipe
+        tooLarge,   // more bytes than the reader accepts
+        unreadable, // open or read failed (permissions, I/O)
+    };
+
+    Kind kind;
+    int errorNumber; // errno of the failed call, 0 when no call failed
+    QString path;
+
+    QString description() const;
+    bool operator==(const AtomicFileReadError&) const = default;
+};
+
 namespace AtomicFile {
+
+// The whole content of the regular file at `path`, at most `maxBytes` long. A link is not
+// followed, and a pipe or device is never waited on.
+std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes);
+
+// Keeps a file that cannot be used under a name of its own beside it, so the next write
+// does not replace it: `path` + ".corrupt-" + the UTC time (yyyyMMdd-HHmmss), never over an
+// earlier one. A regular file gets mode 0600; a link is moved as it is, not followed. Gives
+// the new path, or nothing when the file went away meanwhile.
+std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path);
 
 // Writes `bytes` to `path`. Missing folders are created with mode 0700, the file gets mode
 // 0600. The temporary file is "." + name + ".tmp" in the same folder, created exclusively
@@ -44,6 +73,8 @@ struct Syscalls
     std::function<int(int)> close;
     std::function<int(const char*, const char*)> rename;
     std::function<int(const char*)> unlink;
+    // rename that fails with EEXIST instead of replacing an existing target
+    std::function<int(const char*, const char*)> renameNoReplace;
 
     static Syscalls system();
 };

@@ -27,6 +27,9 @@ enum class Refusal {
     mismatch,     // the text before the caret is not the insertion, or the caret moved
 };
 
+// The case name ("otherApp"), for log lines.
+QString name(Refusal refusal);
+
 // A selection in the focused element, UTF-16 units; a caret has length 0.
 struct Selection
 {

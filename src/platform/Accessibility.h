@@ -6,7 +6,7 @@
 // Every call takes a deadline: a caller bounds a whole query (several calls) by one budget,
 // and each call gives up at the deadline or after `callTimeoutMs`, whichever comes first. A
 // call that fails, times out or finds nothing answers none; nothing here throws or blocks
-// longer. Later users add their operations here (selecting a range, window names, ...).
+// longer. Later users add their operations here (window names, ...).
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
@@ -56,4 +56,9 @@ public:
     // The text of a range; none when the range reaches past the text.
     virtual std::optional<QString> text(const AccessibleRef& element, TextRange range,
                                         const QDeadlineTimer& deadline) = 0;
+    // Selects a range of the element's text (length 0 places the caret); true when the
+    // element took the request. Where the selection landed is for the caller to read back:
+    // an application may accept a range and put the selection elsewhere.
+    virtual bool setSelection(const AccessibleRef& element, TextRange range,
+                              const QDeadlineTimer& deadline) = 0;
 };

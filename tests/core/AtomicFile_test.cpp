@@ -219,4 +219,106 @@ TEST_F(AtomicFileTest, FolderThatCannotBeMadeIsReported)
     EXPECT_EQ(error->step, AtomicFileError::Step::createFolder);
 }
 
+// ---- reading a file whole, and keeping an unusable one aside
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST_F(AtomicFileTest, ReadTakesOnlyARegularFileWithinTheLimit)
+{
+    using Kind = AtomicFileReadError::Kind;
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString victim = tmp.path() + "/victim";
+    writeFile(victim, "elsewhere");
+    struct Case
+    {
+        const char* name;
+        void (*make)(const QString& path, const QString& victim);
+        std::variant<QByteArray, Kind> expected;
+    };
+    const Case cases[] = {
+        {"regular", [](const QString& p, const QString&) { writeFile(p, "12345"); },
+         QByteArray("12345")},
+        {"at the limit", [](const QString& p, const QString&) { writeFile(p, "0123456789"); },
+         QByteArray("0123456789")},
+        {"empty", [](const QString& p, const QString&) { writeFile(p, ""); }, QByteArray()},
+        {"over the limit", [](const QString& p, const QString&) { writeFile(p, "0123456789x"); },
+         Kind::tooLarge},
+        {"missing", [](const QString&, const QString&) {}, Kind::missing},
+        {"link",
+         [](const QString& p, const QString& v) {
+             ASSERT_EQ(
+                 ::symlink(QFile::encodeName(v).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         Kind::notRegular},
+        {"folder", [](const QString& p, const QString&) { ASSERT_TRUE(QDir().mkpath(p)); },
+         Kind::notRegular},
+        // Opening a pipe for reading would wait for a writer.
+        {"pipe",
+         [](const QString& p, const QString&) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+         },
+         Kind::notRegular},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder() + "/file" + QString::number(n++);
+        c.make(path, victim);
+        const auto got = AtomicFile::read(path, 10);
+        if (const auto* bytes = std::get_if<QByteArray>(&c.expected)) {
+            ASSERT_TRUE(std::holds_alternative<QByteArray>(got));
+            EXPECT_EQ(std::get<QByteArray>(got), *bytes);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<AtomicFileReadError>(got));
+            EXPECT_EQ(std::get<AtomicFileReadError>(got).kind, std::get<Kind>(c.expected));
+            EXPECT_FALSE(std::get<AtomicFileReadError>(got).description().isEmpty());
+        }
+    }
+    EXPECT_EQ(readFile(victim), "elsewhere");
+}
+
+TEST_F(AtomicFileTest, MoveAsideKeepsEveryBadCopyPrivately)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ::umask(022);
+    writeFile(target(), "bad one");
+    ::chmod(QFile::encodeName(target()).constData(), 0644);
+    const auto first = AtomicFile::moveAside(target());
+    ASSERT_TRUE(std::holds_alternative<std::optional<QString>>(first));
+    const auto firstPath = std::get<std::optional<QString>>(first);
+    ASSERT_TRUE(firstPath.has_value());
+    EXPECT_TRUE(QFileInfo(*firstPath).fileName().startsWith("doc.json.corrupt-"));
+    EXPECT_EQ(readFile(*firstPath), "bad one");
+    EXPECT_EQ(modeOf(*firstPath), mode_t(0600));
+    EXPECT_FALSE(QFileInfo::exists(target()));
+
+    // A second bad file within the same second does not replace the first copy.
+    writeFile(target(), "bad two");
+    const auto second = std::get<std::optional<QString>>(AtomicFile::moveAside(target()));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*second, *firstPath);
+    EXPECT_EQ(readFile(*second), "bad two");
+    EXPECT_EQ(readFile(*firstPath), "bad one");
+
+    // A link is moved as it is; what it points at keeps its mode.
+    const QString victim = tmp.path() + "/victim";
+    writeFile(victim, "elsewhere");
+    ::chmod(QFile::encodeName(victim).constData(), 0644);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(target()).constData()),
+        0);
+    const auto link = std::get<std::optional<QString>>(AtomicFile::moveAside(target()));
+    ASSERT_TRUE(link.has_value());
+    EXPECT_TRUE(QFileInfo(*link).isSymLink());
+    EXPECT_EQ(modeOf(victim), mode_t(0644));
+
+    // Nothing left to move.
+    EXPECT_EQ(std::get<std::optional<QString>>(AtomicFile::moveAside(target())), std::nullopt);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // selection and text it sets. Counts calls, so a test sees what was asked.
 #include "platform/Accessibility.h"
 
+#include <QList>
+
 class FakeAccessibility : public Accessibility
 {
 public:
@@ -13,6 +15,9 @@ public:
     std::optional<TextRange> selection;
     QString contents; // the focused element's text
     bool hasText = true;
+    bool takesSelection = true;                // answers a selection request with true
+    std::optional<TextRange> movesSelectionTo; // where the element puts a requested selection
+    QList<TextRange> selectionRequests;
     int calls = 0;
 
     bool isTrusted(const QDeadlineTimer&) override
@@ -47,6 +52,17 @@ public:
             r.location + r.length > contents.size())
             return std::nullopt;
         return contents.mid(r.location, r.length);
+    }
+
+    bool setSelection(const AccessibleRef& e, TextRange r, const QDeadlineTimer&) override
+    {
+        ++calls;
+        selectionRequests.append(r);
+        if (!isFocused(e) || !hasText || !takesSelection || r.location < 0 || r.length < 0 ||
+            r.location + r.length > contents.size())
+            return false;
+        selection = movesSelectionTo.value_or(r);
+        return true;
     }
 
     // The caret at the end of `text`.

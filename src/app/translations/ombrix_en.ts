@@ -239,6 +239,14 @@
         <source>Using a Custom Server</source>
         <translation>Using a Custom Server</translation>
     </message>
+    <message id="account.signedIn">
+        <source>Signed in</source>
+        <translation>Signed in</translation>
+    </message>
+    <message id="account.appleRelay">
+        <source>Signed in with a private e-mail address</source>
+        <translation>Signed in with a private e-mail address</translation>
+    </message>
     <message id="menu.quit">
         <source>Quit Parlora</source>
         <translation>Quit Parlora</translation>
@@ -299,6 +307,38 @@
         <source>Could not edit the text; the raw text is on the clipboard.</source>
         <translation>Could not edit the text; the raw text is on the clipboard.</translation>
     </message>
+    <message id="hist.menu">
+        <source>Recent Dictations</source>
+        <translation>Recent Dictations</translation>
+    </message>
+    <message id="hist.menuHint">
+        <source>Choose a text to type it again</source>
+        <translation>Choose a text to type it again</translation>
+    </message>
+    <message id="hist.notInserted">
+        <source>%1 (not typed)</source>
+        <translation>%1 (not typed)</translation>
+    </message>
+    <message id="hist.rawItem">
+        <source>    Raw: %1</source>
+        <translation>    Raw: %1</translation>
+    </message>
+    <message id="hist.revert">
+        <source>Revert Last Text to Raw</source>
+        <translation>Revert Last Text to Raw</translation>
+    </message>
+    <message id="hist.revertWithKey">
+        <source>Revert Last Text to Raw (%1)</source>
+        <translation>Revert Last Text to Raw (%1)</translation>
+    </message>
+    <message id="hist.nothing">
+        <source>Nothing to revert</source>
+        <translation>Nothing to revert</translation>
+    </message>
+    <message id="hist.alreadyRaw">
+        <source>The text is already the raw text</source>
+        <translation>The text is already the raw text</translation>
+    </message>
     <message id="cmd.axOff">
         <source>Editing needs accessibility turned on.</source>
         <translation>Editing needs accessibility turned on.</translation>
@@ -358,6 +398,14 @@
     <message id="cmdx.undone">
         <source>Undone</source>
         <translation>Undone</translation>
+    </message>
+    <message id="cmdx.undoNothing">
+        <source>Nothing to undo</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message id="cmdx.undoCopied">
+        <source>Could not undo; the earlier text is on the clipboard.</source>
+        <translation>Could not undo; the earlier text is on the clipboard.</translation>
     </message>
     <message id="cmdx.sent">
         <source>Done</source>

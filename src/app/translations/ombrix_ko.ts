@@ -239,6 +239,14 @@
         <source>Using a Custom Server</source>
         <translation>사용자 지정 서버 사용 중</translation>
     </message>
+    <message id="account.signedIn">
+        <source>Signed in</source>
+        <translation>로그인됨</translation>
+    </message>
+    <message id="account.appleRelay">
+        <source>Signed in with a private e-mail address</source>
+        <translation>비공개 이메일 주소로 로그인됨</translation>
+    </message>
     <message id="menu.quit">
         <source>Quit Parlora</source>
         <translation>Parlora 종료</translation>
@@ -299,6 +307,38 @@
         <source>Could not edit the text; the raw text is on the clipboard.</source>
         <translation>글을 고치지 못해 원문을 클립보드에 넣었습니다.</translation>
     </message>
+    <message id="hist.menu">
+        <source>Recent Dictations</source>
+        <translation>최근 받아쓰기</translation>
+    </message>
+    <message id="hist.menuHint">
+        <source>Choose a text to type it again</source>
+        <translation>다시 입력할 글을 고르세요</translation>
+    </message>
+    <message id="hist.notInserted">
+        <source>%1 (not typed)</source>
+        <translation>%1 (입력 안 됨)</translation>
+    </message>
+    <message id="hist.rawItem">
+        <source>    Raw: %1</source>
+        <translation>    원문: %1</translation>
+    </message>
+    <message id="hist.revert">
+        <source>Revert Last Text to Raw</source>
+        <translation>방금 넣은 글을 원문으로 되돌리기</translation>
+    </message>
+    <message id="hist.revertWithKey">
+        <source>Revert Last Text to Raw (%1)</source>
+        <translation>방금 넣은 글을 원문으로 되돌리기 (%1)</translation>
+    </message>
+    <message id="hist.nothing">
+        <source>Nothing to revert</source>
+        <translation>되돌릴 글이 없습니다</translation>
+    </message>
+    <message id="hist.alreadyRaw">
+        <source>The text is already the raw text</source>
+        <translation>이미 원문입니다</translation>
+    </message>
     <message id="cmd.axOff">
         <source>Editing needs accessibility turned on.</source>
         <translation>고치려면 접근성을 켜야 합니다.</translation>
@@ -358,6 +398,14 @@
     <message id="cmdx.undone">
         <source>Undone</source>
         <translation>되돌렸습니다</translation>
+    </message>
+    <message id="cmdx.undoNothing">
+        <source>Nothing to undo</source>
+        <translation>실행 취소할 것이 없습니다</translation>
+    </message>
+    <message id="cmdx.undoCopied">
+        <source>Could not undo; the earlier text is on the clipboard.</source>
+        <translation>실행 취소하지 못해 이전 글을 클립보드에 넣었습니다.</translation>
     </message>
     <message id="cmdx.sent">
         <source>Done</source>

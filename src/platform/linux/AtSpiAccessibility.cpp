@@ -69,6 +69,21 @@ std::optional<qsizetype> AtSpiAccessibility::utf16Length(const QString& s, qint6
     return i;
 }
 
+std::optional<qint64> AtSpiAccessibility::codePointCount(const QString& s, qsizetype units)
+{
+    if (units < 0 || units > s.size())
+        return std::nullopt;
+    qint64 n = 0;
+    for (qsizetype i = 0; i < units; ++n) {
+        const bool pair =
+            s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        if (pair && i + 2 > units)
+            return std::nullopt;
+        i += pair ? 2 : 1;
+    }
+    return n;
+}
+
 AtSpiAccessibility::AtSpiAccessibility()
     : connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
 {}
@@ -344,4 +359,50 @@ std::optional<QString> AtSpiAccessibility::text(const AccessibleRef& element, Te
     if (!prefix || prefix->size() < endUnits)
         return std::nullopt;
     return prefix->mid(range.location, range.length);
+}
+
+bool AtSpiAccessibility::setSelection(const AccessibleRef& element, TextRange range,
+                                      const QDeadlineTimer& deadline)
+{
+    if (range.location < 0 || range.length < 0)
+        return false;
+    qint64 start = range.location;
+    qint64 end = range.location + range.length;
+    const auto utf16 = countsUtf16(element, deadline);
+    if (!utf16)
+        return false;
+    if (!*utf16 && end > 0) {
+        // The first N code points span at least N UTF-16 units, so they hold the range.
+        const auto prefix = rawText(element, 0, end, deadline);
+        if (!prefix)
+            return false;
+        const auto startPoints = codePointCount(*prefix, range.location);
+        const auto endPoints = codePointCount(*prefix, range.location + range.length);
+        if (!startPoints || !endPoints)
+            return false;
+        start = *startPoints;
+        end = *endPoints;
+    }
+    const auto answeredTrue = [&](const QDBusMessage& m) {
+        const auto reply = call(m, deadline);
+        return reply && !reply->arguments().isEmpty() && reply->arguments().first().toBool();
+    };
+    if (start == end) {
+        QDBusMessage m = method(element, textIface, QStringLiteral("SetCaretOffset"));
+        m << int(start);
+        return answeredTrue(m);
+    }
+    const auto n = call(method(element, textIface, QStringLiteral("GetNSelections")), deadline);
+    if (!n || n->arguments().isEmpty())
+        return false; // no text interface
+    // An element without a selection has none to change: it gets a new one.
+    QDBusMessage m;
+    if (n->arguments().first().toInt() > 0) {
+        m = method(element, textIface, QStringLiteral("SetSelection"));
+        m << 0 << int(start) << int(end);
+    } else {
+        m = method(element, textIface, QStringLiteral("AddSelection"));
+        m << int(start) << int(end);
+    }
+    return answeredTrue(m);
 }

@@ -25,9 +25,14 @@ public:
                                            const QDeadlineTimer& deadline) override;
     std::optional<QString> text(const AccessibleRef& element, TextRange range,
                                 const QDeadlineTimer& deadline) override;
+    bool setSelection(const AccessibleRef& element, TextRange range,
+                      const QDeadlineTimer& deadline) override;
 
     // UTF-16 length of the first `codePoints` code points of `s`; none when `s` is shorter.
     static std::optional<qsizetype> utf16Length(const QString& s, qint64 codePoints);
+    // Code points in the first `units` UTF-16 units of `s`; none when `s` is shorter or the
+    // offset falls between the two halves of a surrogate pair.
+    static std::optional<qint64> codePointCount(const QString& s, qsizetype units);
 
 private:
     std::optional<bool> countsUtf16(const AccessibleRef& element, const QDeadlineTimer& deadline);

@@ -106,6 +106,26 @@ TEST_F(AtSpi, CaretSelectionAndTextCountUtf16Units)
     }));
 }
 
+TEST_F(AtSpi, SelectingARangeLandsOnTheSameUtf16Units)
+{
+    const auto d = [] { return Accessibility::callDeadline(); };
+    for (const QString field : {QStringLiteral("line"), QStringLiteral("text")}) {
+        SCOPED_TRACE(field.toStdString());
+        ASSERT_TRUE(peer.set(field, QStringLiteral("a😀b. c")));
+        const auto element = focusOn(field);
+        ASSERT_TRUE(element);
+        ASSERT_TRUE(testenv::waitFor([&] { return a11y.selectedRange(*element, d()); }));
+
+        EXPECT_TRUE(a11y.setSelection(*element, {1, 3}, d())); // "😀b"
+        EXPECT_EQ(a11y.selectedRange(*element, d()), (TextRange{1, 3}));
+        EXPECT_TRUE(a11y.setSelection(*element, {3, 4}, d())); // a selection moved
+        EXPECT_EQ(a11y.selectedRange(*element, d()), (TextRange{3, 4}));
+        EXPECT_TRUE(a11y.setSelection(*element, {5, 0}, d())); // a plain caret
+        EXPECT_EQ(a11y.selectedRange(*element, d()), (TextRange{5, 0}));
+    }
+    EXPECT_FALSE(a11y.setSelection({":1.999", "/gone"}, {0, 1}, d()));
+}
+
 TEST_F(AtSpi, AnElementWithoutTextGivesNothing)
 {
     ASSERT_TRUE(peer.focus("button"));
@@ -116,6 +136,7 @@ TEST_F(AtSpi, AnElementWithoutTextGivesNothing)
                !a11y.selectedRange(*button, Accessibility::callDeadline());
     }));
     EXPECT_EQ(a11y.text(*button, {0, 1}, Accessibility::callDeadline()), std::nullopt);
+    EXPECT_FALSE(a11y.setSelection(*button, {0, 1}, Accessibility::callDeadline()));
 }
 
 TEST_F(AtSpi, AHungOrDeadApplicationCostsAtMostTheTimeOut)
@@ -160,4 +181,27 @@ TEST(AtSpiOffsets, CodePointsBecomeUtf16Units)
         EXPECT_EQ(AtSpiAccessibility::utf16Length(QString::fromUtf16(c.text), c.codePoints),
                   c.units)
             << QString::fromUtf16(c.text).toStdString() << " " << c.codePoints;
+}
+
+TEST(AtSpiOffsets, Utf16UnitsBecomeCodePoints)
+{
+    struct Case
+    {
+        const char16_t* text;
+        qsizetype units;
+        std::optional<qint64> codePoints;
+    };
+    const Case cases[] = {
+        {u"", 0, 0},
+        {u"abc", 2, 2},
+        {u"a😀b", 3, 2},
+        {u"a😀b", 4, 3},
+        {u"a😀b", 2, std::nullopt}, // between the halves of the pair
+        {u"abc", 4, std::nullopt}, // past the text
+        {u"a\xd83d", 2, 2},        // a lone surrogate counts as one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AtSpiAccessibility::codePointCount(QString::fromUtf16(c.text), c.units),
+                  c.codePoints)
+            << QString::fromUtf16(c.text).toStdString() << " " << c.units;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// One key monitor watched by several parties. A monitor keeps a single handler for good;
+// this one keeps a handler per caller of start and hands every event to each of them, in the
+// order they started, on the monitor's thread. All parties then share one connection and one
+// view of which events this process posted itself.
+#include "platform/KeyMonitor.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <memory>
+
+class SharedKeyMonitor : public KeyMonitor
+{
+public:
+    explicit SharedKeyMonitor(KeyMonitor& monitor);
+
+    // Adds the handler once the underlying monitor runs (starting it if need be); false, and
+    // nothing kept, while the session offers no way to watch, so the caller can retry.
+    bool start(Handler handler) override;
+    bool isRunning() const override { return monitor.isRunning(); }
+
+private:
+    using Handlers = QList<Handler>;
+    // Held by the underlying monitor's handler too, which may outlive this object.
+    struct State
+    {
+        QMutex lock; // guards handlers, read on the monitor's thread, replaced by start
+        std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
+    };
+
+    KeyMonitor& monitor;
+    std::shared_ptr<State> state = std::make_shared<State>();
+    bool started = false;
+};
