@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
             account->email = signedInAs;
             return account;
         };
-        services.trayIcon = false;
+        services.trayIcon = trayIcon;
         services.errorResetMs = errorResetMs;
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
@@ -136,6 +137,7 @@ protected:
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
     int hotkeyRetryMs = 2000;
+    bool trayIcon = false;
     int beeps = 0;
 };
 
@@ -637,6 +639,24 @@ TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)
     copyItem()->trigger();
     EXPECT_EQ(clipboard.text(), "Copied.");
     EXPECT_EQ(d->status().kind, Kind::idle); // copying clears the error
+}
+
+TEST_F(DelegateTest, TrayIconFollowsTheStatus)
+{
+    trayIcon = true;
+    answer({Step::silence()});
+    auto d = make();
+    const auto tip = [&] { return d->trayIcon()->toolTip(); };
+    EXPECT_EQ(tip(), localized("icon.idle"));
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    EXPECT_EQ(tip(), localized("icon.recording"));
+    d->handle(Action::stop());
+    EXPECT_EQ(tip(), localized("icon.processing"));
+    d->fail(Failure::failed);
+    EXPECT_EQ(tip(), localized("icon.error"));
+    permissions.inputMonitoring = false; // shown once the error is over
+    d->menuDidClose();
+    EXPECT_EQ(tip(), localized("icon.attention"));
 }
 
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
