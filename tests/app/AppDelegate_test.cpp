@@ -641,6 +641,28 @@ TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)
     EXPECT_EQ(d->status().kind, Kind::idle); // copying clears the error
 }
 
+TEST_F(DelegateTest, ModeItemsFollowTheLastOtherApplication)
+{
+    auto d = make();
+    const RunningApp editor{4100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+    Q_EMIT frontApp.applicationActivated(editor);
+    Q_EMIT frontApp.applicationActivated(
+        RunningApp{QCoreApplication::applicationPid(), QStringLiteral("ombrix"), {}});
+    ASSERT_TRUE(d->lastExternalApp());
+    EXPECT_EQ(d->lastExternalApp()->bundleID, editor.bundleID); // this process is no front app
+
+    d->rebuildMenu();
+    QStringList titles;
+    for (QAction* a : d->statusMenu()->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains(localized("menu.modeForApp", QStringLiteral("Text"))));
+    // Choosing a mode with auto mode on keeps a rule for that application.
+    for (QAction* a : d->statusMenu()->actions())
+        if (a->data() == QStringLiteral("daily"))
+            a->trigger();
+    EXPECT_EQ(Settings::appModeOverrides().value(editor.bundleID), DictationMode::daily);
+}
+
 TEST_F(DelegateTest, TrayIconFollowsTheStatus)
 {
     trayIcon = true;
