@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +21,7 @@ namespace {
 enum class Glyph { mic, micFill, micSlash, waveform, warning };
 
 // The status icons, drawn at run time so they need no image plugin and stay sharp.
-QIcon statusIcon(Glyph glyph)
+QIcon drawIcon(Glyph glyph)
 {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64}) {
@@ -74,6 +75,16 @@ QIcon statusIcon(Glyph glyph)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+// Drawn once each: the icon changes with every status change.
+QIcon statusIcon(Glyph glyph)
+{
+    static QHash<int, QIcon> drawn;
+    auto it = drawn.find(int(glyph));
+    if (it == drawn.end())
+        it = drawn.insert(int(glyph), drawIcon(glyph));
+    return *it;
 }
 
 QString bindingLine(const ShortcutBinding& binding)

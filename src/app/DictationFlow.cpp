@@ -15,6 +15,8 @@
 #include <QMutexLocker>
 #include <QUuid>
 
+#include <limits>
+
 namespace {
 
 constexpr double connectTimeoutSeconds = 5;
@@ -62,13 +64,15 @@ void AppDelegate::handle(const ShortcutEngine::Action& action)
             m_status.kind == Status::Kind::recording) {
             const quint64 generation = m_recordingGeneration;
             QPointer<AppDelegate> self(this);
-            QTimer::singleShot(int((Settings::maxToggleSeconds() + 0.05) * 1000), this,
-                               [self, generation] {
-                                   // An older recording's tick is harmless to the engine,
-                                   // but needs not be sent at all.
-                                   if (self && self->m_recordingGeneration == generation)
-                                       self->m_hotkey.tick();
-                               });
+            // A limit beyond what a timer holds (about 24 days) never fires, as intended.
+            const double ms = (Settings::maxToggleSeconds() + 0.05) * 1000;
+            if (ms < double(std::numeric_limits<int>::max()))
+                QTimer::singleShot(int(ms), this, [self, generation] {
+                    // An older recording's tick is harmless to the engine,
+                    // but needs not be sent at all.
+                    if (self && self->m_recordingGeneration == generation)
+                        self->m_hotkey.tick();
+                });
         }
         break;
     }

@@ -24,6 +24,19 @@ namespace OverlayPreview {
 
 namespace {
 
+// One state of the pill.
+struct Case
+{
+    QString name; // file-name stem
+    OverlayPhase phase;
+    float level = 0;
+    std::optional<double> elapsed; // seconds shown by the clock
+    std::optional<QString> message;
+    std::optional<QString> badge;
+    bool command = false;
+    bool noticeOK = true;
+};
+
 struct Backdrop
 {
     const char* name;
@@ -88,8 +101,7 @@ QImage picture(const Case& c, const Backdrop& backdrop, const QDateTime& frozen,
     return image;
 }
 
-} // namespace
-
+// The states in rendering order, their texts looked up now in the interface's language.
 QList<Case> cases(double maxToggleSeconds)
 {
     using P = OverlayPhase;
@@ -139,6 +151,8 @@ QList<Case> cases(double maxToggleSeconds)
         {"error-message-long", P::error, 0, {}, text("fail.micUnavailable"), {}, false, true},
     };
 }
+
+} // namespace
 
 int render(const QString& folder, double maxToggleSeconds, std::FILE* out, std::FILE* err)
 {

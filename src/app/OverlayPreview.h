@@ -2,32 +2,12 @@
 // The --render-overlay mode: the overlay pill in a fixed list of representative states, each
 // over a light and a dark backdrop, written as PNG files (560 × 80 points at scale 2, so
 // 1120 × 160 pixels) without showing any window. Every picture is of one frozen instant.
-#include "app/OverlayPhase.h"
-
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
-#include <optional>
 
 namespace OverlayPreview {
-
-// One state of the pill.
-struct Case
-{
-    QString name; // file-name stem
-    OverlayPhase phase;
-    float level = 0;
-    std::optional<double> elapsed; // seconds shown by the clock
-    std::optional<QString> message;
-    std::optional<QString> badge;
-    bool command = false;
-    bool noticeOK = true;
-};
-
-// The states in rendering order, their texts looked up now in the interface's language.
-QList<Case> cases(double maxToggleSeconds);
 
 // Writes the 36 files into `folder` (created with its missing parents) and prints each file's
 // full path on `out` right after writing it. On the first failure it writes one line to `err`

@@ -2,10 +2,12 @@
 
 #include "app/ImageBlur.h"
 #include "app/PillSurface.h"
+#include "app/PixelGrid.h"
 #include "app/RecordingOverlay.h"
 #include "app/StringsBundle.h"
 #include "core/RecordingClock.h"
 
+#include <QCache>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -132,6 +135,25 @@ const QFont& badgeFont()
     return f;
 }
 
+// Draws a line of text on a baseline. Shaped once and kept: the clock's digits and the badge
+// come back every frame.
+void drawLine(QPainter& p, const QPointF& baseline, const QString& text, const QFont& font)
+{
+    static QHash<QString, QStaticText> cache;
+    const QString key = font.key() + u'\n' + text;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        QStaticText line(text);
+        line.setTextFormat(Qt::PlainText);
+        line.setPerformanceHint(QStaticText::AggressiveCaching);
+        it = cache.insert(key, line);
+    }
+    p.setFont(font);
+    p.drawStaticText(QPointF(baseline.x(), baseline.y() - QFontMetricsF(font).ascent()), *it);
+}
+
 // The baseline that centres capitals and digits (and, near enough, Hangul) on centreY.
 double baselineFor(const QFontMetricsF& fm, double centreY)
 {
@@ -140,14 +162,17 @@ double baselineFor(const QFontMetricsF& fm, double centreY)
 
 // A symbol of the resources in one colour: white in the picture is the colour, black is cut
 // out, as the shapes of filled symbols are.
-QImage symbol(const QString& name, const QColor& color, double size, qreal dpr)
+QImage symbol(const QString& name, const QColor& color, double size, qreal scale)
 {
     static QHash<QString, QImage> cache;
+    const qreal dpr = std::ceil(scale * 4) / 4; // a pop or a fade reuses the nearest
     const QString key =
         QStringLiteral("%1 %2 %3 %4").arg(name).arg(color.rgba(), 0, 16).arg(size).arg(dpr);
     const auto hit = cache.constFind(key);
     if (hit != cache.constEnd())
         return *hit;
+    if (cache.size() > 64)
+        cache.clear();
     registerOverlayResources();
     QImageReader reader(QStringLiteral(":/overlay/icons/%1.svg").arg(name));
     const int pixels = std::max(1, static_cast<int>(std::lround(size * dpr)));
@@ -279,11 +304,7 @@ QSizeF badgeSize(const QString& text, bool command)
     return QSizeF(std::ceil(w) + 2 * badgePadH, std::ceil(fm.height()) + 2 * badgePadV);
 }
 
-} // namespace
-
 // --- the content of one look -------------------------------------------------------------
-
-namespace {
 
 struct Row
 {
@@ -445,7 +466,8 @@ void OverlayView::animateScalar(Tween& tween, double target, const OverlayAnimat
         tween.from = target;
     committed = lookNow();
     scheduleTick();
-    update();
+    if (!frameTimer.isActive()) // otherwise the next frame shows it
+        refresh();
 }
 
 // Phase and message decide the layout. Changed under an animation, the old layout fades out
@@ -469,7 +491,7 @@ void OverlayView::lookChanged()
         committed = next;
     }
     scheduleTick();
-    update();
+    refresh();
 }
 
 bool OverlayView::paused() const
@@ -493,6 +515,15 @@ void OverlayView::scheduleTick()
     if (frozenDate)
         return;
     if (!paused() || animating()) {
+        // Fades, springs and shakes get every frame; the steady motion of bars, orb and
+        // spinner (and the levels, which come 30 times a second) gets every other one, which
+        // looks the same and costs half.
+        const double t = now();
+        const bool moving =
+            appear.running(t) || popScale.running(t) || shake.running(t) || transition.running(t);
+        const int interval = moving ? 16 : 33;
+        if (frameTimer.interval() != interval)
+            frameTimer.setInterval(interval);
         if (!frameTimer.isActive())
             frameTimer.start();
         return;
@@ -509,13 +540,20 @@ void OverlayView::scheduleTick()
 
 void OverlayView::tick()
 {
-    update();
+    refresh();
+    scheduleTick();
+}
+
+// Only the pill and its glow are drawn again, where they were and where they are now.
+void OverlayView::refresh()
+{
     const QRectF r = pillRect();
+    const double reach = PillSurface::glowReach + 2;
+    update((r | lastPillRect).adjusted(-reach, -reach, reach, reach).toAlignedRect());
     if (r != lastPillRect) {
         lastPillRect = r;
         Q_EMIT pillRectChanged();
     }
-    scheduleTick();
 }
 
 double OverlayView::timeOf(const QDateTime& date)
@@ -587,60 +625,177 @@ double borderOpacityOf(OverlayPhase phase, bool contrast)
     return phase == OverlayPhase::processing || contrast ? 1 : 0.7;
 }
 
+// The orb's softened disc for one palette, its sweep starting at 0 degrees: blurring is the
+// costly part, so it is done once and the disc is drawn turned as the sweep turns.
+constexpr double orbMargin = 9;
+
+QImage orbDisc(const Palette& colors, double pixelsPerPoint)
+{
+    static QCache<QString, QImage> cache(8);
+    QString key = QString::number(pixelsPerPoint);
+    for (const QColor& c : colors)
+        key += u' ' + QString::number(c.rgba(), 16);
+    if (QImage* hit = cache.object(key))
+        return *hit;
+    const double box = orbSize + 2 * orbMargin;
+    const int pixels = static_cast<int>(std::ceil(box * pixelsPerPoint));
+    QImage disc(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    {
+        QPainter d(&disc);
+        d.setRenderHint(QPainter::Antialiasing);
+        d.scale(pixelsPerPoint, pixelsPerPoint);
+        const QPointF c(box / 2, box / 2);
+        d.setPen(Qt::NoPen);
+        d.setBrush(PillSurface::sweep(c, 0, colors));
+        d.drawEllipse(c, orbSize / 2, orbSize / 2);
+    }
+    ImageBlur::blur(disc, 3 * pixelsPerPoint);
+    cache.insert(key, new QImage(disc));
+    return disc;
+}
+
+// The orb's highlight, up and to the left: white fading to clear.
+QImage orbShine(double pixelsPerPoint)
+{
+    static QCache<double, QImage> cache(4);
+    if (QImage* hit = cache.object(pixelsPerPoint))
+        return *hit;
+    const int pixels = static_cast<int>(std::ceil(orbSize * pixelsPerPoint));
+    QImage image(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter d(&image);
+        d.setRenderHint(QPainter::Antialiasing);
+        d.scale(pixelsPerPoint, pixelsPerPoint);
+        QRadialGradient shine(QPointF(0.38 * orbSize, 0.32 * orbSize), 14);
+        shine.setColorAt(0, rgb(1, 1, 1, 0.55));
+        shine.setColorAt(1, rgb(1, 1, 1, 0));
+        d.setPen(Qt::NoPen);
+        d.setBrush(shine);
+        d.drawEllipse(QRectF(0, 0, orbSize, orbSize));
+    }
+    cache.insert(pixelsPerPoint, new QImage(image));
+    return image;
+}
+
+// The spinner of the processing look at rest: an arc of 0.65 of a turn from the right,
+// clockwise, in the palette's sweep.
+constexpr double ringBox = 40;
+
+QImage orbRing(const Palette& colors, double pixelsPerPoint)
+{
+    static QCache<QString, QImage> cache(4);
+    QString key = QString::number(pixelsPerPoint);
+    for (const QColor& c : colors)
+        key += u' ' + QString::number(c.rgba(), 16);
+    if (QImage* hit = cache.object(key))
+        return *hit;
+    const int pixels = static_cast<int>(std::ceil(ringBox * pixelsPerPoint));
+    QImage image(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter d(&image);
+        d.setRenderHint(QPainter::Antialiasing);
+        d.scale(pixelsPerPoint, pixelsPerPoint);
+        d.translate(ringBox / 2, ringBox / 2);
+        QPen pen(QBrush(PillSurface::sweep(QPointF(0, 0), 0, colors)), 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        d.setPen(pen);
+        d.setBrush(Qt::NoBrush);
+        d.drawArc(QRectF(-17, -17, 34, 34), 0, -static_cast<int>(0.65 * 360 * 16));
+    }
+    cache.insert(key, new QImage(image));
+    return image;
+}
+
 void drawOrb(QPainter& p, const QPointF& centre, double scale, const Palette& colors, double spin,
              double ringOpacity)
 {
     p.save();
     p.translate(centre);
     p.scale(scale, scale);
-    const qreal dpr = p.device()->devicePixelRatioF() * scale;
+    // The pictures are made at the next half pixel per point above what the screen needs, so
+    // a breathing orb reuses them; their clear margins need no antialiased edges.
+    const double finest = std::ceil(PixelGrid::deviceScale(p) * 2) / 2;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // The glowing disc: a turning sweep of the palette, softened.
-    const double margin = 9;
-    const double box = orbSize + 2 * margin;
-    QImage disc(QSize(std::ceil(box * dpr), std::ceil(box * dpr)),
-                QImage::Format_ARGB32_Premultiplied);
-    disc.fill(Qt::transparent);
-    {
-        QPainter d(&disc);
-        d.setRenderHint(QPainter::Antialiasing);
-        d.scale(dpr, dpr);
-        const QPointF c(box / 2, box / 2);
-        d.setPen(Qt::NoPen);
-        d.setBrush(PillSurface::sweep(c, 1.5 * spin, colors));
-        d.drawEllipse(c, orbSize / 2, orbSize / 2);
-    }
-    ImageBlur::blur(disc, 3 * dpr);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(-box / 2, -box / 2, box, box), disc);
+    const double box = orbSize + 2 * orbMargin;
+    p.save();
+    p.rotate(1.5 * spin);
+    p.drawImage(QRectF(-box / 2, -box / 2, box, box), orbDisc(colors, finest));
+    p.restore();
 
-    // The highlight, up and to the left.
-    const QRectF circle(-orbSize / 2, -orbSize / 2, orbSize, orbSize);
-    QRadialGradient shine(circle.topLeft() + QPointF(0.38 * orbSize, 0.32 * orbSize), 14);
-    shine.setColorAt(0, rgb(1, 1, 1, 0.55));
-    shine.setColorAt(1, rgb(1, 1, 1, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(shine);
-    p.drawEllipse(circle);
+    p.drawImage(QRectF(-orbSize / 2, -orbSize / 2, orbSize, orbSize), orbShine(finest));
 
-    // The spinner of the processing look.
     if (ringOpacity > 0) {
         p.save();
         p.rotate(spin);
         p.setOpacity(p.opacity() * ringOpacity);
-        QPen pen(QBrush(PillSurface::sweep(QPointF(0, 0), 0, colors)), 2.5);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(-17, -17, 34, 34), 0, -static_cast<int>(0.65 * 360 * 16));
+        p.drawImage(QRectF(-ringBox / 2, -ringBox / 2, ringBox, ringBox), orbRing(colors, finest));
         p.restore();
     }
     p.restore();
 }
 
+// The bars are drawn straight into pixels: fourteen small antialiased shapes a frame are
+// what the raster engine is slowest at.
+void paintBarPixels(QImage& image, const QPointF& offset, double scale, double centreY,
+                    const Palette& colors, const std::array<double, barCount>& amplitudes)
+{
+    const double radius = barWidth / 2 * scale;
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const int stride = image.bytesPerLine() / 4;
+    for (int i = 0; i < barCount; ++i) {
+        const double h = (std::clamp(amplitudes[i], 0.0, 1.0) * 24 + 4) * scale;
+        const double axisX = offset.x() + (i * (barWidth + barSpacing) + barWidth / 2) * scale;
+        const double top = offset.y() + centreY * scale - h / 2;
+        const double bottom = top + h;
+        const int x0 = std::max(0, static_cast<int>(std::floor(axisX - radius)));
+        const int x1 = std::min(image.width() - 1, static_cast<int>(std::ceil(axisX + radius)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(top)));
+        const int y1 = std::min(image.height() - 1, static_cast<int>(std::ceil(bottom)));
+        for (int y = y0; y <= y1; ++y) {
+            const double py = y + 0.5;
+            // The bar's gradient runs from its bottom to its top through the palette.
+            const double u = std::clamp((bottom - py) / h, 0.0, 1.0) * double(colors.size() - 1);
+            const qsizetype k = std::min<qsizetype>(static_cast<qsizetype>(u), colors.size() - 2);
+            const QColor c = mix(colors.at(k), colors.at(k + 1), u - double(k));
+            const double dy = std::max({top + radius - py, py - (bottom - radius), 0.0});
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = x + 0.5 - axisX;
+                const double coverage =
+                    std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
+                if (coverage <= 0)
+                    continue;
+                const int a = static_cast<int>(std::lround(coverage * 255));
+                bits[y * stride + x] =
+                    qRgba(c.red() * a / 255, c.green() * a / 255, c.blue() * a / 255, a);
+            }
+        }
+    }
+}
+
 void drawBars(QPainter& p, double left, double centreY, const Palette& colors,
               const std::array<double, barCount>& amplitudes)
 {
+    const double rowHeight = 28;
+    const QPointF topLeft(left, centreY - rowHeight / 2);
+    if (const auto at = PixelGrid::place(p, topLeft, 0)) {
+        QImage image(QSize(static_cast<int>(std::ceil(at->offset.x() + barsWidth * at->scale)) + 1,
+                           static_cast<int>(std::ceil(at->offset.y() + rowHeight * at->scale)) + 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const int opacity = static_cast<int>(std::lround(p.opacity() * 255));
+        paintBarPixels(image, at->offset, at->scale, rowHeight / 2, colors, amplitudes);
+        p.save();
+        p.setOpacity(opacity / 255.0);
+        PixelGrid::blit(p, *at, image);
+        p.restore();
+        return;
+    }
     p.save();
     p.setPen(Qt::NoPen);
     for (int i = 0; i < barCount; ++i) {
@@ -656,7 +811,7 @@ void drawBars(QPainter& p, double left, double centreY, const Palette& colors,
     p.restore();
 }
 
-void drawClock(QPainter& p, double left, double centreY, const ClockText& clock)
+void paintClock(QPainter& p, double left, double centreY, const ClockText& clock)
 {
     const QFont& font = clockFont(clock.near);
     const QFontMetricsF fm(font);
@@ -672,13 +827,22 @@ void drawClock(QPainter& p, double left, double centreY, const ClockText& clock)
     for (QChar c : clock.label) {
         const double advance = fm.horizontalAdvance(c);
         const double cell = c.isDigit() ? digit : advance;
-        p.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
+        drawLine(p, QPointF(x + (cell - advance) / 2, baseline), QString(c), font);
         x += cell;
     }
     p.restore();
 }
 
-void drawBadge(QPainter& p, double left, double centreY, const QString& text, bool command)
+// The label changes once a second; in between it is copied.
+void drawClock(QPainter& p, double left, double centreY, const ClockText& clock)
+{
+    const double h = QFontMetricsF(clockFont(clock.near)).height();
+    const QRectF bounds(left - 2, centreY - h, clockWidth(clock) + 4, 2 * h);
+    PixelGrid::drawCached(p, QStringLiteral("clock %1 %2").arg(clock.label).arg(clock.near), bounds,
+                          [&](QPainter& q) { paintClock(q, left, centreY, clock); });
+}
+
+void paintBadge(QPainter& p, double left, double centreY, const QString& text, bool command)
 {
     const QSizeF size = badgeSize(text, command);
     const QRectF box(left, centreY - size.height() / 2, size.width(), size.height());
@@ -691,14 +855,23 @@ void drawBadge(QPainter& p, double left, double centreY, const QString& text, bo
     if (command) {
         const double s = badgeIconSize();
         p.drawImage(QRectF(x, centreY - s / 2, s, s),
-                    symbol(QStringLiteral("command"), ink, s, p.device()->devicePixelRatioF()));
+                    symbol(QStringLiteral("command"), ink, s, PixelGrid::deviceScale(p)));
         x += s + badgeIconGap;
     }
     const QFontMetricsF fm(badgeFont());
     p.setFont(badgeFont());
     p.setPen(ink);
-    p.drawText(QPointF(x, baselineFor(fm, centreY)), text);
+    drawLine(p, QPointF(x, baselineFor(fm, centreY)), text, badgeFont());
     p.restore();
+}
+
+void drawBadge(QPainter& p, double left, double centreY, const QString& text, bool command)
+{
+    const QSizeF size = badgeSize(text, command);
+    const QRectF bounds(left - 1, centreY - size.height() / 2 - 1, size.width() + 2,
+                        size.height() + 2);
+    PixelGrid::drawCached(p, QStringLiteral("badge %1 %2").arg(text).arg(command), bounds,
+                          [&](QPainter& q) { paintBadge(q, left, centreY, text, command); });
 }
 
 void drawMessageIcon(QPainter& p, const QPointF& centre, OverlayPhase phase, bool noticeOK)
@@ -716,7 +889,7 @@ void drawMessageIcon(QPainter& p, const QPointF& centre, OverlayPhase phase, boo
         color = rgb(1, 0.75, 0.3);
     }
     const QRectF box(centre.x() - iconSize / 2, centre.y() - iconSize / 2, iconSize, iconSize);
-    p.drawImage(box, symbol(name, color, iconSize, p.device()->devicePixelRatioF()));
+    p.drawImage(box, symbol(name, color, iconSize, PixelGrid::deviceScale(p)));
 }
 
 double lineHeight(const QFontMetricsF& fm)
@@ -734,7 +907,8 @@ void drawMessage(QPainter& p, double left, double centreY, const MessageText& te
     const double step = lineHeight(fm);
     const double first = centreY - step * double(text.lines.size() - 1) / 2;
     for (qsizetype i = 0; i < text.lines.size(); ++i)
-        p.drawText(QPointF(left, baselineFor(fm, first + step * double(i))), text.lines.at(i));
+        drawLine(p, QPointF(left, baselineFor(fm, first + step * double(i))), text.lines.at(i),
+                 messageFont());
     p.restore();
 }
 
@@ -802,7 +976,7 @@ void OverlayView::paintEvent(QPaintEvent*)
         paintPill(lp);
     }
     painter.setOpacity(opacity);
-    painter.drawImage(QPointF(0, 0), layer);
+    PixelGrid::inBands(painter, QRectF(rect()), [&] { painter.drawImage(QPointF(0, 0), layer); });
 }
 
 void OverlayView::paintPill(QPainter& p)
@@ -851,6 +1025,12 @@ void OverlayView::paintPill(QPainter& p)
     style.opaque = model_->reduceTransparency;
     PillSurface::paintBackground(p, local, style);
 
+    // While the capsule widens or narrows, an item fading in or out stays inside it.
+    p.save();
+    QPainterPath inside;
+    inside.addRoundedRect(local, pillHeight / 2, pillHeight / 2);
+    p.setClipPath(inside, Qt::IntersectClip);
+
     // Each item of either layout, where it stands in both, or fading where it is in one.
     const auto place = [&](Item item) -> std::optional<std::pair<double, double>> {
         const Row::Entry* a = rowFrom.find(item);
@@ -879,7 +1059,12 @@ void OverlayView::paintPill(QPainter& p)
                               orbScale(to.phase, reduceMotion, level, t), f);
         const double ring = (from.phase == OverlayPhase::processing ? 1 - f : 0) +
                             (to.phase == OverlayPhase::processing ? f : 0);
-        withOpacity(at->second, [&] { drawOrb(p, QPointF(at->first, 0), s, colors, spin, ring); });
+        const double reach = (orbSize / 2 + orbMargin) * std::max(s, 1.2);
+        const QRectF bounds(at->first - reach, -reach, 2 * reach, 2 * reach);
+        withOpacity(at->second, [&] {
+            PixelGrid::inBands(p, bounds,
+                               [&] { drawOrb(p, QPointF(at->first, 0), s, colors, spin, ring); });
+        });
     }
     if (const auto at = place(Item::bars)) {
         std::array<double, barCount> amplitudes{};
@@ -912,6 +1097,8 @@ void OverlayView::paintPill(QPainter& p)
             drawMessage(p, at->first - textRow.find(Item::message)->width / 2, 0, textRow.text);
         });
     }
+
+    p.restore();
 
     PillSurface::paintBorder(p, local, style);
     p.restore();

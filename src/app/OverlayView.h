@@ -88,6 +88,7 @@ private:
     bool paused() const;
     bool animating() const;
     void tick();
+    void refresh();
     void scheduleTick();
     void paintPill(QPainter& painter);
     QRectF pillRectAt(double now, double width) const;

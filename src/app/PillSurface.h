@@ -20,6 +20,9 @@ struct Style
     bool opaque = false; // reduced transparency, or no compositor
 };
 
+// How far the glow reaches beyond the capsule, in points.
+inline constexpr double glowReach = 16;
+
 // Under the content: the glow in the palette's second colour, then the capsule.
 void paintBackground(QPainter& painter, const QRectF& pill, const Style& style);
 // Over the content: the border, stroked inside the capsule's edge.

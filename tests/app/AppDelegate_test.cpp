@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
             account->email = signedInAs;
             return account;
         };
-        services.trayIcon = false;
+        services.trayIcon = trayIcon;
         services.errorResetMs = errorResetMs;
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
@@ -136,6 +137,7 @@ protected:
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
     int hotkeyRetryMs = 2000;
+    bool trayIcon = false;
     int beeps = 0;
 };
 
@@ -637,6 +639,46 @@ TEST_F(DelegateTest, MenuShowsTheStatusAndCopiesTheLastResult)
     copyItem()->trigger();
     EXPECT_EQ(clipboard.text(), "Copied.");
     EXPECT_EQ(d->status().kind, Kind::idle); // copying clears the error
+}
+
+TEST_F(DelegateTest, ModeItemsFollowTheLastOtherApplication)
+{
+    auto d = make();
+    const RunningApp editor{4100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+    Q_EMIT frontApp.applicationActivated(editor);
+    Q_EMIT frontApp.applicationActivated(
+        RunningApp{QCoreApplication::applicationPid(), QStringLiteral("ombrix"), {}});
+    ASSERT_TRUE(d->lastExternalApp());
+    EXPECT_EQ(d->lastExternalApp()->bundleID, editor.bundleID); // this process is no front app
+
+    d->rebuildMenu();
+    QStringList titles;
+    for (QAction* a : d->statusMenu()->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains(localized("menu.modeForApp", QStringLiteral("Text"))));
+    // Choosing a mode with auto mode on keeps a rule for that application.
+    for (QAction* a : d->statusMenu()->actions())
+        if (a->data() == QStringLiteral("daily"))
+            a->trigger();
+    EXPECT_EQ(Settings::appModeOverrides().value(editor.bundleID), DictationMode::daily);
+}
+
+TEST_F(DelegateTest, TrayIconFollowsTheStatus)
+{
+    trayIcon = true;
+    answer({Step::silence()});
+    auto d = make();
+    const auto tip = [&] { return d->trayIcon()->toolTip(); };
+    EXPECT_EQ(tip(), localized("icon.idle"));
+    d->handle(Action::start(holdBinding(), SessionKind::dictation));
+    EXPECT_EQ(tip(), localized("icon.recording"));
+    d->handle(Action::stop());
+    EXPECT_EQ(tip(), localized("icon.processing"));
+    d->fail(Failure::failed);
+    EXPECT_EQ(tip(), localized("icon.error"));
+    permissions.inputMonitoring = false; // shown once the error is over
+    d->menuDidClose();
+    EXPECT_EQ(tip(), localized("icon.attention"));
 }
 
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)

@@ -4,6 +4,7 @@
 // services: x11 dbus atspi keyring pulse
 #include "app/AppDelegate.h"
 #include "app/DesktopServices.h"
+#include "app/HistoryController.h"
 #include "app/StringsBundle.h"
 #include "core/DefaultsStore.h"
 #include "core/Settings.h"
@@ -14,6 +15,10 @@
 #include "XTestKeys.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -82,6 +87,13 @@ struct EndToEnd : ::testing::Test
             n += f.binary ? 1 : 0;
         return n;
     }
+    static QJsonArray historyRows()
+    {
+        QFile file(HistoryController::fileURL());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
     std::optional<GatewayPeer::Frame> frameOfType(int connection, const char* type) const
     {
         for (const auto& f : gateway.frames(connection))
@@ -123,6 +135,12 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     ASSERT_TRUE(waitForStatus(Kind::idle));
     ASSERT_TRUE(app->lastResult());
     EXPECT_EQ(app->lastResult()->text, "Hello world.");
+    // The history file holds the row, as inserted.
+    const QJsonArray rows = historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("text"), "Hello world.");
+    EXPECT_EQ(rows[0].toObject().value("raw"), "Hello world.");
+    EXPECT_EQ(rows[0].toObject().value("inserted"), true);
     std::printf("[ timing ] key press -> first audio frame at the gateway: %.1f ms\n",
                 (firstAudioUs - pressedUs) / 1000.0);
     std::printf("[ timing ] key tap -> stop frame at the gateway: %.1f ms\n",
@@ -140,6 +158,7 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     ASSERT_TRUE(
         field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world. Hello world.")));
     ASSERT_TRUE(waitForStatus(Kind::idle));
+    EXPECT_EQ(historyRows().size(), 2);
 
     // The menu copies the last result.
     app->rebuildMenu();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ombrix --render-overlay: 36 PNG files of 1120 × 160 pixels with their exact names, each
 # full path printed as it is written, missing parents created, earlier files replaced; a
-# file where the folder should be fails with one line on standard error and status 1.
+# file where the folder should be, or a file that cannot be written, fails with one line on
+# standard error and status 1.
 set -uo pipefail
 bin=${OMBRIX_BIN:?}
 work=$(mktemp -d)
@@ -56,6 +57,17 @@ for target in "$work/file" "$work/file/sub"; do
   [ "$(wc -l <"$work/stderr3")" = 1 ] && [ -n "$(tr -d '\n' <"$work/stderr3")" ] ||
     fail "$target: expected one error line, got: $(cat "$work/stderr3")"
 done
+
+# A file that cannot be written (a folder stands at its name) stops the run there: the files
+# before it stay and are printed, the failure is one line on standard error.
+mkdir -p "$work/blocked/recording-quiet-dark.png"
+"$bin" --render-overlay "$work/blocked" >"$work/stdout4" 2>"$work/stderr4"
+status=$?
+[ "$status" = 1 ] || fail "blocked file: status $status, expected 1"
+[ "$(cat "$work/stdout4")" = "$work/blocked/recording-quiet-light.png" ] ||
+  fail "blocked file: printed $(cat "$work/stdout4")"
+[ -f "$work/blocked/recording-quiet-light.png" ] || fail "blocked file: the first file is gone"
+[ "$(wc -l <"$work/stderr4")" = 1 ] || fail "blocked file: expected one error line, got: $(cat "$work/stderr4")"
 
 [ "$fails" -eq 0 ] && echo "render-overlay: all passed"
 exit $((fails > 0))
