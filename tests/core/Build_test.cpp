@@ -6,4 +6,7 @@
 #error "core tests must not see Qt Gui"
 #endif
 
-TEST(CoreBuild, LinksWithoutGui) { SUCCEED(); }
+TEST(CoreBuild, LinksWithoutGui)
+{
+    SUCCEED();
+}

@@ -8,5 +8,6 @@ TEST(Launcher, StartsPrivateServices)
 {
     for (const char* s : {"x11", "dbus", "atspi", "keyring", "pulse"})
         OMBRIX_REQUIRE_SERVICE(s);
-    EXPECT_TRUE(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(qEnvironmentVariable("OMBRIX_TEST_ROOT")));
+    EXPECT_TRUE(qEnvironmentVariable("XDG_CONFIG_HOME")
+                    .startsWith(qEnvironmentVariable("OMBRIX_TEST_ROOT")));
 }

@@ -17,7 +17,10 @@ inline bool hasService(const char* name)
     return started.contains(QString::fromLatin1(name));
 }
 
-inline bool underCi() { return qEnvironmentVariable("CI") == u"true"; }
+inline bool underCi()
+{
+    return qEnvironmentVariable("CI") == u"true";
+}
 
 // Pumps the event loop until pred() holds or the time-out passes.
 template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
@@ -36,11 +39,11 @@ template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
 
 // Skips a test when a service is missing, except under CI, where the launcher must have
 // started it and its absence fails the run.
-#define OMBRIX_REQUIRE_SERVICE(name)                                                           \
-    do {                                                                                       \
-        if (!testenv::hasService(name)) {                                                      \
-            if (testenv::underCi())                                                            \
-                FAIL() << "service " << name << " was not started by the test launcher";       \
-            GTEST_SKIP() << "service " << name << " is not available";                         \
-        }                                                                                      \
+#define OMBRIX_REQUIRE_SERVICE(name)                                                               \
+    do {                                                                                           \
+        if (!testenv::hasService(name)) {                                                          \
+            if (testenv::underCi())                                                                \
+                FAIL() << "service " << name << " was not started by the test launcher";           \
+            GTEST_SKIP() << "service " << name << " is not available";                             \
+        }                                                                                          \
     } while (0)
