@@ -221,17 +221,20 @@ std::optional<AtomicFileError> write(const QString& path, const QByteArray& byte
 
 namespace AtomicFile {
 
-std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes)
+std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes,
+                                                   const ReadOptions& options)
 {
     using Kind = AtomicFileReadError::Kind;
     Syscalls& sys = syscalls();
     const QByteArray encoded = QFile::encodeName(path);
-    const int fd = sys.open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW);
+    const int fd = sys.open(encoded.constData(), flags, 0);
     if (fd < 0) {
         const int number = errno;
         if (number == ENOENT)
             return AtomicFileReadError{Kind::missing, number, path};
-        if (number == ELOOP)
+        // Without O_NOFOLLOW, ELOOP is a loop of links rather than the link refused.
+        if (number == ELOOP && !options.followLinks)
             return AtomicFileReadError{Kind::notRegular, number, path};
         return AtomicFileReadError{Kind::unreadable, number, path};
     }
@@ -244,6 +247,8 @@ std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 m
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return AtomicFileReadError{Kind::unreadable, errno, path};
+    if (options.onOpened)
+        options.onOpened(st);
     if (!S_ISREG(st.st_mode))
         return AtomicFileReadError{Kind::notRegular, 0, path};
     if (st.st_size > maxBytes)
@@ -267,7 +272,8 @@ std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 m
     }
 }
 
-std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path)
+std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path,
+                                                                AsidePermissions permissions)
 {
     const QByteArray encoded = QFile::encodeName(path);
     const QString stamp =
@@ -280,7 +286,8 @@ std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& p
         if (syscalls().renameNoReplace(encoded.constData(), encodedAside.constData()) == 0) {
             // A link keeps its own mode: a change would reach whatever it points at.
             struct stat st;
-            if (::lstat(encodedAside.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            if (permissions == AsidePermissions::makePrivate &&
+                ::lstat(encodedAside.constData(), &st) == 0 && S_ISREG(st.st_mode))
                 ::chmod(encodedAside.constData(), 0600);
             return std::optional<QString>(aside);
         }

@@ -40,17 +40,36 @@ struct AtomicFileReadError
     bool operator==(const AtomicFileReadError&) const = default;
 };
 
+struct stat;
+
 namespace AtomicFile {
 
+struct ReadOptions
+{
+    // Reads the file a link points at; otherwise a link is refused as not regular.
+    bool followLinks = false;
+    // Called with the status of the opened file before it is checked or read, for a caller
+    // that tells by it whether the file changed later.
+    std::function<void(const struct stat&)> onOpened;
+};
+
 // The whole content of the regular file at `path`, at most `maxBytes` long. A link is not
-// followed, and a pipe or device is never waited on.
-std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes);
+// followed unless `options` say so, and a pipe or device is never waited on.
+std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 maxBytes,
+                                                   const ReadOptions& options = {});
+
+// What moveAside does to the permissions of a regular file it moves.
+enum class AsidePermissions {
+    makePrivate, // mode 0600
+    keep,        // as they were
+};
 
 // Keeps a file that cannot be used under a name of its own beside it, so the next write
-// does not replace it: `path` + ".corrupt-" + the UTC time (yyyyMMdd-HHmmss), never over an
-// earlier one. A regular file gets mode 0600; a link is moved as it is, not followed. Gives
-// the new path, or nothing when the file went away meanwhile.
-std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path);
+// does not replace it: `path` + ".corrupt-" + the UTC time (yyyyMMdd-HHmmss), then "-1",
+// "-2"... when that name is taken, never over an earlier one. A link is moved as it is,
+// not followed. Gives the new path, or nothing when the file went away meanwhile.
+std::variant<std::optional<QString>, AtomicFileError>
+moveAside(const QString& path, AsidePermissions permissions = AsidePermissions::makePrivate);
 
 // Writes `bytes` to `path`. Missing folders are created with mode 0700, the file gets mode
 // 0600. The temporary file is "." + name + ".tmp" in the same folder, created exclusively

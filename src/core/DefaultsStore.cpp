@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +9,7 @@
 #include <QJsonParseError>
 #include <QMutexLocker>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -123,63 +120,51 @@ void DefaultsStore::load() const
     struct timespec readAt;
     ::clock_gettime(CLOCK_REALTIME, &readAt);
 
-    // Non-blocking, so a pipe put in place of the file cannot hang a read.
-    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // A missing file cannot change unseen, and a fixed permission changes the identity.
-        settled = true;
-        if (errno != ENOENT) {
+    bool opened = false;
+    AtomicFile::ReadOptions options;
+    // A settings file kept as a link (into a folder of dotfiles, say) is read through it.
+    options.followLinks = true;
+    options.onOpened = [&](const struct stat& st) {
+        opened = true;
+        identity = identityOf(st);
+        const qint64 ageNs = (qint64(readAt.tv_sec) - identity.mtimeSec) * 1000000000 +
+                             (qint64(readAt.tv_nsec) - identity.mtimeNsec);
+        settled = ageNs > 1000000000;
+    };
+    const auto read = AtomicFile::read(filePath, maxFileSize, options);
+    if (const auto* error = std::get_if<AtomicFileReadError>(&read)) {
+        if (!opened) {
+            // A missing file cannot change unseen, and a fixed permission changes the identity.
+            settled = true;
+            if (error->kind == AtomicFileReadError::Kind::missing) {
+                return;
+            }
             unusable = true;
             qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
-                       qUtf8Printable(errorText(errno)));
+                       qUtf8Printable(errorText(error->errorNumber)));
             struct stat st;
             if (::stat(encodedPath.constData(), &st) == 0) {
                 identity = identityOf(st);
             }
-        }
-        return;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return;
-    }
-    identity = identityOf(st);
-    const qint64 ageNs = (qint64(readAt.tv_sec) - identity.mtimeSec) * 1000000000 +
-                         (qint64(readAt.tv_nsec) - identity.mtimeNsec);
-    settled = ageNs > 1000000000;
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        unusable = true;
-        qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(filePath));
-        return;
-    }
-
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<off_t>(st.st_size, maxFileSize)));
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, n);
-            if (bytes.size() > maxFileSize) {
-                ::close(fd);
-                unusable = true;
-                qCCritical(logApp, "설정 파일이 너무 큼: %s", qUtf8Printable(filePath));
-                return;
-            }
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int number = errno;
-            ::close(fd);
-            unusable = true;
-            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
-                       qUtf8Printable(errorText(number)));
             return;
         }
+        unusable = true;
+        switch (error->kind) {
+        case AtomicFileReadError::Kind::notRegular:
+            qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(filePath));
+            break;
+        case AtomicFileReadError::Kind::tooLarge:
+            qCCritical(logApp, "설정 파일이 너무 큼: %s", qUtf8Printable(filePath));
+            break;
+        case AtomicFileReadError::Kind::missing:
+        case AtomicFileReadError::Kind::unreadable:
+            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
+                       qUtf8Printable(errorText(error->errorNumber)));
+            break;
+        }
+        return;
     }
-    ::close(fd);
+    const QByteArray& bytes = std::get<QByteArray>(read);
 
     if (onlyWhitespace(bytes)) {
         return;
@@ -264,25 +249,14 @@ std::optional<AtomicFileError> DefaultsStore::remove(const QString& key)
 
 std::optional<AtomicFileError> DefaultsStore::moveAsideCorrupt()
 {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = filePath + QLatin1String(".corrupt-") + stamp;
-    for (int n = 0;; ++n) {
-        const QString aside = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        const QByteArray encodedAside = QFile::encodeName(aside);
-        // Never over an earlier copy: each bad file the user had is kept.
-        if (::renameat2(AT_FDCWD, encodedPath.constData(), AT_FDCWD, encodedAside.constData(),
-                        RENAME_NOREPLACE) == 0) {
-            qCCritical(logApp, "손상된 설정 파일을 옮겨 둠: %s", qUtf8Printable(aside));
-            return std::nullopt;
-        }
-        if (errno == ENOENT) {
-            return std::nullopt; // gone meanwhile: nothing left to keep
-        }
-        if (errno != EEXIST || n >= 1000) {
-            return AtomicFileError{AtomicFileError::Step::rename, errno, aside};
-        }
+    const auto moved = AtomicFile::moveAside(filePath, AtomicFile::AsidePermissions::keep);
+    if (const auto* error = std::get_if<AtomicFileError>(&moved)) {
+        return *error;
     }
+    if (const std::optional<QString>& aside = std::get<std::optional<QString>>(moved)) {
+        qCCritical(logApp, "손상된 설정 파일을 옮겨 둠: %s", qUtf8Printable(*aside));
+    }
+    return std::nullopt; // also when it went away meanwhile: nothing left to keep
 }
 
 std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const QJsonValue& value)

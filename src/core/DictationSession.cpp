@@ -1,6 +1,8 @@
 #include "core/DictationSession.h"
 
+#include "core/HTTPTransport.h"
 #include "core/Log.h"
+#include "core/RedactedUrl.h"
 
 #include <QPointer>
 #include <QThread>
@@ -59,6 +61,11 @@ public:
         StartMessage start = m_start;
         if (token)
             start.token = token;
+        if (start.token && !DictationSession::mayCarryToken(m_url)) {
+            qCWarning(logApp, "암호화되지 않은 연결이라 토큰을 보내지 않습니다: %s",
+                      qUtf8Printable(redactedUrl(m_url)));
+            start.token.reset();
+        }
         m_pending.prepend(Outgoing{false, start.encoded()});
 
         // The URL alone: no extra headers, no subprotocol, no pings of our own.
@@ -322,6 +329,18 @@ void DictationSession::setOnClose(CloseCallback callback)
         m_worker,
         [w = m_worker, c = std::move(callback)]() mutable { w->setOnClose(std::move(c)); },
         Qt::QueuedConnection);
+}
+
+bool DictationSession::mayCarryToken(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"wss")
+        return true;
+    if (scheme != u"ws")
+        return false;
+    QUrl plain = url;
+    plain.setScheme(QStringLiteral("http"));
+    return mayCarryCredentials(plain);
 }
 
 void DictationSession::connect(const std::optional<QString>& token)

@@ -73,8 +73,13 @@ public:
     double connectTimeout() const { return m_connectTimeout; }
 
     // Opens the connection; only the first call does anything. A given token goes into the
-    // start message's "token"; without one the message keeps its own.
+    // start message's "token"; without one the message keeps its own. Over a plain "ws"
+    // connection to another machine no token is sent at all (see mayCarryToken).
     void connect(const std::optional<QString>& token = std::nullopt);
+
+    // Whether the start message may carry a token to this URL: always over "wss", over
+    // plain "ws" only to this machine (a local gateway), never in clear over the network.
+    static bool mayCarryToken(const QUrl& url);
     // One PCM chunk as one binary frame, queued until the connection is open. Dropped when
     // empty, after stop or cancel, or once the session has ended.
     void sendAudio(const QByteArray& chunk);

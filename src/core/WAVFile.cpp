@@ -1,6 +1,7 @@
 #include "core/WAVFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -111,6 +112,11 @@ std::variant<WAVFile, WAVFile::ReadError> WAVFile::parse(const QByteArray& b)
 
 std::variant<WAVFile, WAVFile::ReadError, WAVFile::FileError> WAVFile::read(const QString& path)
 {
+    // Only a regular file: a pipe would block the open and a device such as /dev/zero would
+    // be read without end. A link to a regular file is fine.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return FileError{QStringLiteral("일반 파일이 아닙니다")};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return FileError{f.errorString()};

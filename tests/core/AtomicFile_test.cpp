@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -280,6 +281,54 @@ TEST_F(AtomicFileTest, ReadTakesOnlyARegularFileWithinTheLimit)
         }
     }
     EXPECT_EQ(readFile(victim), "elsewhere");
+}
+
+TEST_F(AtomicFileTest, ReadThroughALinkWhenAskedStillNeverWaitsOnAPipe)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString victim = tmp.path() + "/victim";
+    writeFile(victim, "elsewhere");
+    const QString pipe = tmp.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString toFile = folder() + "/to-file", toPipe = folder() + "/to-pipe";
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(toFile).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(pipe).constData(), QFile::encodeName(toPipe).constData()),
+              0);
+    struct stat victimStat;
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &victimStat), 0);
+
+    std::vector<ino_t> opened;
+    AtomicFile::ReadOptions options;
+    options.followLinks = true;
+    options.onOpened = [&](const struct stat& st) { opened.push_back(st.st_ino); };
+
+    const auto linked = AtomicFile::read(toFile, 100, options);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(linked));
+    EXPECT_EQ(std::get<QByteArray>(linked), "elsewhere");
+    EXPECT_EQ(opened, std::vector<ino_t>{victimStat.st_ino}); // the file read, not the link
+
+    const auto piped = AtomicFile::read(toPipe, 100, options);
+    ASSERT_TRUE(std::holds_alternative<AtomicFileReadError>(piped));
+    EXPECT_EQ(std::get<AtomicFileReadError>(piped).kind, AtomicFileReadError::Kind::notRegular);
+
+    opened.clear();
+    EXPECT_TRUE(std::holds_alternative<AtomicFileReadError>(
+        AtomicFile::read(folder() + "/missing", 100, options)));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(AtomicFileTest, MoveAsideCanKeepTheModeOfTheFile)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeFile(target(), "bad");
+    ::chmod(QFile::encodeName(target()).constData(), 0644);
+    const auto moved = AtomicFile::moveAside(target(), AtomicFile::AsidePermissions::keep);
+    ASSERT_TRUE(std::holds_alternative<std::optional<QString>>(moved));
+    const auto aside = std::get<std::optional<QString>>(moved);
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_EQ(readFile(*aside), "bad");
+    EXPECT_EQ(modeOf(*aside), mode_t(0644));
 }
 
 TEST_F(AtomicFileTest, MoveAsideKeepsEveryBadCopyPrivately)

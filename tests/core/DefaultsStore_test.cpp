@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +174,25 @@ TEST_F(DefaultsStoreTest, PipeAtThePathDoesNotHangAndIsMovedAside)
                   .entryList({"defaults.json.corrupt-*"}, QDir::AllEntries | QDir::System)
                   .size(),
               1);
+}
+
+TEST_F(DefaultsStoreTest, AFileKeptAsALinkIsReadThroughIt)
+{
+    const QString elsewhere = tmp.path() + "/dotfiles-defaults.json";
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"showOverlay": false})");
+    }
+    QDir().mkpath(tmp.path() + "/dev.ombrix.mac");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path()).constData()),
+        0);
+    DefaultsStore store(path());
+    EXPECT_EQ(store.value("showOverlay"), QJsonValue(false));
+    ASSERT_EQ(store.setValue("x", 1), std::nullopt);
+    EXPECT_TRUE(asideFiles().isEmpty()); // a good file is not taken for a corrupt one
+    EXPECT_EQ(store.value("showOverlay"), QJsonValue(false));
 }
 
 TEST_F(DefaultsStoreTest, FailedWriteKeepsTheStoredValues)

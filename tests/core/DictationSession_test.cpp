@@ -527,3 +527,28 @@ TEST(DictationSession, ErrorDescriptions)
     EXPECT_EQ(DictationError::closedWithoutResult().description(),
               u"결과 없이 연결이 끝났습니다"_qs);
 }
+
+TEST(DictationSession, TokensTravelEncryptedOrOnlyToThisMachine)
+{
+    for (const char* yes :
+         {"wss://gw.example.com/v1/dictate", "ws://127.0.0.1:9/v1/dictate",
+          "ws://localhost/v1/dictate", "ws://[::1]:8080/v1/dictate", "WSS://gw.example.com"})
+        EXPECT_TRUE(DictationSession::mayCarryToken(QUrl(QString::fromLatin1(yes)))) << yes;
+    for (const char* no : {"ws://gw.example.com/v1/dictate", "ws://10.0.0.7/v1/dictate",
+                           "ws://0.0.0.0:9/v1/dictate", "http://127.0.0.1", ""})
+        EXPECT_FALSE(DictationSession::mayCarryToken(QUrl(QString::fromLatin1(no)))) << no;
+
+    // On the wire: 0.0.0.0 reaches this machine's peer but does not name it, so it stands in
+    // for a remote host here. The start message goes out without the token.
+    GatewayPeer peer;
+    peer.setScript(script({Step::awaitFrames(1), Step::close(1000)}));
+    ASSERT_TRUE(peer.listen());
+    QUrl anyHost = peer.url();
+    anyHost.setHost(u"0.0.0.0"_qs);
+    Owner owner;
+    owner.open(anyHost, plainStart()).connect(u"secret-token"_qs);
+    ASSERT_TRUE(owner.waitClosed());
+    ASSERT_EQ(peer.frames().size(), 1);
+    EXPECT_FALSE(peer.frames()[0].data.contains("token"));
+    EXPECT_TRUE(peer.frames()[0].data.contains(R"("type":"start")"));
+}

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -237,7 +238,12 @@ TEST(WAVFile, ReadsFromDisk)
     ASSERT_TRUE(std::holds_alternative<WAVFile::ReadError>(bad));
     EXPECT_EQ(std::get<WAVFile::ReadError>(bad), WAVFile::ReadError::notRIFF());
 
-    for (const QString& unreadable : {dir.filePath(u"missing.wav"_qs), dir.path()}) {
+    // A pipe would block the open and a device would be read without end: both are refused
+    // before anything is opened.
+    const QString fifo = dir.filePath(u"pipe.wav"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& unreadable :
+         {dir.filePath(u"missing.wav"_qs), dir.path(), fifo, u"/dev/zero"_qs}) {
         auto missing = WAVFile::read(unreadable);
         ASSERT_TRUE(std::holds_alternative<WAVFile::FileError>(missing))
             << unreadable.toStdString();

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QStringList DesktopEntries::defaultFolders()
 {
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
@@ -109,11 +111,19 @@ std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path, c
 
 void DesktopEntries::refreshIfChanged()
 {
+    // Taken before the stamps, so an edit made after it shows either as a new stamp or as
+    // one less than a second old.
+    const QDateTime readAt = QDateTime::currentDateTimeUtc();
     std::vector<QDateTime> stamps;
     for (const QString& folder : std::as_const(folders_))
         stamps.push_back(QFileInfo(folder).lastModified());
-    if (indexed_ && stamps == stamps_)
+    if (indexed_ && settled_ && stamps == stamps_)
         return;
+    // A folder changed in the same timestamp tick as it was read can change again without a
+    // new stamp; until its stamp is a second old, every lookup indexes afresh.
+    settled_ = std::all_of(stamps.cbegin(), stamps.cend(), [&](const QDateTime& stamp) {
+        return !stamp.isValid() || stamp.msecsTo(readAt) > 1000;
+    });
     stamps_ = std::move(stamps);
     indexed_ = true;
     byId_.clear();

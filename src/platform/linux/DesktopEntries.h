@@ -45,8 +45,9 @@ private:
 
     QStringList folders_;
     QString locale_;
-    std::vector<QDateTime> stamps_;
+    std::vector<QDateTime> stamps_; // each folder's modification time when last indexed
     bool indexed_ = false;
+    bool settled_ = false; // every stamp was over a second old when last indexed
     QHash<QString, Entry> byId_;
     std::vector<QString> order_; // ids in folder order, for StartupWMClass matching
 };

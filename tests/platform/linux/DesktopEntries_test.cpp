@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -89,5 +92,22 @@ TEST(DesktopEntries, IdsComeFromTheFirstFolderAndSubfoldersJoinWithHyphens)
 
     // A new entry is seen without restarting.
     writeFile(home.filePath("late.desktop"), "[Desktop Entry]\nName=Late\n");
+    EXPECT_TRUE(entries.byId("late.desktop"));
+}
+
+TEST(DesktopEntries, AnEntryAddedWithinTheTimestampTickOfTheIndexIsSeen)
+{
+    QTemporaryDir home;
+    writeFile(home.filePath("first.desktop"), "[Desktop Entry]\nName=First\n");
+    const QByteArray folder = QFile::encodeName(home.path());
+    struct stat before;
+    ASSERT_EQ(::stat(folder.constData(), &before), 0);
+
+    DesktopEntries entries({home.path()}, "en_US");
+    ASSERT_TRUE(entries.byId("first.desktop"));
+    // An edit in the same tick leaves the folder's stamp as it was when it was indexed.
+    writeFile(home.filePath("late.desktop"), "[Desktop Entry]\nName=Late\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.constData(), times, 0), 0);
     EXPECT_TRUE(entries.byId("late.desktop"));
 }
