@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(LaunchAtLogin, ExecIsQuotedAsTheDesktopEntrySpecificationAsks)
+TEST(LaunchAtLogin, ExecIsQuotedAsTheDesktopEntryStandardAsks)
 {
     struct Case
     {

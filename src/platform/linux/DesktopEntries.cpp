@@ -20,7 +20,7 @@ DesktopEntries::DesktopEntries(QStringList folders, QString localeName)
 
 namespace {
 
-// The string escapes of the freedesktop Desktop Entry Specification: \s \n \t \r \\.
+// The string escapes of the freedesktop desktop-entry standard: \s \n \t \r \\.
 QString unescape(QStringView value)
 {
     QString out;
