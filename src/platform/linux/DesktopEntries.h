@@ -1,7 +1,7 @@
 #pragma once
 // The desktop entries of installed applications, found in the XDG "applications" folders. An
-// entry's id is its path below such a folder with "/" turned into "-" (the freedesktop desktop-entry
-// standard); the first folder that has an id wins.
+// entry's id is its path below such a folder with "/" turned into "-" (the freedesktop
+// desktop-entry standard); the first folder that has an id wins.
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>

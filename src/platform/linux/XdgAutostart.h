@@ -16,8 +16,8 @@ public:
 
     QString entryPath() const;
 
-    // The Exec value that runs the program with no arguments: quoted as the freedesktop desktop-entry
-    // standard asks when the path holds a reserved character, "%" doubled, and then
+    // The Exec value that runs the program with no arguments: quoted as the freedesktop
+    // desktop-entry standard asks when the path holds a reserved character, "%" doubled, and then
     // escaped as a string value.
     static QString execValue(const QString& program);
     // The whole file written on registration.
