@@ -1,6 +1,6 @@
 // What the audio queue does with one second of 48 kHz stereo input: conversion to 16 kHz
 // mono float, metering and cutting into protocol frames. Budget: under 2 ms.
-#include "app/CapturePipeline.h"
+#include "app/dictation/CapturePipeline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // One frame of the overlay pill while it moves on its own (recording, processing), drawn at
 // pixel densities 1 and 2. The live pill draws up to 30 such frames a second for as long as
 // a recording lasts, so a frame should stay well under a millisecond at density 1.
-#include "app/OverlayView.h"
+#include "app/overlay/OverlayView.h"
 
 #include <QApplication>
 #include <QImage>

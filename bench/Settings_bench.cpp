@@ -1,7 +1,7 @@
 // A settings read of a plain key must cost under 5 µs while the file is unchanged: one stat,
 // no parse.
-#include "core/DefaultsStore.h"
-#include "core/Settings.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // ShortcutEngine.handle runs for every key event of the session, so it must stay far below a
 // microsecond per input.
-#include "core/ShortcutEngine.h"
+#include "core/shortcuts/ShortcutEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // key event read to the engine's answer posted to the GUI thread. Platform services are the
 // recording doubles, so the figures are this code's own cost; the accessibility query adds
 // at most its 0.1 s budget on a real desktop.
-#include "app/HotkeyMonitor.h"
-#include "app/TextInserter.h"
+#include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/TextInserter.h"
 #include "platform/linux/RawKeyTranslator.h"
 
 #include "../tests/support/FakeAccessibility.h"

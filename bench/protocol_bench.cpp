@@ -1,6 +1,6 @@
 // The audio path and the gateway protocol: what runs per captured buffer and per recording.
-#include "core/PCM.h"
-#include "core/Protocol.h"
+#include "core/protocol/PCM.h"
+#include "core/protocol/Protocol.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,14 @@
 # Shared build helpers.
 
-# Sources of one directory (not recursive), so each concern is one file pair that
-# needs no list edited when it is added.
+# Sources of one directory, so each concern is one file pair that needs no list edited when
+# it is added. RECURSE takes the subsystem folders below it too.
 function(ombrix_sources out dir)
-  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  cmake_parse_arguments(S "RECURSE" "" "" ${ARGN})
+  set(mode GLOB)
+  if(S_RECURSE)
+    set(mode GLOB_RECURSE)
+  endif()
+  file(${mode} found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -47,14 +52,16 @@ function(ombrix_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
-# Every "*_test.cpp" of a directory becomes one test. A file names the services it needs
-# on a line of its own: "// services: x11 atspi".
+# Every "*_test.cpp" of a directory and its subsystem folders becomes one test, named after
+# its path ("tests/core/protocol/PCM_test.cpp" is core_protocol_PCM_test). A file names the
+# services it needs on a line of its own: "// services: x11 atspi".
 function(ombrix_glob_tests dir)
   cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(file ${tests})
     get_filename_component(base ${file} NAME_WE)
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+    get_filename_component(file_dir ${file} DIRECTORY)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${file_dir})
     string(REPLACE "/" "_" prefix "${rel}")
     file(STRINGS ${file} marker REGEX "^// services:" LIMIT_COUNT 1)
     set(services "")

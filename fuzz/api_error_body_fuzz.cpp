@@ -1,7 +1,7 @@
 // The body of a failed account request.
 #include "FuzzSupport.h"
 
-#include "core/Auth.h"
+#include "core/account/Auth.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

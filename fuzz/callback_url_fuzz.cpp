@@ -1,7 +1,7 @@
 // The URL the browser returns on after signing in, as text from outside.
 #include "FuzzSupport.h"
 
-#include "core/Auth.h"
+#include "core/account/Auth.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // over it.
 #include "FuzzSupport.h"
 
-#include "core/DefaultsStore.h"
-#include "core/Settings.h"
-#include "core/Usage.h"
+#include "core/account/Usage.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

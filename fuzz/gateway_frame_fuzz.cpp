@@ -1,7 +1,7 @@
 // A gateway text frame, as the socket hands it over, decoded into a server message.
 #include "FuzzSupport.h"
 
-#include "core/Protocol.h"
+#include "core/protocol/Protocol.h"
 
 #include <QString>
 

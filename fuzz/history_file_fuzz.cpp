@@ -2,7 +2,7 @@
 // titles.
 #include "FuzzSupport.h"
 
-#include "core/InsertionHistory.h"
+#include "core/history/InsertionHistory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

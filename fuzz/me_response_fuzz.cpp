@@ -1,7 +1,7 @@
 // The account document, decoded and shown as the usage minutes of the week and the month.
 #include "FuzzSupport.h"
 
-#include "core/Usage.h"
+#include "core/account/Usage.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 // The body of a code exchange or refresh, decoded and turned into the token set to keep.
 #include "FuzzSupport.h"
 
-#include "core/Auth.h"
+#include "core/account/Auth.h"
 
 #include <variant>
 

@@ -2,7 +2,7 @@
 // written back, which must give the same samples.
 #include "FuzzSupport.h"
 
-#include "core/WAVFile.h"
+#include "core/protocol/WAVFile.h"
 
 #include <cstdlib>
 #include <variant>

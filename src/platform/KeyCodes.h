@@ -2,7 +2,7 @@
 // The one table between X11 key codes and the core's key codes (macOS virtual key codes, by
 // physical position on an ANSI keyboard), and the keysyms that count as modifier keys.
 // Stored shortcuts keep the core's codes, so they stay portable.
-#include "core/ModifierKeys.h"
+#include "core/shortcuts/ModifierKeys.h"
 
 #include <QtGlobal>
 

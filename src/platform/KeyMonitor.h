@@ -1,7 +1,7 @@
 #pragma once
 // Listen-only watch of the whole session's keyboard (and left mouse button), whatever window
 // has the focus. Key codes and modifier sets arrive in the core's form (KeyCodes.h).
-#include "core/ModifierKeys.h"
+#include "core/shortcuts/ModifierKeys.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "platform/KeychainTokenStore.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

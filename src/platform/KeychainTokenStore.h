@@ -1,7 +1,7 @@
 #pragma once
 // The token set kept in the keyring as one item holding its JSON, so a sign-in survives
 // restarts. Tokens of the default server and of a custom one live in separate items.
-#include "core/TokenStore.h"
+#include "core/account/TokenStore.h"
 #include "platform/SecretStore.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // keeps, and what it does with an item that holds no token set.
 #include "platform/KeychainTokenStore.h"
 
-#include "core/Epoch2001.h"
+#include "core/account/Epoch2001.h"
 
 #include "RecordingSecretStore.h"
 

@@ -90,7 +90,7 @@ frames() {
 
 # Texts of the string table, as the runner prints them.
 fail_text() { sed -n "/id=\"fail.$1\"/,/<\/message>/s/.*<translation>\(.*\)<\/translation>.*/\1/p" \
-  "$OMBRIX_SOURCE_DIR/src/app/translations/ombrix_ko.ts"; }
+  "$OMBRIX_SOURCE_DIR/src/app/shell/translations/ombrix_ko.ts"; }
 
 final='{"json":{"type":"final","text":"안녕하세요","raw":"안녕하세요"}}'
 start_re='^→ \{"kind":"dictation","mode":"dev","polish":"minimal","sampleRate":16000,"sessionId":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}","type":"start"\}$'

@@ -1,7 +1,7 @@
 #pragma once
 // Recording doubles of the application delegate's collaborators: each keeps a log of the
 // calls it got, in order, as short words ("show", "finish:success", "duck:0.2").
-#include "app/DelegatePorts.h"
+#include "app/dictation/DelegatePorts.h"
 #include "platform/Announcer.h"
 #include "platform/SystemPermissions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The overlay as the history controller uses it: the notices and errors it would have shown.
-#include "app/DelegatePorts.h"
+#include "app/dictation/DelegatePorts.h"
 
 #include <QList>
 

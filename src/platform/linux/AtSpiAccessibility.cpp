@@ -1,6 +1,6 @@
 #include "platform/linux/AtSpiAccessibility.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

@@ -1,6 +1,6 @@
 #include "platform/linux/ClipboardPasteboard.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

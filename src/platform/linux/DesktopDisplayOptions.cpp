@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopDisplayOptions.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #include "platform/linux/PulseConnection.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QDeadlineTimer>
 

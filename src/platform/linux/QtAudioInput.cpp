@@ -1,6 +1,6 @@
 #include "platform/linux/QtAudioInput.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QAudioSource>
 #include <QDeadlineTimer>

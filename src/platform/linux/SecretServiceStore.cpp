@@ -1,6 +1,6 @@
 #include "platform/linux/SecretServiceStore.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "platform/linux/X11FrontAppMonitor.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/linux/XInputKeyMonitor.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 #include "platform/SystemClock.h"
 #include "platform/linux/RawKeyTranslator.h"
 #include "platform/linux/XConnection.h"

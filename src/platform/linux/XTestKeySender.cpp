@@ -1,6 +1,6 @@
 #include "platform/linux/XTestKeySender.h"
 
-#include "core/Log.h"
+#include "core/common/Log.h"
 #include "platform/KeyCodes.h"
 #include "platform/SystemClock.h"
 

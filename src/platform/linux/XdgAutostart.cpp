@@ -1,6 +1,6 @@
 #include "platform/linux/XdgAutostart.h"
 
-#include "core/AtomicFile.h"
+#include "core/common/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/KeychainTokenStore.h"
 #include "platform/linux/SecretServiceStore.h"
 
-#include "core/Epoch2001.h"
+#include "core/account/Epoch2001.h"
 
 #include "TestEnv.h"
 

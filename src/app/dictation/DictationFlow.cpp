@@ -1,0 +1,429 @@
+// The dictation state machine of the delegate: shortcut actions, the gateway session, the
+// insertion of the final text and every failure on the way.
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/Announce.h"
+#include "app/shell/StringsBundle.h"
+#include "core/account/Usage.h"
+#include "core/common/Log.h"
+#include "core/modes/ModeRules.h"
+#include "core/protocol/PCM.h"
+#include "core/settings/Settings.h"
+#include "core/text/UserVocab.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUuid>
+
+#include <limits>
+
+namespace {
+
+constexpr double connectTimeoutSeconds = 5;
+constexpr double rawNoticeSeconds = 1.5;
+
+// The scheme, host and port a token may travel to.
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+} // namespace
+
+void AppDelegate::startHotkey()
+{
+    if (tryStartHotkey())
+        return;
+    delete m_hotkeyRetry;
+    m_hotkeyRetry = new QTimer(this);
+    m_hotkeyRetry->setInterval(m_services.hotkeyRetryMs);
+    connect(m_hotkeyRetry, &QTimer::timeout, this, [this] {
+        if (!tryStartHotkey())
+            return;
+        m_hotkeyRetry->deleteLater();
+        m_hotkeyRetry = nullptr;
+        updateIcon();
+    });
+    m_hotkeyRetry->start();
+}
+
+bool AppDelegate::tryStartHotkey()
+{
+    return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+}
+
+void AppDelegate::handle(const ShortcutEngine::Action& action)
+{
+    switch (action.kind) {
+    case ShortcutEngine::Action::Kind::start: {
+        m_recordingBinding = action.binding;
+        m_recordingKind = action.session;
+        beginRecording();
+        if (action.binding.mode == TriggerMode::toggle &&
+            m_status.kind == Status::Kind::recording) {
+            const quint64 generation = m_recordingGeneration;
+            QPointer<AppDelegate> self(this);
+            // A limit beyond what a timer holds (about 24 days) never fires, as intended.
+            const double ms = (Settings::maxToggleSeconds() + 0.05) * 1000;
+            if (ms < double(std::numeric_limits<int>::max()))
+                QTimer::singleShot(int(ms), this, [self, generation] {
+                    // An older recording's tick is harmless to the engine,
+                    // but needs not be sent at all.
+                    if (self && self->m_recordingGeneration == generation)
+                        self->m_hotkey.tick();
+                });
+        }
+        break;
+    }
+    case ShortcutEngine::Action::Kind::stop:
+        stopRecording();
+        break;
+    case ShortcutEngine::Action::Kind::cancel:
+        cancelRecording();
+        break;
+    }
+}
+
+void AppDelegate::beginRecording()
+{
+    if (m_recordingKind == SessionKind::command) {
+        // Command sessions are not carried out by this build: the shortcut does nothing.
+        m_hotkey.reset();
+        qCInfo(logApp) << "명령 세션은 아직 지원하지 않습니다";
+        return;
+    }
+    if (needsSignIn()) {
+        m_hotkey.reset();
+        fail(Failure::signIn);
+        openSignIn();
+        return;
+    }
+    if (!m_permissions.microphoneAuthorized()) {
+        m_hotkey.reset();
+        fail(Failure::micOff);
+        m_permissions.openSettings(Permissions::Pane::microphone);
+        return;
+    }
+
+    if (m_session)
+        m_session->cancel();
+    ++m_recordingGeneration;
+
+    m_recordingApp.reset();
+    if (const auto front = m_services.frontApp.frontmostApplication())
+        m_recordingApp = FrontApp::from(*front);
+
+    const DictationMode mode =
+        ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID) : std::nullopt,
+                           Settings::modeSettings());
+    const auto vocabulary = UserVocab::startField(Settings::userVocab(), m_recordingKind);
+    const DictationLanguage language = Settings::dictationLanguage();
+    StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                       PCM::sampleRate, Settings::polishMode(), std::nullopt, mode, m_recordingKind,
+                       vocabulary, std::nullopt,
+                       language == DictationLanguage::ko ? std::nullopt : std::optional(language));
+
+    dropSession();
+    m_session = std::make_unique<DictationSession>(Settings::serverURL(), start, this,
+                                                   connectTimeoutSeconds);
+    const quint64 generation = ++m_sessionGeneration;
+    QPointer<AppDelegate> self(this);
+    m_session->setOnMessage([self, generation](const ServerMessage& message, const QString&) {
+        if (self && self->m_session && self->m_sessionGeneration == generation)
+            self->received(message);
+    });
+    m_session->setOnClose([self, generation](const std::optional<DictationError>& error) {
+        if (self && self->m_session && self->m_sessionGeneration == generation)
+            self->closed(error);
+    });
+    {
+        QMutexLocker lock(&m_sink->lock);
+        m_sink->session = m_session.get();
+    }
+    m_services.audio.setOnChunk([sink = m_sink](const QByteArray& chunk) {
+        QMutexLocker lock(&sink->lock);
+        if (sink->session)
+            sink->session->sendAudio(chunk);
+    });
+    m_services.audio.setOnInterrupted([self, generation](const QString& description) {
+        if (!self || self->m_sessionGeneration != generation ||
+            self->m_status.kind != Status::Kind::recording)
+            return;
+        self->m_hotkey.reset();
+        self->dropSession();
+        self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
+    });
+
+    if (const auto error = m_services.audio.start()) {
+        dropSession();
+        m_hotkey.reset();
+        fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
+        return;
+    }
+
+    // The token is fetched after the status turned to recording: audio recorded meanwhile
+    // waits behind the start message.
+    const bool sendToken = tokensBelongToCurrentServer();
+    auto connectWith = [self, generation](const std::optional<QString>& token) {
+        if (!self || !self->m_session || self->m_sessionGeneration != generation)
+            return;
+        self->m_session->connect(token);
+    };
+    if (m_auth && sendToken) {
+        m_auth->validAccessToken().then(this, [self, connectWith](std::optional<QString> token) {
+            connectWith(token);
+            if (self)
+                self->refreshAccountState();
+        });
+    } else {
+        QMetaObject::invokeMethod(
+            this, [connectWith] { connectWith(std::nullopt); }, Qt::QueuedConnection);
+    }
+
+    m_status = Status::recording();
+    updateIcon();
+    if (Settings::duckMedia())
+        m_services.ducker.duck(Settings::duckRatio());
+    m_services.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
+                            m_recordingKind == SessionKind::command ? localized("modes.command")
+                                                                    : modeName(mode),
+                            m_recordingKind == SessionKind::command);
+    say(localized("ax.recording"));
+}
+
+void AppDelegate::stopRecording()
+{
+    if (m_status.kind != Status::Kind::recording || !m_session)
+        return;
+    // The capture hands over its last partial chunk before it returns, so that chunk is
+    // queued ahead of the stop frame.
+    m_services.audio.stop();
+    m_session->stop();
+    setStatus(Status::processing());
+    say(localized("ax.processing"));
+}
+
+void AppDelegate::cancelRecording()
+{
+    if (m_status.kind != Status::Kind::recording)
+        return;
+    m_services.audio.stop();
+    if (m_session)
+        m_session->cancel();
+    dropSession();
+    backToIdle();
+}
+
+// Escape while the result is awaited: a gateway that never answers must not hold the
+// processing look until the next recording.
+void AppDelegate::abandonProcessing()
+{
+    if (m_status.kind != Status::Kind::processing)
+        return;
+    if (m_session)
+        m_session->cancel();
+    dropSession();
+    backToIdle();
+}
+
+void AppDelegate::received(const ServerMessage& message)
+{
+    if (const auto* result = message.get<FinalResult>()) {
+        endTerminalDuringRecording();
+        finalResult(*result);
+    } else if (message.is<CommandResult>()) {
+        endTerminalDuringRecording();
+        dropSession();
+        backToIdle();
+    } else if (const auto* error = message.get<ServerMessage::Error>()) {
+        serverError(*error);
+    }
+    // ready, partial, transcript (dictation sessions) and unknown frames change nothing.
+}
+
+// A result can come while the microphone still runs (the gateway need not wait for the stop
+// frame): the capture, the held shortcut and the lowered volume must not outlive it.
+void AppDelegate::endTerminalDuringRecording()
+{
+    if (m_status.kind != Status::Kind::recording)
+        return;
+    m_services.audio.stop();
+    m_hotkey.reset();
+    m_services.ducker.restore(false);
+}
+
+void AppDelegate::finalResult(const FinalResult& result)
+{
+    m_lastResult = result;
+    dropSession();
+
+    switch (m_inserter.insert(result.text)) {
+    case TextInserter::Result::noAccessibility:
+        recordHistory(result, false);
+        fail(Failure::axOff);
+        m_permissions.openSettings(Permissions::Pane::accessibility);
+        return;
+    case TextInserter::Result::empty:
+        fail(Failure::empty);
+        return;
+    case TextInserter::Result::secureInput:
+        recordHistory(result, false);
+        fail(Failure::secureInput, std::nullopt, localized("hist.savedSecure"));
+        return;
+    case TextInserter::Result::inserted:
+        break;
+    }
+    recordHistory(result, true);
+    TypedCharsLog::record(result.text, QDateTime::currentDateTime());
+    if (result.insertedRaw() && Settings::showOverlay())
+        m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
+    else
+        m_services.overlay.finish(OverlayControl::Outcome::success);
+    backToIdle();
+    say(localized("ax.inserted"));
+}
+
+void AppDelegate::serverError(const ServerMessage::Error& error)
+{
+    if (m_status.kind == Status::Kind::recording) {
+        m_hotkey.reset();
+        m_services.audio.stop();
+    }
+    dropSession();
+    const QString detail =
+        QStringLiteral("server error ") + error.code + QStringLiteral(": ") + error.message;
+
+    if (error.code == u"unauthorized" && m_accountState.signedIn() && m_auth &&
+        tokensBelongToCurrentServer()) {
+        // Tagged with its recording: when a newer recording began meanwhile, the refresh
+        // only updates the account and the icon.
+        const quint64 generation = m_recordingGeneration;
+        QPointer<AppDelegate> self(this);
+        m_auth->refresh().then(this, [self, generation, detail] {
+            if (!self)
+                return;
+            self->m_auth->signedInEmail().then(
+                self, [self, generation, detail](std::optional<QString> email) {
+                    if (!self)
+                        return;
+                    self->m_accountState.setSignedInEmail(email);
+                    self->updateIcon();
+                    if (self->m_recordingGeneration != generation)
+                        return;
+                    if (!email) {
+                        self->fail(Failure::signInExpired, detail);
+                        self->openSignIn();
+                    } else {
+                        self->fail(Failure::failed, detail);
+                    }
+                });
+        });
+        // Until the refresh answers, the recording is over: no stale processing look.
+        return;
+    }
+    const Failure failure = failureFromServerCode(error.code);
+    fail(failure, detail);
+    if (failure == Failure::signIn)
+        openSignIn();
+}
+
+void AppDelegate::closed(const std::optional<DictationError>& error)
+{
+    dropSession();
+    if (m_status.kind != Status::Kind::recording && m_status.kind != Status::Kind::processing)
+        return;
+    if (m_status.kind == Status::Kind::recording)
+        m_hotkey.reset();
+    m_services.audio.stop();
+    if (error) {
+        fail(failureFromSession(*error, m_services.network.satisfied()), error->description());
+        return;
+    }
+    backToIdle();
+}
+
+void AppDelegate::setStatus(const Status& status)
+{
+    m_status = status;
+    updateIcon();
+    if (status.kind == Status::Kind::recording) {
+        if (Settings::duckMedia())
+            m_services.ducker.duck(Settings::duckRatio());
+        return;
+    }
+    m_services.ducker.restore(false);
+    if (status.kind == Status::Kind::idle)
+        m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+    else if (status.kind == Status::Kind::processing)
+        m_services.overlay.setProcessing();
+}
+
+void AppDelegate::backToIdle()
+{
+    m_status = Status::idle();
+    updateIcon();
+    m_services.ducker.restore(false);
+    m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+}
+
+void AppDelegate::fail(Failure failure, const std::optional<QString>& detail,
+                       const std::optional<QString>& message)
+{
+    const QString raw = toRaw(failure);
+    m_lastFailureDetail = detail ? raw + QStringLiteral(" — ") + *detail : raw;
+    qCWarning(logApp).noquote()
+        << QStringLiteral("실패 %1: %2").arg(raw, detail.value_or(QStringLiteral("-")));
+    const QString text = message.value_or(localized(QStringLiteral("fail.") + raw));
+    if (!isQuiet(failure))
+        m_services.beep();
+    m_services.overlay.showError(text);
+    say(text);
+    if (isQuiet(failure)) {
+        backToIdle();
+        return;
+    }
+    m_status = Status::error(text);
+    updateIcon();
+    m_services.ducker.restore(false);
+    const qint64 generation = ++m_errorGeneration;
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(m_services.errorResetMs, this, [self, generation] {
+        if (!self || self->m_errorGeneration != generation ||
+            self->m_status.kind != Status::Kind::error)
+            return;
+        self->backToIdle();
+    });
+}
+
+void AppDelegate::openSignIn()
+{
+    // The account pane and the first-run window do not exist yet; the failure's text and
+    // the status menu's header already tell the user to sign in.
+    qCInfo(logApp) << "로그인 창이 아직 없습니다";
+}
+
+void AppDelegate::say(const QString& text)
+{
+    announce(m_services.announcer, text);
+}
+
+void AppDelegate::dropSession()
+{
+    {
+        QMutexLocker lock(&m_sink->lock);
+        m_sink->session = nullptr;
+    }
+    m_session.reset();
+}
+
+bool AppDelegate::tokensBelongToCurrentServer() const
+{
+    return sameOrigin(Settings::serverURL(), m_tokenServer);
+}
+
+void AppDelegate::recordHistory(const FinalResult& result, bool inserted)
+{
+    if (m_services.history)
+        m_services.history->record(result, inserted);
+}

@@ -1,0 +1,108 @@
+#include "app/dictation/HotkeyMonitor.h"
+
+#include "core/shortcuts/KeyNames.h"
+#include "platform/SystemClock.h"
+
+HotkeyMonitor::HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> bindings,
+                             std::optional<ShortcutBinding> commandBinding,
+                             double maxToggleDuration, QObject* parent)
+    : QObject(parent)
+    , monitor(monitor)
+    , engine(std::move(bindings), std::move(commandBinding), maxToggleDuration)
+{}
+
+bool HotkeyMonitor::start()
+{
+    return monitor.start([this](const KeyMonitor::Event& e) { handle(e); });
+}
+
+void HotkeyMonitor::update(QList<ShortcutBinding> bindings,
+                           std::optional<ShortcutBinding> commandBinding, double maxToggleDuration)
+{
+    QMutexLocker locker(&lock);
+    engine.bindings = std::move(bindings);
+    engine.commandBinding = std::move(commandBinding);
+    engine.maxToggleDuration = maxToggleDuration;
+}
+
+void HotkeyMonitor::setSuspended(bool value)
+{
+    QMutexLocker locker(&lock);
+    suspended = value;
+    engine.reset();
+}
+
+void HotkeyMonitor::reset()
+{
+    QMutexLocker locker(&lock);
+    engine.reset();
+}
+
+void HotkeyMonitor::tick()
+{
+    send(ShortcutEngine::Input::tick(systemUptime()));
+}
+
+void HotkeyMonitor::handle(const KeyMonitor::Event& e)
+{
+    using Kind = KeyMonitor::Event::Kind;
+    switch (e.kind) {
+    case Kind::leftMouseDown:
+        userInput();
+        break;
+    case Kind::keyDown:
+        userInput();
+        send(ShortcutEngine::Input::keyDown(e.keyCode, e.isRepeat, e.at));
+        if (e.keyCode == KeyNames::escape && !e.isRepeat)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onEscape)
+                        onEscape();
+                },
+                Qt::QueuedConnection);
+        break;
+    case Kind::keyUp:
+        send(ShortcutEngine::Input::keyUp(e.keyCode, e.at));
+        break;
+    case Kind::modifiers:
+        send(ShortcutEngine::Input::modifiersChanged(e.modifiers, e.at));
+        break;
+    }
+}
+
+void HotkeyMonitor::send(const ShortcutEngine::Input& input)
+{
+    std::optional<ShortcutEngine::Action> answer;
+    {
+        QMutexLocker locker(&lock);
+        // The engine sees every input, suspended or not, so its modifier tracking stays true
+        // to the keyboard.
+        answer = engine.handle(input);
+        if (suspended) {
+            answer.reset();
+            engine.reset();
+        }
+    }
+    if (!answer)
+        return;
+    // Queued on the GUI thread, in event order; dropped if the monitor is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, a = *answer] {
+            if (onAction)
+                onAction(a);
+        },
+        Qt::QueuedConnection);
+}
+
+void HotkeyMonitor::userInput()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onUserInput)
+                onUserInput();
+        },
+        Qt::QueuedConnection);
+}

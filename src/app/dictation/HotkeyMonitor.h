@@ -1,0 +1,52 @@
+#pragma once
+// Watches the whole session's keyboard and drives the shortcut engine with it: each answer
+// (start, stop, cancel) reaches `onAction` on the GUI thread, and every key press or left
+// click reaches `onUserInput` there. Events this process posts itself are never seen (the
+// key layer drops them). The engine is touched only under `lock`, from the monitor's thread
+// for events and from the GUI thread for ticks, edits, suspension and resets.
+#include "core/shortcuts/ShortcutEngine.h"
+#include "platform/KeyMonitor.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <functional>
+
+class HotkeyMonitor : public QObject
+{
+public:
+    HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> bindings,
+                  std::optional<ShortcutBinding> commandBinding, double maxToggleDuration,
+                  QObject* parent = nullptr);
+
+    // Set at launch on the GUI thread; called there.
+    std::function<void(const ShortcutEngine::Action&)> onAction;
+    std::function<void()> onUserInput;
+    // Escape pressed (not repeated), whatever the engine made of it: lets the owner give up
+    // waiting for a result, which the engine no longer tracks after a stop.
+    std::function<void()> onEscape;
+
+    // True when the session's keyboard is watched (already or now); false without access
+    // (no X display, no XInput2, a Wayland session), for the caller to retry.
+    bool start();
+    void update(QList<ShortcutBinding> bindings, std::optional<ShortcutBinding> commandBinding,
+                double maxToggleDuration);
+    // While suspended (a shortcut is being recorded) no answer leaves the engine.
+    void setSuspended(bool suspended);
+    void reset();
+    // The toggle limit's tick, with the current uptime.
+    void tick();
+    bool isRunning() const { return monitor.isRunning(); }
+
+    // One event as the monitor's thread delivers it; public for the benchmark.
+    void handle(const KeyMonitor::Event& event);
+
+private:
+    void send(const ShortcutEngine::Input& input);
+    void userInput();
+
+    KeyMonitor& monitor;
+    QMutex lock; // guards engine and suspended
+    ShortcutEngine engine;
+    bool suspended = false;
+};

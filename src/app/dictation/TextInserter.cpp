@@ -1,0 +1,144 @@
+#include "app/dictation/TextInserter.h"
+
+#include "app/dictation/TerminalIdentifiers.h"
+#include "core/text/Graphemes.h"
+
+#include <QTimer>
+
+TextInserter::TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
+                           Accessibility& accessibility, FrontAppMonitor& frontApp, QObject* parent)
+    : QObject(parent)
+    , clipboard{&clipboard}
+    , selection{selection}
+    , keys(keys)
+    , accessibility(accessibility)
+    , frontApp(frontApp)
+{}
+
+TextInserter::Result TextInserter::insert(const QString& text)
+{
+    if (text.isEmpty())
+        return Result::empty;
+
+    // One budget for the whole accessibility query, however many calls it takes.
+    const QDeadlineTimer deadline = Accessibility::callDeadline();
+    const bool trusted = accessibility.isTrusted(deadline);
+    std::optional<AccessibleRef> focused;
+    std::optional<Accessibility::Role> role;
+    if (trusted) {
+        focused = accessibility.focusedElement(deadline);
+        if (focused)
+            role = accessibility.role(*focused, deadline);
+    }
+    // A password field stands for secure input: nothing typed, the clipboard untouched.
+    if (role == Accessibility::Role::passwordText)
+        return Result::secureInput;
+    if (!trusted) {
+        clipboard.board->setText(text);
+        return Result::noAccessibility;
+    }
+
+    // A window that does not tell its process counts as no front application.
+    std::optional<RunningApp> front = frontApp.frontmostApplication();
+    if (front && front->pid == 0)
+        front.reset();
+    const Spacing::Before before =
+        focused ? characterBeforeCursor(*focused, deadline) : Spacing::Before::unknown();
+    const bool endedSentence =
+        lastInsert && front && qint32(front->pid) == lastInsert->pid && lastInsert->endedSentence;
+    const QString prefix = Spacing::prefix(text, before, endedSentence);
+    lastPrefix = prefix;
+    if (front)
+        lastInsert = LastInsert{qint32(front->pid), Spacing::endsSentence(text)};
+    paste(prefix + text, isTerminal(role, front));
+    return Result::inserted;
+}
+
+void TextInserter::paste(const QString& text)
+{
+    const QDeadlineTimer deadline = Accessibility::callDeadline();
+    std::optional<Accessibility::Role> role;
+    if (accessibility.isTrusted(deadline)) {
+        if (const auto focused = accessibility.focusedElement(deadline))
+            role = accessibility.role(*focused, deadline);
+    }
+    paste(text, isTerminal(role, frontApp.frontmostApplication()));
+}
+
+void TextInserter::sendKey(quint16 keyCode, quint64 flags)
+{
+    keys.sendKey(keyCode, flags);
+}
+
+void TextInserter::paste(const QString& text, bool terminal)
+{
+    // Terminals paste the primary selection on Shift+Insert; Control+V would reach the shell
+    // as a control character.
+    const bool useSelection = terminal && selection.board;
+    put(clipboard, text);
+    if (useSelection)
+        put(selection, text);
+    if (useSelection)
+        sendKey(keyInsert, EventFlags::shift);
+    else
+        sendKey(keyV, EventFlags::command);
+
+    for (Board* b : {&clipboard, &selection}) {
+        if (b == &selection && !useSelection)
+            continue;
+        const quint64 generation = b->generation;
+        QTimer::singleShot(restoreDelayMs, this,
+                           [this, b, generation] { restore(*b, generation); });
+    }
+}
+
+void TextInserter::put(Board& b, const QString& text)
+{
+    Pending next;
+    // A paste within half a second of the last one finds our own text there: what the user
+    // had before is the snapshot still waiting to go back.
+    if (b.pending && b.board->changeCount() == b.pending->changeCount && b.board->ownsContents())
+        next.snapshot = b.pending->snapshot;
+    else
+        next.snapshot = b.board->snapshot();
+    b.board->setTransientText(text);
+    next.changeCount = b.board->changeCount();
+    next.text = text;
+    b.pending = std::move(next);
+    ++b.generation; // the restore of an earlier paste now does nothing
+}
+
+void TextInserter::restore(Board& b, quint64 generation)
+{
+    if (generation != b.generation || !b.pending)
+        return;
+    const Pending p = *std::exchange(b.pending, std::nullopt);
+    // Anything copied meanwhile, by the user or another application, stays.
+    if (b.board->changeCount() != p.changeCount || !b.board->ownsContents() ||
+        b.board->text() != p.text)
+        return;
+    if (p.snapshot)
+        b.board->restore(*p.snapshot);
+}
+
+bool TextInserter::isTerminal(std::optional<Accessibility::Role> role,
+                              const std::optional<RunningApp>& front) const
+{
+    return role == Accessibility::Role::terminal ||
+           (front && TerminalIdentifiers::contains(front->bundleID));
+}
+
+Spacing::Before TextInserter::characterBeforeCursor(const AccessibleRef& element,
+                                                    const QDeadlineTimer& deadline)
+{
+    const std::optional<TextRange> range = accessibility.selectedRange(element, deadline);
+    if (!range || range->location < 0)
+        return Spacing::Before::unknown();
+    if (range->location == 0)
+        return Spacing::Before::startOfText();
+    const std::optional<QString> s =
+        accessibility.text(element, {range->location - 1, 1}, deadline);
+    if (!s || s->isEmpty())
+        return Spacing::Before::unknown();
+    return Spacing::Before::characterBefore(Graphemes::last(*s));
+}

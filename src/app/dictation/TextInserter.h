@@ -1,0 +1,75 @@
+#pragma once
+// Puts text at the caret of the front application: a space before it when spacing asks for
+// one, the text on the clipboard marked as transient, the paste chord, and the user's
+// earlier clipboard back half a second later. Also posts single key presses. GUI thread.
+#include "core/text/Spacing.h"
+#include "platform/Accessibility.h"
+#include "platform/FrontApp.h"
+#include "platform/KeySender.h"
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+
+#include <optional>
+
+class TextInserter : public QObject
+{
+public:
+    enum class Result { inserted, secureInput, noAccessibility, empty };
+
+    struct LastInsert
+    {
+        qint32 pid = 0;
+        bool endedSentence = false;
+        bool operator==(const LastInsert&) const = default;
+    };
+
+    static constexpr int restoreDelayMs = 500;
+    // Core key codes and flags of the chords posted here.
+    static constexpr quint16 keyV = 9;
+    static constexpr quint16 keyInsert = 114; // the Help position, Insert on a PC keyboard
+
+    // `selection` is the primary selection, for terminals; null where there is none.
+    TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
+                 Accessibility& accessibility, FrontAppMonitor& frontApp,
+                 QObject* parent = nullptr);
+
+    // The front application's process at the last insertion and whether that text ended a
+    // sentence; forgotten on any key press or click of the user.
+    std::optional<LastInsert> lastInsert;
+    // The spacing prefix the last successful insert put before its text: "" or " ".
+    QString lastPrefix;
+
+    Result insert(const QString& text);
+    // Pastes the text as it is: no spacing, no checks.
+    void paste(const QString& text);
+    void sendKey(quint16 keyCode, quint64 flags);
+
+private:
+    struct Pending
+    {
+        std::optional<Pasteboard::Snapshot> snapshot; // none: the earlier contents were unreadable
+        qint64 changeCount = 0;
+        QString text;
+    };
+    struct Board
+    {
+        Pasteboard* board = nullptr;
+        std::optional<Pending> pending;
+        quint64 generation = 0;
+    };
+
+    void paste(const QString& text, bool terminal);
+    void put(Board& b, const QString& text);
+    void restore(Board& b, quint64 generation);
+    bool isTerminal(std::optional<Accessibility::Role> role,
+                    const std::optional<RunningApp>& front) const;
+    Spacing::Before characterBeforeCursor(const AccessibleRef& element,
+                                          const QDeadlineTimer& deadline);
+
+    Board clipboard;
+    Board selection;
+    KeySender& keys;
+    Accessibility& accessibility;
+    FrontAppMonitor& frontApp;
+};

@@ -1,0 +1,18 @@
+#include "app/overlay/OverlayClock.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+QDateTime MainThreadOverlayClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+void MainThreadOverlayClock::after(double seconds, std::function<void()> action)
+{
+    // Precise: a fade and the hide a quarter second later must not swap places, which a
+    // coarse timer's 5 % slack allows for an eight-second message.
+    const int ms = std::max(0, static_cast<int>(std::lround(seconds * 1000)));
+    QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(action));
+}

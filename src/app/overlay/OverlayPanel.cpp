@@ -1,0 +1,74 @@
+#include "app/overlay/OverlayPanel.h"
+
+#include "app/overlay/OverlayView.h"
+#include "app/overlay/RecordingOverlay.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+OverlayPanel::OverlayPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                           Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint)
+{
+    // Bypassing the window manager keeps it from placing, decorating, focusing or listing the
+    // panel; the input hint and transparency make sure clicks reach the window below.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Parlora"));
+    setFixedSize(RecordingOverlay::panelWidth, RecordingOverlay::panelHeight);
+}
+
+OverlayPanel::~OverlayPanel() = default;
+
+void OverlayPanel::setContent(OverlayView* next)
+{
+    if (view == next)
+        return;
+    delete view;
+    view = next;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        connect(view, &OverlayView::pillRectChanged, this, &OverlayPanel::updateShape);
+        view->show();
+    }
+    updateShape();
+}
+
+void OverlayPanel::setTranslucent(bool translucent)
+{
+    translucent_ = translucent;
+    updateShape();
+}
+
+void OverlayPanel::updateShape()
+{
+    if (translucent_ || !view) {
+        clearMask();
+        return;
+    }
+    const QRectF pill = view->pillRect();
+    QPainterPath capsule;
+    capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    const QRegion shape(capsule.toFillPolygon().toPolygon());
+    if (shape != mask())
+        setMask(shape);
+}
+
+void OverlayPanel::orderFront()
+{
+    // A window being mapped goes on top of its siblings; one already up is raised again.
+    if (isVisible())
+        raise();
+    else
+        show();
+}
+
+void OverlayPanel::orderOut()
+{
+    hide();
+}

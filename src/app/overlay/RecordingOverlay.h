@@ -1,0 +1,102 @@
+#pragma once
+// The recording overlay: a floating pill at the bottom centre of the screen under the mouse
+// pointer that shows a recording (level bars, orb, clock, badge), its processing, its end,
+// and short notices and errors. It never takes the keyboard focus and lets clicks through.
+//
+// Every call replaces what the pill shows; nothing is queued. Delayed hide steps are never
+// cancelled: each carries the generation it was scheduled in and does nothing once a newer
+// presentation or message owns the panel. All calls are made on the main thread.
+#include "app/overlay/OverlayModel.h"
+#include "core/settings/Settings.h"
+#include "platform/DisplayOptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class OverlayClock;
+class OverlayPanel;
+
+class RecordingOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        success,   // the recording's text was inserted: a short pop
+        dismissed, // the recording ended any other way: a quick fade
+    };
+
+    // The preferences the overlay reads at each presentation: the user's settings unless a
+    // caller (a test) gives others.
+    struct Preferences
+    {
+        std::function<bool()> showOverlay = &Settings::showOverlay; // a recording pill at all
+        std::function<double()> maxToggleSeconds = &Settings::maxToggleSeconds;
+    };
+
+    RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, Preferences preferences,
+                     QObject* parent = nullptr);
+    // With the user's settings.
+    RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, QObject* parent = nullptr);
+    ~RecordingOverlay() override;
+
+    // A fresh recording pill, only when the overlay preference is on. timed: a toggle
+    // recording, which shows its elapsed clock.
+    void show(bool timed, const std::optional<QString>& badge, bool command);
+    // A recording pill turns to its processing look; anything else stays.
+    void setProcessing();
+    // The input level (0 to 1) of a recording pill; dropped otherwise.
+    void setLevel(float level);
+    // Shown whatever the overlay preference says, for `duration` seconds. A recording or
+    // processing pill is taken over; any other pill is replaced by a fresh one.
+    void showNotice(const QString& text, bool ok, double duration);
+    // Shown whatever the overlay preference says, with a shake, for as long as the text
+    // takes to read.
+    void showError(const QString& text);
+    // Ends a recording or processing pill; a notice or error that took over stays its time.
+    void finish(Outcome outcome);
+
+    OverlayPanel* panel() const { return panel_.get(); }
+    // The model of the pill on screen; null when no pill is up.
+    const std::shared_ptr<OverlayModel>& model() const { return model_; }
+    qint64 generation() const { return generation_; }
+
+    static constexpr int panelWidth = 560;
+    static constexpr int panelHeight = 80;
+    static constexpr double bottomOffset = 44;
+
+    // A screen in the window system's coordinates (origin top left, y downwards).
+    struct ScreenArea
+    {
+        QRect geometry;
+        QRect available; // without panels and docks
+        bool operator==(const ScreenArea&) const = default;
+    };
+    // The panel's frame on the screen that holds the pointer, else on the first screen, else
+    // on the primary one; with no screen at all, computed in an empty area at the origin.
+    static QRect frameForMouseScreen(QPoint mouse, const QList<ScreenArea>& screens,
+                                     const std::optional<ScreenArea>& primary);
+
+private:
+    std::shared_ptr<OverlayModel> present();
+    QRect frameForMouseScreen() const;
+    OverlayAnimation appearance(const OverlayModel& model) const;
+    void takeOver();
+    void showMessage(OverlayPhase phase, const QString& text);
+    void fadeAfter(double seconds, double fadeLength);
+    void hideAfter(double seconds, qint64 generation);
+
+    OverlayClock& clock;
+    const DisplayOptions& display;
+    Preferences preferences;
+
+    std::unique_ptr<OverlayPanel> panel_;
+    std::shared_ptr<OverlayModel> model_;
+    qint64 generation_ = 0;
+};

@@ -1,0 +1,24 @@
+#include "app/shell/Permissions.h"
+
+#include "core/common/Log.h"
+
+Permissions::Permissions(SystemPermissions& system, Accessibility& accessibility)
+    : system_(system)
+    , accessibility_(accessibility)
+{}
+
+void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> completion)
+{
+    // A Linux desktop has nobody to ask: the answer is the current state, delivered as a
+    // system's answer would be, later and on the caller's thread.
+    const bool granted = system_.microphoneAuthorized();
+    QMetaObject::invokeMethod(
+        context, [completion = std::move(completion), granted] { completion(granted); },
+        Qt::QueuedConnection);
+}
+
+void Permissions::openSettings(Pane pane)
+{
+    if (!system_.openPane(pane))
+        qCInfo(logApp) << "이 데스크톱에는 해당 설정 화면이 없습니다:" << int(pane);
+}

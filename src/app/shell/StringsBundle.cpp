@@ -1,0 +1,86 @@
+#include "app/shell/StringsBundle.h"
+
+#include "core/common/Log.h"
+
+#include <QLocale>
+#include <QTranslator>
+
+const QStringList& StringsBundle::availableLocalizations()
+{
+    static const QStringList list{QStringLiteral("ko"), QStringLiteral("en"), QStringLiteral("ja")};
+    return list;
+}
+
+namespace {
+
+// "ko-KR", "ko_KR.UTF-8" and "KO" all name Korean: only the primary language subtag counts.
+QString primaryLanguage(const QString& tag)
+{
+    QString lang = tag.section(u'-', 0, 0).section(u'_', 0, 0).section(u'.', 0, 0);
+    return lang.toLower();
+}
+
+} // namespace
+
+StringsBundle::StringsBundle(const QStringList& preferredLanguages, const QString& tableFolder)
+{
+    QString chosen;
+    for (const QString& tag : preferredLanguages) {
+        const QString lang = primaryLanguage(tag);
+        if (availableLocalizations().contains(lang)) {
+            chosen = lang;
+            break;
+        }
+    }
+    const QString fallback = QString::fromLatin1(developmentLocalization);
+    if (chosen.isEmpty())
+        chosen = fallback;
+    preferred_ << chosen;
+    if (chosen != fallback)
+        preferred_ << fallback;
+
+    for (const QString& lang : std::as_const(preferred_)) {
+        auto table = std::make_unique<QTranslator>();
+        const QString file = QStringLiteral("ombrix_%1.qm").arg(lang);
+        if (table->load(file, tableFolder))
+            tables_.push_back(std::move(table));
+        else
+            qCCritical(logApp).noquote()
+                << "문자열 표를 읽지 못했습니다:" << tableFolder + u'/' + file;
+    }
+}
+
+StringsBundle::~StringsBundle() = default;
+
+QString StringsBundle::text(QAnyStringView key) const
+{
+    const QByteArray id = key.toString().toUtf8();
+    for (const auto& table : tables_) {
+        QString found = table->translate(nullptr, id.constData());
+        if (!found.isNull())
+            return found;
+    }
+    return QString::fromUtf8(id);
+}
+
+const StringsBundle& stringsBundle()
+{
+    static const StringsBundle bundle(QLocale::system().uiLanguages());
+    return bundle;
+}
+
+bool isKoreanLocalization(const StringsBundle& bundle)
+{
+    const QStringList preferred = bundle.preferredLocalizations();
+    return !preferred.isEmpty() && preferred.first().startsWith(u"ko");
+}
+
+bool appIsKorean()
+{
+    return isKoreanLocalization(stringsBundle());
+}
+
+QString localized(QAnyStringView key)
+{
+    return stringsBundle().text(key);
+}

@@ -1,0 +1,178 @@
+#include "app/shell/TestFileRunner.h"
+
+#include "app/account/AuthSetup.h"
+#include "app/shell/StringsBundle.h"
+#include "core/protocol/Failure.h"
+#include "core/protocol/PCM.h"
+#include "core/protocol/WAVFile.h"
+#include "core/settings/Settings.h"
+#include "platform/linux/SecretServiceStore.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+TestFileRunner::TestFileRunner(QString path, TokenSource tokens, Timing timing, std::FILE* out,
+                               std::FILE* err)
+    : path_(std::move(path))
+    , tokens_(std::move(tokens))
+    , timing_(timing)
+    , out_(out)
+    , err_(err)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(timing_.frameInterval);
+    connect(&timer_, &QTimer::timeout, this, &TestFileRunner::tick);
+}
+
+TestFileRunner::~TestFileRunner() = default;
+
+void TestFileRunner::print(const QString& line)
+{
+    if (ended_)
+        return;
+    std::fputs((line + u'\n').toUtf8().constData(), out_);
+    std::fflush(out_);
+}
+
+void TestFileRunner::fail(const QString& line, int status)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), err_);
+    std::fflush(err_);
+    finish(status);
+}
+
+void TestFileRunner::finish(int status)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    timer_.stop();
+    Q_EMIT finished(status);
+}
+
+void TestFileRunner::run()
+{
+    auto read = WAVFile::read(path_);
+    if (const auto* error = std::get_if<WAVFile::FileError>(&read))
+        return fail(QStringLiteral("WAV를 읽지 못했습니다: ") + error->description(), unusableFile);
+    if (const auto* error = std::get_if<WAVFile::ReadError>(&read))
+        return fail(QStringLiteral("WAV를 읽지 못했습니다: ") + error->description(), unusableFile);
+    const WAVFile& wav = std::get<WAVFile>(read);
+    if (!wav.isProtocolFormat())
+        return fail(QStringLiteral("16kHz mono 16bit WAV가 아닙니다(%1Hz, %2ch, %3bit)")
+                        .arg(wav.sampleRate)
+                        .arg(wav.channels)
+                        .arg(wav.bitsPerSample),
+                    unusableFile);
+
+    frames_ = PCMChunker::split(wav.pcm, PCM::chunkBytes);
+    audioBytes_ = wav.pcm.size();
+
+    // No front application here, so no per-application mode rules; no vocabulary, no last
+    // text, and no token until the token task has one.
+    const StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                             PCM::sampleRate, Settings::polishMode(), std::nullopt,
+                             Settings::manualMode(), SessionKind::dictation, std::nullopt,
+                             std::nullopt, Settings::dictationLanguage());
+    const QUrl server = Settings::serverURL();
+    session_ =
+        std::make_unique<DictationSession>(server, start, this, timing_.connectTimeoutSeconds);
+
+    // A password in the URL stays off the terminal.
+    print(QStringLiteral("서버: ") + server.toString(QUrl::RemovePassword | QUrl::FullyEncoded));
+    print(QStringLiteral("파일: %1 (%2초, 청크 %3개)")
+              .arg(path_, QString::number(wav.durationSeconds(), 'f', 2),
+                   QString::number(frames_.size())));
+    print(QStringLiteral("→ ") + ClientMessage::start(start).json());
+
+    session_->setOnMessage(
+        [this](const ServerMessage& message, const QString& raw) { onMessage(message, raw); });
+    session_->setOnClose([this](const std::optional<DictationError>& error) { onClose(error); });
+
+    tokens_().then(this, [this](const std::optional<QString>& token) {
+        print(QStringLiteral("토큰: ") +
+              (token ? QStringLiteral("있음") : QStringLiteral("없음(로그인 안 됨)")));
+        // Without a token the gateway decides.
+        session_->connect(token);
+    });
+
+    tick();
+    if (!stopAt_)
+        timer_.start();
+}
+
+void TestFileRunner::tick()
+{
+    if (ended_)
+        return;
+    if (nextFrame_ < frames_.size()) {
+        session_->sendAudio(frames_.at(nextFrame_++));
+        return;
+    }
+    timer_.stop();
+    stopAt_.emplace();
+    stopAt_->start();
+    print(QStringLiteral("→ {\"type\":\"stop\"} (오디오 %1바이트)").arg(audioBytes_));
+    session_->stop();
+    QTimer::singleShot(timing_.resultTimeout, this, [this] {
+        print(QStringLiteral("시간 초과: stop 뒤 30초 동안 결과가 없습니다"));
+        finish(noResult);
+    });
+}
+
+void TestFileRunner::onMessage(const ServerMessage& message, const QString& raw)
+{
+    QString line = QStringLiteral("← ") + raw;
+    if (stopAt_)
+        line += QString::asprintf(" (+%.0fms)", stopAt_->nsecsElapsed() / 1e6);
+    print(line);
+    if (message.is<FinalResult>() || message.is<CommandResult>())
+        gotFinal_ = true;
+    else if (const auto* error = message.get<ServerMessage::Error>())
+        print(QStringLiteral("사용자 문구: ") +
+              localized(QStringLiteral("fail.") + toRaw(failureFromServerCode(error->code))));
+}
+
+void TestFileRunner::onClose(const std::optional<DictationError>& error)
+{
+    if (!error) {
+        print(QStringLiteral("닫힘"));
+    } else {
+        print(QStringLiteral("닫힘: ") + error->description());
+        print(QStringLiteral("사용자 문구: ") +
+              localized(QStringLiteral("fail.") + toRaw(failureFromSession(*error, true))));
+    }
+    // An error after a result still counts as a result.
+    finish(gotFinal_ ? gotResult : noResult);
+}
+
+int runTestFile(int& argc, char** argv, const QString& path)
+{
+    QCoreApplication app(argc, argv);
+    TestFileRunner::Timing timing;
+    // Tests shorten the wait for a result; nothing else sets it.
+    bool ok = false;
+    const int timeoutMs = qEnvironmentVariableIntValue("OMBRIX_TEST_FILE_RESULT_TIMEOUT_MS", &ok);
+    if (ok && timeoutMs > 0)
+        timing.resultTimeout = std::chrono::milliseconds(timeoutMs);
+
+    // The same token manager and keyring item as the application, so a user signed in there
+    // is signed in here, and a refreshed token is saved back to the same item. Built when
+    // the run asks for the token, after the header lines.
+    std::unique_ptr<AuthManager> auth;
+    const auto tokens = [&auth] {
+        auth =
+            makeAuthManager(Settings::usesDefaultServer(), std::make_shared<SecretServiceStore>());
+        return auth->validAccessToken();
+    };
+    TestFileRunner runner(path, tokens, timing);
+    int status = TestFileRunner::noResult;
+    QObject::connect(&runner, &TestFileRunner::finished, &app, [&](int s) {
+        status = s;
+        QCoreApplication::exit(s);
+    });
+    // Started from the event loop, so that an exit requested by the run is never missed.
+    QTimer::singleShot(0, &runner, &TestFileRunner::run);
+    app.exec();
+    return status;
+}

@@ -1,0 +1,86 @@
+// Process entry of ombrix: runs one command-line mode, or the tray application.
+#include "app/desktop/DesktopServices.h"
+#include "app/overlay/OverlayPreview.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/QuitOnSignals.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TestFileRunner.h"
+#include "core/common/Log.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+int errorLine(const QString& line, int status)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stderr);
+    return status;
+}
+
+// Modes whose work has not landed yet say so instead of pretending to run.
+int notAvailable(const char* flag)
+{
+    return errorLine(QStringLiteral("%1: 아직 사용할 수 없는 모드입니다").arg(QLatin1String(flag)),
+                     1);
+}
+
+void applyApplicationIdentity()
+{
+    QCoreApplication::setOrganizationDomain(QStringLiteral("ombrix.dev"));
+    QCoreApplication::setApplicationName(QStringLiteral("ombrix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
+}
+
+// The tray application with the desktop's real services, once per session.
+int runDelegate(int& argc, char** argv, const QStringList& arguments)
+{
+    QApplication app(argc, argv);
+    // The application lives in its tray icon: closing a window never ends it.
+    app.setQuitOnLastWindowClosed(false);
+    SingleInstance instance;
+    if (instance.claim(arguments.mid(1)) == SingleInstance::Role::forwarded)
+        return 0;
+    instance.onArguments = [](const QStringList& handed) {
+        // No link is handled yet; the arguments themselves may hold a sign-in code.
+        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
+    };
+
+    QuitOnSignals quitOnSignals;
+    DesktopServices desktop;
+    AppDelegate delegate(desktop.services());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);
+    delegate.launch();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    applyApplicationIdentity();
+
+    using namespace CommandLine;
+    return std::visit(
+        Overloaded{
+            [&](const RunApplication&) { return runDelegate(argc, argv, arguments); },
+            [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
+            [&](const RunTestFile& mode) { return runTestFile(argc, argv, mode.path); },
+            [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+            [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
+        },
+        dispatch(arguments));
+}

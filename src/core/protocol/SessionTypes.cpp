@@ -1,0 +1,79 @@
+#include "core/protocol/SessionTypes.h"
+
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonObject>
+
+QString toRaw(DictationMode mode)
+{
+    switch (mode) {
+    case DictationMode::dev:
+        return QStringLiteral("dev");
+    case DictationMode::daily:
+        return QStringLiteral("daily");
+    }
+    return {};
+}
+
+template <> std::optional<DictationMode> fromRaw<DictationMode>(QStringView raw)
+{
+    for (DictationMode mode : allDictationModes) {
+        if (raw == toRaw(mode))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QString toRaw(SessionKind kind)
+{
+    switch (kind) {
+    case SessionKind::dictation:
+        return QStringLiteral("dictation");
+    case SessionKind::command:
+        return QStringLiteral("command");
+    }
+    return {};
+}
+
+template <> std::optional<SessionKind> fromRaw<SessionKind>(QStringView raw)
+{
+    for (SessionKind kind : {SessionKind::dictation, SessionKind::command}) {
+        if (raw == toRaw(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<UserVocabEntry> UserVocabEntry::fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue term = object.value(QLatin1String("term"));
+    const QJsonValue aliases = object.value(QLatin1String("aliases"));
+    if (!term.isString() || !aliases.isArray())
+        return std::nullopt;
+    UserVocabEntry entry{term.toString(), {}};
+    const QJsonArray list = aliases.toArray();
+    entry.aliases.reserve(list.size());
+    for (const QJsonValue& alias : list) {
+        if (!alias.isString())
+            return std::nullopt;
+        entry.aliases.append(alias.toString());
+    }
+    return entry;
+}
+
+QJsonValue UserVocabEntry::toJson() const
+{
+    return QJsonObject{{QLatin1String("term"), term},
+                       {QLatin1String("aliases"), QJsonArray::fromStringList(aliases)}};
+}
+
+size_t qHash(const UserVocabEntry& entry, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, entry.term, entry.aliases.size());
+    for (const QString& alias : entry.aliases)
+        seed = qHashMulti(seed, alias);
+    return seed;
+}

@@ -1,0 +1,299 @@
+#include "core/settings/DefaultsStore.h"
+
+#include "core/common/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far beyond any real settings file; a larger one is not read into memory.
+constexpr qsizetype maxFileSize = 16 * 1024 * 1024;
+
+QString errorText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Holds an exclusive lock on the store's folder, so writers in other processes do not lose
+// each other's keys between their read and their write.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QByteArray& folder)
+        : fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0) {
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0) {
+            ::close(fd); // releases the lock
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
+bool onlyWhitespace(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+DefaultsStore::DefaultsStore(QString path)
+    : filePath(std::move(path))
+    , encodedPath(QFile::encodeName(filePath))
+{}
+
+QString DefaultsStore::standardPath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        base = QDir::homePath() + QLatin1String("/.config");
+    }
+    return base + QLatin1String("/dev.ombrix.mac/defaults.json");
+}
+
+DefaultsStore& DefaultsStore::standard()
+{
+    static DefaultsStore store(standardPath());
+    return store;
+}
+
+DefaultsStore::Identity DefaultsStore::identityOf(const struct stat& st)
+{
+    return Identity{true,
+                    st.st_dev,
+                    st.st_ino,
+                    st.st_size,
+                    qint64(st.st_mtim.tv_sec),
+                    qint64(st.st_mtim.tv_nsec),
+                    qint64(st.st_ctim.tv_sec),
+                    qint64(st.st_ctim.tv_nsec)};
+}
+
+void DefaultsStore::refresh() const
+{
+    struct stat st;
+    Identity now;
+    if (::stat(encodedPath.constData(), &st) == 0) {
+        now = identityOf(st);
+    }
+    if (loaded && settled && now == identity) {
+        return;
+    }
+    load();
+}
+
+void DefaultsStore::load() const
+{
+    loaded = true;
+    identity = Identity{};
+    object = QJsonObject();
+    unusable = false;
+    settled = false;
+    struct timespec readAt;
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+
+    bool opened = false;
+    AtomicFile::ReadOptions options;
+    // A settings file kept as a link (into a folder of dotfiles, say) is read through it.
+    options.followLinks = true;
+    options.onOpened = [&](const struct stat& st) {
+        opened = true;
+        identity = identityOf(st);
+        const qint64 ageNs = (qint64(readAt.tv_sec) - identity.mtimeSec) * 1000000000 +
+                             (qint64(readAt.tv_nsec) - identity.mtimeNsec);
+        settled = ageNs > 1000000000;
+    };
+    const auto read = AtomicFile::read(filePath, maxFileSize, options);
+    if (const auto* error = std::get_if<AtomicFileReadError>(&read)) {
+        if (!opened) {
+            // A missing file cannot change unseen, and a fixed permission changes the identity.
+            settled = true;
+            if (error->kind == AtomicFileReadError::Kind::missing) {
+                return;
+            }
+            unusable = true;
+            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
+                       qUtf8Printable(errorText(error->errorNumber)));
+            struct stat st;
+            if (::stat(encodedPath.constData(), &st) == 0) {
+                identity = identityOf(st);
+            }
+            return;
+        }
+        unusable = true;
+        switch (error->kind) {
+        case AtomicFileReadError::Kind::notRegular:
+            qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(filePath));
+            break;
+        case AtomicFileReadError::Kind::tooLarge:
+            qCCritical(logApp, "설정 파일이 너무 큼: %s", qUtf8Printable(filePath));
+            break;
+        case AtomicFileReadError::Kind::missing:
+        case AtomicFileReadError::Kind::unreadable:
+            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
+                       qUtf8Printable(errorText(error->errorNumber)));
+            break;
+        }
+        return;
+    }
+    const QByteArray& bytes = std::get<QByteArray>(read);
+
+    if (onlyWhitespace(bytes)) {
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        unusable = true;
+        const QString reason =
+            parseError.error != QJsonParseError::NoError
+                ? parseError.errorString() + QStringLiteral(" @%1").arg(parseError.offset)
+                : QStringLiteral("not an object");
+        qCCritical(logApp, "설정 파일이 손상되어 빈 설정으로 읽음 %s: %s", qUtf8Printable(filePath),
+                   qUtf8Printable(reason));
+        return;
+    }
+    object = document.object();
+}
+
+bool DefaultsStore::contains(const QString& key) const
+{
+    QMutexLocker lock(&mutex);
+    refresh();
+    const QJsonValue v = object.value(key);
+    return !v.isUndefined() && !v.isNull();
+}
+
+std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
+{
+    QMutexLocker lock(&mutex);
+    refresh();
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        return std::nullopt;
+    }
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        if (o.size() == 1 && o.contains(QLatin1String(dataMember))) {
+            return std::nullopt;
+        }
+    }
+    return v;
+}
+
+std::optional<QByteArray> DefaultsStore::data(const QString& key) const
+{
+    QMutexLocker lock(&mutex);
+    refresh();
+    const QJsonValue v = object.value(key);
+    if (!v.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject o = v.toObject();
+    const QJsonValue encoded = o.value(QLatin1String(dataMember));
+    if (o.size() != 1 || !encoded.isString()) {
+        return std::nullopt;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(encoded.toString().toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return *decoded;
+}
+
+std::optional<AtomicFileError> DefaultsStore::setValue(const QString& key, const QJsonValue& value)
+{
+    return change(key, value);
+}
+
+std::optional<AtomicFileError> DefaultsStore::setData(const QString& key, const QByteArray& bytes)
+{
+    QJsonObject wrapped;
+    wrapped.insert(QLatin1String(dataMember), QString::fromLatin1(bytes.toBase64()));
+    return change(key, wrapped);
+}
+
+std::optional<AtomicFileError> DefaultsStore::remove(const QString& key)
+{
+    return change(key, QJsonValue(QJsonValue::Undefined));
+}
+
+std::optional<AtomicFileError> DefaultsStore::moveAsideCorrupt()
+{
+    const auto moved = AtomicFile::moveAside(filePath, AtomicFile::AsidePermissions::keep);
+    if (const auto* error = std::get_if<AtomicFileError>(&moved)) {
+        return *error;
+    }
+    if (const std::optional<QString>& aside = std::get<std::optional<QString>>(moved)) {
+        qCCritical(logApp, "손상된 설정 파일을 옮겨 둠: %s", qUtf8Printable(*aside));
+    }
+    return std::nullopt; // also when it went away meanwhile: nothing left to keep
+}
+
+std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const QJsonValue& value)
+{
+    QMutexLocker lock(&mutex);
+    const QString folder = QFileInfo(filePath).path();
+    if (auto error = AtomicFile::makeFolders(folder)) {
+        qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
+        return error;
+    }
+    FolderLock folderLock(QFile::encodeName(folder));
+
+    // Another process may have written within the same timestamp tick: read afresh.
+    loaded = false;
+    refresh();
+    if (unusable) {
+        if (auto error = moveAsideCorrupt()) {
+            qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
+            return error;
+        }
+    }
+
+    QJsonObject next = object;
+    if (value.isUndefined() || value.isNull()) {
+        next.remove(key);
+    } else {
+        next.insert(key, value);
+    }
+    if (!unusable && next == object) {
+        return std::nullopt;
+    }
+
+    const auto error =
+        AtomicFile::write(filePath, QJsonDocument(next).toJson(QJsonDocument::Indented));
+    loaded = false; // the next read parses what is on disk now
+    if (error) {
+        qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
+    }
+    return error;
+}

@@ -1,0 +1,104 @@
+#include "core/shortcuts/ShortcutBinding.h"
+
+#include <QJsonObject>
+
+namespace {
+
+struct ModeName
+{
+    TriggerMode mode;
+    const char* raw;
+};
+
+constexpr ModeName modeNames[] = {
+    {TriggerMode::hold, "hold"},
+    {TriggerMode::toggle, "toggle"},
+};
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+} // namespace
+
+QString toRaw(TriggerMode mode)
+{
+    for (const ModeName& n : modeNames) {
+        if (n.mode == mode) {
+            return QLatin1String(n.raw);
+        }
+    }
+    return QString();
+}
+
+template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw)
+{
+    for (const ModeName& n : modeNames) {
+        if (raw == QLatin1String(n.raw)) {
+            return n.mode;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QUuid> uuidFromText(const QString& text)
+{
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != u'-' : !isHexDigit(text[i])) {
+            return std::nullopt;
+        }
+    }
+    return QUuid::fromString(text);
+}
+
+QList<ShortcutBinding> ShortcutBinding::defaults()
+{
+    return {
+        {QUuid::createUuid(), Shortcut(ModifierKeys::fn), TriggerMode::hold},
+        {QUuid::createUuid(),
+         Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand}),
+         TriggerMode::toggle},
+    };
+}
+
+ShortcutBinding ShortcutBinding::defaultCommand()
+{
+    return {QUuid::createUuid(),
+            Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftShift,
+                                  ModifierKeys::leftCommand}),
+            TriggerMode::hold};
+}
+
+std::optional<ShortcutBinding> ShortcutBinding::fromJson(const QJsonValue& json)
+{
+    if (!json.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = json.toObject();
+    const QJsonValue id = object.value(QLatin1String("id"));
+    const QJsonValue mode = object.value(QLatin1String("mode"));
+    if (!id.isString() || !mode.isString()) {
+        return std::nullopt;
+    }
+    const auto uuid = uuidFromText(id.toString());
+    const auto shortcut = Shortcut::fromJson(object.value(QLatin1String("shortcut")));
+    const auto trigger = fromRaw<TriggerMode>(mode.toString());
+    if (!uuid || !shortcut || !trigger) {
+        return std::nullopt;
+    }
+    return ShortcutBinding{*uuid, *shortcut, *trigger};
+}
+
+QJsonValue ShortcutBinding::toJson() const
+{
+    return QJsonObject{
+        {QLatin1String("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+        {QLatin1String("shortcut"), shortcut.toJson()},
+        {QLatin1String("mode"), toRaw(mode)},
+    };
+}

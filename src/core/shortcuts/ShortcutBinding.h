@@ -1,0 +1,48 @@
+#pragma once
+// A configured shortcut with an identity, and how it drives a recording.
+#include "core/protocol/SessionTypes.h"
+#include "core/shortcuts/Shortcut.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+enum class TriggerMode {
+    hold,   // "hold": records while the shortcut is held
+    toggle, // "toggle": one press starts, the next press stops
+};
+
+QString toRaw(TriggerMode mode);
+template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw);
+
+struct ShortcutBinding
+{
+    QUuid id;
+    Shortcut shortcut;
+    TriggerMode mode = TriggerMode::hold;
+
+    bool operator==(const ShortcutBinding&) const = default;
+
+    // The dictation bindings used when none are stored: Fn held, and left Control + left
+    // Command toggled. Each call makes new ids.
+    static QList<ShortcutBinding> defaults();
+    // The command binding used when none is stored: left Control + left Shift + left
+    // Command held. A new id on each call.
+    static ShortcutBinding defaultCommand();
+
+    // {"id": "<UUID in upper case>", "shortcut": {...}, "mode": "hold"}; every key required.
+    static std::optional<ShortcutBinding> fromJson(const QJsonValue& json);
+    QJsonValue toJson() const;
+};
+
+inline size_t qHash(const ShortcutBinding& binding, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, binding.id, binding.shortcut, int(binding.mode));
+}
+
+// A UUID in its 36-character hyphenated form, hexadecimal digits in either case; nothing
+// else (no braces, no other layout) is a UUID.
+std::optional<QUuid> uuidFromText(const QString& text);

@@ -1,0 +1,128 @@
+// The application's token manager follows the server setting: its keyring item is the
+// default server's or the custom one's, chosen at creation, and every request derives the
+// API base from the setting in effect then.
+#include "app/account/AuthSetup.h"
+
+#include "core/account/Epoch2001.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
+#include "platform/KeychainTokenStore.h"
+
+#include "AccountPeer.h"
+#include "FutureWait.h"
+#include "RecordingSecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTemporaryDir configHome;
+const bool configHomeSet = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    return true;
+}();
+
+void setServer(const std::optional<QUrl>& url)
+{
+    const QString key = QString::fromLatin1(SettingsKey::serverURL);
+    if (url)
+        ASSERT_FALSE(DefaultsStore::standard().setValue(key, url->toString()));
+    else
+        ASSERT_FALSE(DefaultsStore::standard().remove(key));
+}
+
+QByteArray storedTokens(const QString& refresh, const std::optional<QString>& email = std::nullopt,
+                        int expiresIn = 60)
+{
+    const AuthTokens t{QStringLiteral("access-old"), refresh,
+                       QDateTime::currentDateTimeUtc().addSecs(expiresIn), QStringLiteral("user-1"),
+                       email};
+    return QJsonDocument(t.toJson()).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class AuthSetupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configHomeSet);
+        ASSERT_TRUE(DefaultsStore::standard().path().startsWith(configHome.path()));
+        setServer(std::nullopt);
+    }
+    void TearDown() override { setServer(std::nullopt); }
+    std::shared_ptr<RecordingSecretStore> secrets = std::make_shared<RecordingSecretStore>();
+};
+
+TEST_F(AuthSetupTest, TheDefaultServersItemUnlessACustomServerIsSet)
+{
+    ASSERT_TRUE(Settings::usesDefaultServer());
+    EXPECT_EQ(accountAPIBase(), AuthAPI::baseURL(Settings::defaultServerURL()));
+    testenv::finishes(makeAuthManager(true, secrets)->tokens());
+
+    AccountPeer peer;
+    ASSERT_TRUE(peer.listen());
+    setServer(peer.dictationUrl());
+    EXPECT_EQ(accountAPIBase(), peer.baseUrl());
+    testenv::finishes(makeAuthManager(false, secrets)->tokens());
+
+    EXPECT_EQ(secrets->calls(),
+              (QStringList{QStringLiteral("read dev.ombrix.mac.auth/tokens"),
+                           QStringLiteral("read dev.ombrix.mac.auth.dev/tokens")}));
+}
+
+TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
+{
+    AccountPeer first, second;
+    ASSERT_TRUE(first.listen() && second.listen());
+    setServer(first.dictationUrl());
+    secrets->put(KeychainTokenStore::customServerService, KeychainTokenStore::tokensAccount,
+                 storedTokens(QStringLiteral("refresh-old")));
+    first.addRefreshToken(QStringLiteral("refresh-old"));
+    second.addRefreshToken(QStringLiteral("refresh-1"));
+
+    auto auth = makeAuthManager(false, secrets);
+    EXPECT_EQ(testenv::resultOf(auth->validAccessToken()),
+              std::optional<QString>(QStringLiteral("access-1")));
+    setServer(second.dictationUrl());
+    EXPECT_TRUE(testenv::finishes(auth->refresh()));
+    EXPECT_EQ(first.requests("POST", "/auth/refresh").size(), 1);
+    EXPECT_EQ(second.requests("POST", "/auth/refresh").size(), 1);
+    EXPECT_EQ(second.requests().value(0).body, R"({"refreshToken":"refresh-1"})");
+}
+
+TEST_F(AuthSetupTest, TheDelegatesPortAnswersFromTheManager)
+{
+    AccountPeer peer;
+    ASSERT_TRUE(peer.listen());
+    setServer(peer.dictationUrl());
+    const QString service = KeychainTokenStore::customServerService;
+    const QString account = KeychainTokenStore::tokensAccount;
+
+    EXPECT_EQ(testenv::resultOf(AuthManagerPort(makeAuthManager(false, secrets)).signedInEmail()),
+              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
+
+    secrets->put(service, account, storedTokens(QStringLiteral("refresh-old"), std::nullopt, 3600));
+    AuthManagerPort noEmail(makeAuthManager(false, secrets));
+    EXPECT_EQ(testenv::resultOf(noEmail.signedInEmail()),
+              std::optional<std::optional<QString>>(QString()));
+    EXPECT_EQ(testenv::resultOf(noEmail.validAccessToken()),
+              std::optional<std::optional<QString>>(QStringLiteral("access-old")));
+
+    // A refused refresh signs out; the port reports nothing of it but the state after.
+    secrets->put(service, account,
+                 storedTokens(QStringLiteral("refresh-old"), QStringLiteral("ann@example.com")));
+    AuthManagerPort port(makeAuthManager(false, secrets));
+    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
+              std::optional<std::optional<QString>>(QStringLiteral("ann@example.com")));
+    EXPECT_TRUE(testenv::finishes(port.refresh()));
+    EXPECT_EQ(peer.requests("POST", "/auth/refresh").size(), 1);
+    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
+              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
+    EXPECT_EQ(secrets->item(service, account), std::nullopt);
+}

@@ -1,0 +1,199 @@
+// The whole road on a private desktop: the application with its real services (X11 keys,
+// AT-SPI, the clipboard, PulseAudio with a test tone for a microphone) against the loopback
+// gateway peer, dictating into the text-field peer through shortcuts pressed over XTest.
+// services: x11 dbus atspi keyring pulse
+#include "app/desktop/DesktopServices.h"
+#include "app/history/HistoryController.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/StringsBundle.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
+
+#include "GatewayPeer.h"
+#include "TestEnv.h"
+#include "TextFieldPeer.h"
+#include "XTestKeys.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = AppDelegate::Status::Kind;
+using Step = GatewayPeer::Step;
+
+const ShortcutBinding toggleF8{QUuid::createUuid(), Shortcut(100, {}), TriggerMode::toggle};
+const ShortcutBinding holdCtrlR{QUuid::createUuid(), Shortcut(ModifierKeys::rightControl),
+                                TriggerMode::hold};
+
+struct EndToEnd : ::testing::Test
+{
+    GatewayPeer gateway;
+    TextFieldPeer field;
+    XTestKeys user;
+    std::unique_ptr<DesktopServices> desktop;
+    std::unique_ptr<AppDelegate> app;
+
+    void SetUp() override
+    {
+        for (const char* s : {"x11", "dbus", "atspi", "pulse"})
+            OMBRIX_REQUIRE_SERVICE(s);
+        ASSERT_TRUE(gateway.listen());
+        DefaultsStore::standard().setValue(SettingsKey::serverURL, gateway.url().toString());
+        Settings::setShortcutBindings({toggleF8, holdCtrlR});
+        Settings::setShowOverlay(false); // the pill has its own tests; keep the screen quiet
+
+        ASSERT_TRUE(field.start());
+        ASSERT_TRUE(field.set(QStringLiteral("line"), QString()));
+        ASSERT_TRUE(field.focus(QStringLiteral("line")));
+
+        desktop = std::make_unique<DesktopServices>();
+        AppServices services = desktop->services();
+        services.errorResetMs = 400;
+        app = std::make_unique<AppDelegate>(services);
+        app->launch();
+        ASSERT_TRUE(testenv::waitFor([&] { return app->hotkey().isRunning(); }));
+        ASSERT_TRUE(user.isOpen());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        desktop.reset();
+    }
+
+    void answerFinal(const char* text)
+    {
+        gateway.setScript(GatewayPeer::Script{{
+            Step::awaitType("stop"),
+            Step::text(QStringLiteral(R"({"type":"final","text":"%1","raw":"%1",)"
+                                      R"("reason":"ok","totalMs":120})")
+                           .arg(QString::fromUtf8(text))),
+            Step::close(1000),
+        }});
+    }
+    bool waitForStatus(Kind kind, int ms = 5000)
+    {
+        return testenv::waitFor([&] { return app->status().kind == kind; }, ms);
+    }
+    int audioFrames(int connection) const
+    {
+        int n = 0;
+        for (const auto& f : gateway.frames(connection))
+            n += f.binary ? 1 : 0;
+        return n;
+    }
+    static QJsonArray historyRows()
+    {
+        QFile file(HistoryController::fileURL());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
+    std::optional<GatewayPeer::Frame> frameOfType(int connection, const char* type) const
+    {
+        for (const auto& f : gateway.frames(connection))
+            if (!f.binary && f.json().value("type") == QLatin1String(type))
+                return f;
+        return std::nullopt;
+    }
+};
+
+TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
+{
+    const quint8 f8 = user.keyCodeOf(XK_F8);
+    answerFinal("Hello world.");
+    const qint64 pressedUs = gateway.nowUs();
+    user.tap(f8);
+    ASSERT_TRUE(waitForStatus(Kind::recording));
+    // The microphone's tone streams in 100 ms chunks behind the start message.
+    ASSERT_TRUE(testenv::waitFor([&] { return audioFrames(1) >= 3; }));
+    const auto start = frameOfType(1, "start");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->json().value("sampleRate"), 16000);
+    const qint64 firstAudioUs = [&] {
+        for (const auto& f : gateway.frames(1))
+            if (f.binary)
+                return f.atUs;
+        return qint64(0);
+    }();
+
+    const qint64 releasedUs = gateway.nowUs();
+    user.tap(f8);
+    // The event loop runs freely until the stop frame is in, so the timing is the road's own.
+    ASSERT_TRUE(testenv::waitFor([&] { return frameOfType(1, "stop").has_value(); }));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world.")));
+    const qint64 textUs = gateway.nowUs();
+    const auto stop = frameOfType(1, "stop");
+    ASSERT_TRUE(stop);
+    for (const auto& f : gateway.frames(1))
+        EXPECT_LE(f.atUs, stop->atUs) << "nothing follows the stop frame";
+    ASSERT_TRUE(waitForStatus(Kind::idle));
+    ASSERT_TRUE(app->lastResult());
+    EXPECT_EQ(app->lastResult()->text, "Hello world.");
+    // The history file holds the row, as inserted.
+    const QJsonArray rows = historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("text"), "Hello world.");
+    EXPECT_EQ(rows[0].toObject().value("raw"), "Hello world.");
+    EXPECT_EQ(rows[0].toObject().value("inserted"), true);
+    std::printf("[ timing ] key press -> first audio frame at the gateway: %.1f ms\n",
+                (firstAudioUs - pressedUs) / 1000.0);
+    std::printf("[ timing ] key tap -> stop frame at the gateway: %.1f ms\n",
+                (stop->atUs - releasedUs) / 1000.0);
+    std::printf("[ timing ] stop frame -> final text in the field: %.1f ms\n",
+                (textUs - stop->atUs) / 1000.0);
+
+    // Held: the release stops; the second sentence is spaced from the first.
+    answerFinal("Hello world.");
+    const quint8 ctrlR = user.keyCodeOf(XK_Control_R);
+    user.press(ctrlR);
+    ASSERT_TRUE(waitForStatus(Kind::recording));
+    ASSERT_TRUE(testenv::waitFor([&] { return audioFrames(2) >= 3; }));
+    user.release(ctrlR);
+    ASSERT_TRUE(
+        field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world. Hello world.")));
+    ASSERT_TRUE(waitForStatus(Kind::idle));
+    EXPECT_EQ(historyRows().size(), 2);
+
+    // The menu copies the last result.
+    app->rebuildMenu();
+    QAction* copy = app->statusMenu()->findChild<QAction*>(QStringLiteral("copyResult"));
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(field.clipboard().value("text").toString(), "Hello world.");
+}
+
+TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)
+{
+    const quint8 f8 = user.keyCodeOf(XK_F8);
+    gateway.setScript(GatewayPeer::Script{{Step::silence()}});
+    user.tap(f8);
+    ASSERT_TRUE(waitForStatus(Kind::recording));
+    ASSERT_TRUE(testenv::waitFor([&] { return audioFrames(1) >= 1; }));
+    user.tap(user.keyCodeOf(XK_Escape));
+    ASSERT_TRUE(waitForStatus(Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return frameOfType(1, "cancel").has_value(); }));
+
+    gateway.setScript(GatewayPeer::Script{{
+        Step::awaitType("stop"),
+        Step::text(R"({"type":"error","code":"overloaded","message":"busy"})"),
+        Step::close(1000),
+    }});
+    user.tap(f8);
+    ASSERT_TRUE(waitForStatus(Kind::recording));
+    user.tap(f8);
+    ASSERT_TRUE(waitForStatus(Kind::error));
+    EXPECT_EQ(app->status().text, localized("fail.failed"));
+    app->rebuildMenu();
+    EXPECT_EQ(app->statusMenu()->actions().first()->text(), localized("fail.failed"));
+    EXPECT_EQ(*app->lastFailureDetail(), "failed — server error overloaded: busy");
+    ASSERT_TRUE(waitForStatus(Kind::idle, 3000)); // the shortened reset
+    EXPECT_TRUE(field.text(QStringLiteral("line")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The text inserter's rules over recording doubles: checks, spacing, memory, restore.
+#include "app/dictation/TextInserter.h"
+
+#include "FakeAccessibility.h"
+#include "FakeFrontAppMonitor.h"
+#include "MemoryPasteboard.h"
+#include "RecordingKeySender.h"
+#include "TestEnv.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using Result = TextInserter::Result;
+using Press = RecordingKeySender::Press;
+const Press controlV{TextInserter::keyV, EventFlags::command};
+const Press shiftInsert{TextInserter::keyInsert, EventFlags::shift};
+
+struct Inserter : ::testing::Test
+{
+    MemoryPasteboard clipboard;
+    MemoryPasteboard selection;
+    RecordingKeySender keys;
+    FakeAccessibility a11y;
+    FakeFrontAppMonitor frontApp;
+    std::optional<RunningApp>& front = frontApp.front;
+    TextInserter inserter{clipboard, &selection, keys, a11y, frontApp};
+    QStringList pasted; // what the focused window received, read at the chord
+
+    void SetUp() override
+    {
+        keys.onPress = [this](const Press& p) {
+            const MemoryPasteboard& from = p == shiftInsert ? selection : clipboard;
+            pasted.append(from.text().value_or("<none>"));
+            EXPECT_TRUE(from.secret) << "pasted text must carry the transient marker";
+        };
+        front = RunningApp{4242, "org.example.Editor", "Editor"};
+        clipboard.copyElsewhere({{{"text/plain", "user's text"}, {"image/png", "PNG"}}});
+    }
+    // Waits out the restore delay.
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        testenv::waitFor([&] { return t.elapsed() > TextInserter::restoreDelayMs + 100; }, 2000);
+    }
+};
+
+} // namespace
+
+TEST_F(Inserter, EmptyTextDoesNothingWhateverTheState)
+{
+    a11y.focusedRole = Accessibility::Role::passwordText;
+    a11y.trusted = false;
+    const auto before = clipboard.contents;
+    EXPECT_EQ(inserter.insert(""), Result::empty);
+    EXPECT_TRUE(keys.presses.isEmpty());
+    EXPECT_EQ(clipboard.contents, before);
+    EXPECT_EQ(a11y.calls, 0);
+}
+
+TEST_F(Inserter, APasswordFieldIsSecureInputAndNothingIsTouched)
+{
+    a11y.focusedRole = Accessibility::Role::passwordText;
+    const auto before = clipboard.contents;
+    const qint64 count = clipboard.changeCount();
+    EXPECT_EQ(inserter.insert("Hello"), Result::secureInput);
+    EXPECT_TRUE(keys.presses.isEmpty());
+    EXPECT_EQ(clipboard.contents, before);
+    EXPECT_EQ(clipboard.changeCount(), count);
+    EXPECT_EQ(inserter.lastInsert, std::nullopt);
+}
+
+TEST_F(Inserter, WithoutAccessibilityTheBareTextStaysOnTheClipboard)
+{
+    a11y.trusted = false;
+    a11y.caretAfter("end.");
+    inserter.lastInsert = TextInserter::LastInsert{4242, true};
+    inserter.lastPrefix = " ";
+    EXPECT_EQ(inserter.insert("Hello"), Result::noAccessibility);
+    EXPECT_TRUE(keys.presses.isEmpty());
+    EXPECT_EQ(clipboard.text(), u"Hello");
+    EXPECT_FALSE(clipboard.secret);
+    EXPECT_EQ(inserter.lastInsert, (TextInserter::LastInsert{4242, true}));
+    EXPECT_EQ(inserter.lastPrefix, u" ");
+    settle();
+    EXPECT_EQ(clipboard.text(), u"Hello"); // never restored
+    EXPECT_EQ(clipboard.restores, 0);
+}
+
+TEST_F(Inserter, SpacingFollowsTheCaretAndTheMemoryOfTheLastInsertion)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> before; // text before the caret; none: unreadable
+        std::optional<TextInserter::LastInsert> memory;
+        bool frontApp;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"after a full stop", QString("end."), std::nullopt, true, "Hello", " Hello"},
+        {"start of an empty field", QString(""), TextInserter::LastInsert{4242, true}, true,
+         "Hello", "Hello"},
+        {"after a letter", QString("word"), TextInserter::LastInsert{4242, true}, true, "Hello",
+         "Hello"},
+        {"punctuation first", QString("end."), std::nullopt, true, ", and", ", and"},
+        {"unreadable, same app ended a sentence", std::nullopt,
+         TextInserter::LastInsert{4242, true}, true, "Hello", " Hello"},
+        {"unreadable, another app", std::nullopt, TextInserter::LastInsert{7, true}, true, "Hello",
+         "Hello"},
+        {"unreadable, no memory", std::nullopt, std::nullopt, true, "Hello", "Hello"},
+        {"unreadable, no front app", std::nullopt, TextInserter::LastInsert{4242, true}, false,
+         "Hello", "Hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasted.clear();
+        a11y.hasText = c.before.has_value();
+        a11y.caretAfter(c.before.value_or(""));
+        inserter.lastInsert = c.memory;
+        front = c.frontApp ? std::optional(RunningApp{4242, "org.example.Editor", "Editor"})
+                           : std::nullopt;
+        EXPECT_EQ(inserter.insert(c.text), Result::inserted);
+        EXPECT_EQ(pasted, QStringList{c.expected});
+        EXPECT_EQ(inserter.lastPrefix, QString(c.expected).chopped(qstrlen(c.text)));
+        if (c.frontApp)
+            EXPECT_EQ(inserter.lastInsert, (TextInserter::LastInsert{4242, false}));
+        else
+            EXPECT_EQ(inserter.lastInsert, c.memory); // kept without a front application
+    }
+}
+
+TEST_F(Inserter, TwoDictationsIntoOneAppContinueTheSentenceSpacing)
+{
+    a11y.focused.reset(); // no caret context at all
+    EXPECT_EQ(inserter.insert("First."), Result::inserted);
+    EXPECT_EQ(inserter.lastInsert, (TextInserter::LastInsert{4242, true}));
+    EXPECT_EQ(inserter.insert("Second"), Result::inserted);
+    EXPECT_EQ(pasted, (QStringList{"First.", " Second"}));
+    // The user's key press in between (reported by the hotkey monitor) forgets the memory.
+    inserter.lastInsert.reset();
+    EXPECT_EQ(inserter.insert("Third"), Result::inserted);
+    EXPECT_EQ(pasted.last(), u"Third");
+}
+
+TEST_F(Inserter, TheEarlierClipboardComesBackWithAllItsFormats)
+{
+    const auto before = clipboard.contents;
+    a11y.caretAfter("");
+    EXPECT_EQ(inserter.insert("Hello"), Result::inserted);
+    EXPECT_EQ(keys.presses, QList<Press>{controlV});
+    EXPECT_EQ(clipboard.text(), u"Hello");
+    settle();
+    EXPECT_EQ(clipboard.contents, before);
+}
+
+TEST_F(Inserter, ACopyWithinHalfASecondIsKept)
+{
+    inserter.paste("Hello");
+    clipboard.copyElsewhere(MemoryPasteboard::plain("copied meanwhile"));
+    settle();
+    EXPECT_EQ(clipboard.text(), u"copied meanwhile");
+    EXPECT_EQ(clipboard.restores, 0);
+}
+
+TEST_F(Inserter, AnEmptyEarlierClipboardEndsEmptyAnUnreadableOneIsLeftAlone)
+{
+    clipboard.copyElsewhere({});
+    inserter.paste("Hello");
+    settle();
+    EXPECT_TRUE(clipboard.contents.formats.isEmpty());
+
+    clipboard.copyElsewhere(MemoryPasteboard::plain("user's text"));
+    clipboard.snapshotFails = true; // its owner stopped answering mid-read
+    inserter.paste("Again");
+    settle();
+    EXPECT_EQ(clipboard.text(), u"Again");
+    EXPECT_EQ(clipboard.restores, 1); // only the first paste restored
+}
+
+TEST_F(Inserter, TwoQuickPastesStillGiveBackTheUsersClipboard)
+{
+    const auto before = clipboard.contents;
+    inserter.paste("First");
+    inserter.paste("Second");
+    EXPECT_EQ(pasted, (QStringList{"First", "Second"}));
+    settle();
+    EXPECT_EQ(clipboard.contents, before);
+    EXPECT_EQ(clipboard.restores, 1);
+}
+
+TEST_F(Inserter, TerminalsGetThePrimarySelectionAndShiftInsert)
+{
+    selection.copyElsewhere(MemoryPasteboard::plain("user's selection"));
+    struct Case
+    {
+        const char* name;
+        Accessibility::Role role;
+        const char* identifier;
+    };
+    for (const Case& c :
+         {Case{"terminal role", Accessibility::Role::terminal, "org.example.Editor"},
+          Case{"terminal identifier", Accessibility::Role::other, "org.kde.konsole"},
+          Case{"window class", Accessibility::Role::other, "XTerm"}}) {
+        SCOPED_TRACE(c.name);
+        keys.presses.clear();
+        pasted.clear();
+        a11y.focusedRole = c.role;
+        front = RunningApp{4242, c.identifier, {}};
+        EXPECT_EQ(inserter.insert("ls"), Result::inserted);
+        EXPECT_EQ(keys.presses, QList<Press>{shiftInsert});
+        EXPECT_EQ(pasted, QStringList{"ls"});
+        EXPECT_EQ(clipboard.text(), u"ls");
+        settle();
+        EXPECT_EQ(selection.text(), u"user's selection");
+        EXPECT_EQ(clipboard.text(), u"user's text");
+    }
+}
+
+TEST_F(Inserter, SendKeyPostsThroughTheKeySender)
+{
+    keys.onPress = nullptr;
+    inserter.sendKey(36, 0);
+    inserter.sendKey(51, 0);
+    EXPECT_EQ(keys.presses, (QList<Press>{{36, 0}, {51, 0}}));
+}

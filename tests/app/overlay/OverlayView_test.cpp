@@ -1,0 +1,141 @@
+// What the overlay view lays out and draws for a model: the clock and badge by phase, the
+// message forms, the bar heights' limits, still pictures, and the surface's transparency.
+#include "app/overlay/OverlayView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QDateTime frozen = QDateTime::fromSecsSinceEpoch(1'700'000'123, Qt::UTC);
+
+std::shared_ptr<OverlayModel> modelOf(OverlayPhase phase)
+{
+    auto model = std::make_shared<OverlayModel>(120);
+    model->setPhase(phase);
+    model->setShown(true);
+    return model;
+}
+
+QImage picture(const std::shared_ptr<OverlayModel>& model, const QDateTime& date, double white)
+{
+    OverlayView view(model, date);
+    QImage image(QSize(560, 80) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor::fromRgbF(float(white), float(white), float(white)));
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(OverlayView, TheClockShowsOnlyWhileRecordingAndTheBadgeStays)
+{
+    auto model = modelOf(OverlayPhase::recording);
+    model->timerStart = frozen.addSecs(-12);
+    model->badge = QStringLiteral("Developer");
+    OverlayView view(model, frozen);
+    const OverlayView::Layout recording = view.layout();
+    EXPECT_TRUE(recording.clock);
+    EXPECT_TRUE(recording.badge);
+    EXPECT_FALSE(recording.messageLayout);
+
+    model->setPhase(OverlayPhase::processing);
+    const OverlayView::Layout processing = view.layout();
+    EXPECT_FALSE(processing.clock);
+    EXPECT_TRUE(processing.badge);
+    EXPECT_LT(processing.pillWidth, recording.pillWidth);
+
+    // An error or notice without a text keeps the recording layout.
+    model->setPhase(OverlayPhase::error);
+    EXPECT_FALSE(view.layout().messageLayout);
+}
+
+TEST(OverlayView, MessagesKeepOneLineOrWrapToTwoAndAreCutAfterThat)
+{
+    const QString sentence =
+        QStringLiteral("마이크를 켜지 못했습니다. 입력 장치가 연결되어 있는지 "
+                       "확인해 주세요. 다른 프로그램이 쓰고 있을 수 있습니다.");
+    struct Case
+    {
+        QString text;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Sign in to start dictating."), 1, false},
+        {sentence, 2, false},
+        {QString(sentence + u' ').repeated(4).trimmed(), 2, true},
+        {QString(200, u'x'), 2, true}, // no spaces: broken inside the word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto model = modelOf(OverlayPhase::notice);
+        model->setMessage(c.text);
+        OverlayView view(model, frozen);
+        const OverlayView::Layout layout = view.layout();
+        ASSERT_TRUE(layout.messageLayout);
+        ASSERT_EQ(layout.messageLines.size(), c.lines);
+        EXPECT_EQ(layout.messageLines.last().endsWith(u'…'), c.cut);
+        if (c.lines == 1) {
+            EXPECT_EQ(layout.messageLines.first(), c.text);
+            EXPECT_LT(layout.messageWidth, OverlayView::messageWrapWidth);
+        } else {
+            EXPECT_EQ(layout.messageWidth, OverlayView::messageWrapWidth);
+        }
+        // Icon, spacing, text and padding, within the panel.
+        EXPECT_EQ(layout.pillWidth, 12 + 18 + 10 + layout.messageWidth + 12);
+        EXPECT_LE(layout.pillWidth, 560);
+        if (c.lines == 2 && !c.cut) // Korean breaks between words, as it is set
+            EXPECT_EQ(layout.messageLines.join(u' '), c.text);
+    }
+}
+
+TEST(OverlayView, BarHeightsStayWithinTheirRange)
+{
+    for (double t = 0; t < 3600; t += 0.37) {
+        for (int i = 0; i < 14; ++i) {
+            const double quiet = OverlayView::amplitude(OverlayPhase::recording, false, 0, i, t);
+            EXPECT_GE(quiet * 24 + 4, 4);
+            EXPECT_LE(quiet * 24 + 4, 6.88 + 1e-9);
+            EXPECT_LE(OverlayView::amplitude(OverlayPhase::recording, false, 1, i, t), 1);
+            EXPECT_EQ(OverlayView::amplitude(OverlayPhase::processing, true, 0, i, t), 0.15);
+            EXPECT_EQ(OverlayView::amplitude(OverlayPhase::notice, false, 1, i, t), 0.08);
+        }
+    }
+    EXPECT_EQ(OverlayView::orbScale(OverlayPhase::recording, true, 0.5, 12.3), 0.5 * 0.32 + 0.78);
+    EXPECT_EQ(OverlayView::timeOf(QDateTime::fromSecsSinceEpoch(978307200 + 7205, Qt::UTC)), 5);
+}
+
+TEST(OverlayView, AFrozenDateMakesOneRepeatablePicture)
+{
+    auto model = modelOf(OverlayPhase::processing);
+    model->badge = QStringLiteral("Command");
+    model->isCommand = true;
+    const QImage first = picture(model, frozen, 0.96);
+    EXPECT_EQ(first.size(), QSize(1120, 160));
+    EXPECT_EQ(picture(model, frozen, 0.96), first);
+    // The spinner and the wave belong to the instant.
+    EXPECT_NE(picture(model, frozen.addMSecs(250), 0.96), first);
+}
+
+TEST(OverlayView, TheSurfaceIsTranslucentUnlessTransparencyIsReduced)
+{
+    // Above the bars, below the border: only the capsule's fill is there.
+    const auto fillAt = [](bool reduceTransparency, double white) {
+        auto model = modelOf(OverlayPhase::recording);
+        model->reduceTransparency = reduceTransparency;
+        const QImage image = picture(model, frozen, white);
+        return image.pixelColor(560, (40 - 24 + 5) * 2);
+    };
+    EXPECT_EQ(fillAt(true, 0.96), fillAt(true, 0.12));
+    EXPECT_EQ(fillAt(true, 0.96).red(), 31);
+    EXPECT_GT(fillAt(false, 0.96).red(), fillAt(false, 0.12).red() + 20);
+    // The corners show the backdrop untouched.
+    auto model = modelOf(OverlayPhase::recording);
+    EXPECT_EQ(picture(model, frozen, 0.96).pixel(0, 0),
+              QColor::fromRgbF(0.96f, 0.96f, 0.96f).rgb());
+}
+
+} // namespace

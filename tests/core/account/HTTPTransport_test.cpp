@@ -1,0 +1,208 @@
+// The QNetworkAccessManager transport against the loopback account peer: what goes on the
+// wire, statuses as responses, failures below HTTP, the idle time-out and redaction.
+#include "core/account/HTTPTransport.h"
+#include "core/common/RedactedUrl.h"
+
+#include "AccountPeer.h"
+#include "FutureWait.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+HTTPRequest requestTo(const QUrl& url, const QByteArray& method = "GET")
+{
+    HTTPRequest r;
+    r.url = url;
+    r.method = method;
+    return r;
+}
+
+const HTTPResponse* response(const std::optional<AccountResult<HTTPResponse>>& r)
+{
+    return r ? std::get_if<HTTPResponse>(&*r) : nullptr;
+}
+
+const TransportError* transportError(const std::optional<AccountResult<HTTPResponse>>& r)
+{
+    if (!r)
+        return nullptr;
+    const auto* error = std::get_if<AccountError>(&*r);
+    return error ? std::get_if<TransportError>(error) : nullptr;
+}
+
+// A loopback port nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TransportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(peer.listen()); }
+    AccountPeer peer;
+    NetworkAccessTransport transport;
+};
+
+TEST_F(TransportTest, SendsMethodHeadersAndBodyAsGiven)
+{
+    HTTPRequest r =
+        requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("auth/logout")), "POST");
+    r.headers = {{"Content-Type", "application/json"}, {"X-Probe", "1"}};
+    r.body = QByteArray(R"({"refreshToken":"r"})");
+    const auto result = testenv::resultOf(transport.send(r));
+    ASSERT_TRUE(response(result));
+    EXPECT_EQ(response(result)->status, 204);
+
+    ASSERT_EQ(peer.requests().size(), 1);
+    const AccountPeer::Request seen = peer.requests().front();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/auth/logout");
+    EXPECT_EQ(seen.body, R"({"refreshToken":"r"})");
+    EXPECT_EQ(seen.header("content-type"), "application/json");
+    EXPECT_EQ(seen.header("x-probe"), "1");
+    EXPECT_EQ(seen.header("authorization"), std::nullopt);
+}
+
+TEST_F(TransportTest, EveryStatusIsAResponse)
+{
+    for (int status : {200, 400, 401, 404, 500, 502}) {
+        peer.script("GET", "/probe",
+                    AccountPeer::Reply::raw(status, "body " + QByteArray::number(status)));
+        const auto result = testenv::resultOf(transport.send(
+            requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("probe")))));
+        ASSERT_TRUE(response(result)) << status;
+        EXPECT_EQ(response(result)->status, status);
+        EXPECT_EQ(response(result)->body, "body " + QByteArray::number(status));
+    }
+}
+
+TEST_F(TransportTest, FailuresBelowHTTPPassOnWithoutUserInformation)
+{
+    QUrl url(QStringLiteral("http://someone:s3cr3t@127.0.0.1:%1/me").arg(closedPort()));
+    const auto result = testenv::resultOf(transport.send(requestTo(url)));
+    ASSERT_TRUE(transportError(result));
+    EXPECT_EQ(transportError(result)->code, QNetworkReply::ConnectionRefusedError);
+    EXPECT_FALSE(transportError(result)->message.isEmpty());
+    EXPECT_FALSE(transportError(result)->message.contains(u"s3cr3t"));
+    EXPECT_FALSE(transportError(result)->message.contains(u"someone"));
+}
+
+TEST_F(TransportTest, ANonHTTPReplyIsAnInvalidResponse)
+{
+    const auto result =
+        testenv::resultOf(transport.send(requestTo(QUrl(QStringLiteral("data:,hello")))));
+    ASSERT_TRUE(result);
+    const auto* error = std::get_if<AccountError>(&*result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, AccountError(AuthError::invalidResponse()));
+}
+
+TEST_F(TransportTest, AStalledPeerTimesOut)
+{
+    peer.script("GET", "/me", AccountPeer::Reply::stalled());
+    HTTPRequest r = requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("me")));
+    r.timeout = 300ms;
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = testenv::resultOf(transport.send(r), 10000);
+    ASSERT_TRUE(transportError(result));
+    EXPECT_EQ(transportError(result)->code, QNetworkReply::TimeoutError);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_EQ(peer.requests().size(), 1);
+}
+
+TEST_F(TransportTest, ASlowAnswerWithinTheTimeOutArrives)
+{
+    peer.script("GET", "/me", AccountPeer::Reply::raw(200, "late").after(200ms));
+    HTTPRequest r = requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("me")));
+    r.timeout = 2s;
+    const auto result = testenv::resultOf(transport.send(r));
+    ASSERT_TRUE(response(result));
+    EXPECT_EQ(response(result)->body, "late");
+}
+
+TEST_F(TransportTest, RedirectsOnlyWhereCredentialsMayGo)
+{
+    AccountPeer other;
+    ASSERT_TRUE(other.listen());
+    const struct
+    {
+        QUrl target;
+        bool followed;
+    } cases[] = {
+        {AuthAPI::appendingPath(other.baseUrl(), QStringLiteral("auth/refresh")), true},
+        {QUrl(QStringLiteral("http://gw.example.invalid/auth/refresh")), false},
+        {QUrl(QStringLiteral("http://10.0.0.7:8080/auth/refresh")), false},
+    };
+    for (const auto& c : cases) {
+        AccountPeer::Reply redirect = AccountPeer::Reply::raw(307, {});
+        redirect.headers = {{"Location", c.target.toEncoded()}};
+        peer.script("POST", "/auth/refresh", redirect);
+        other.script("POST", "/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
+        HTTPRequest r = requestTo(
+            AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("auth/refresh")), "POST");
+        r.body = QByteArray(R"({"refreshToken":"secret-refresh"})");
+        r.headers = {{"Content-Type", "application/json"}};
+        r.timeout = std::chrono::seconds(5);
+        const auto result = testenv::resultOf(transport.send(r), 10000);
+        if (c.followed) {
+            ASSERT_TRUE(response(result)) << c.target.toString().toStdString();
+            EXPECT_EQ(response(result)->body, "moved here");
+            EXPECT_EQ(other.requests().value(0).body, R"({"refreshToken":"secret-refresh"})");
+        } else {
+            ASSERT_TRUE(transportError(result)) << c.target.toString().toStdString();
+            EXPECT_EQ(transportError(result)->code, QNetworkReply::InsecureRedirectError);
+        }
+    }
+    EXPECT_EQ(other.requests().size(), 1);
+}
+
+TEST(Transport, MayCarryCredentials)
+{
+    for (const char* yes : {"https://gw.example.com", "http://127.0.0.1:1", "http://127.1.2.3",
+                            "http://localhost:8080", "http://LOCALHOST", "http://[::1]:8080"})
+        EXPECT_TRUE(mayCarryCredentials(QUrl(QString::fromLatin1(yes)))) << yes;
+    for (const char* no :
+         {"http://gw.example.com", "http://10.0.0.7", "http://localhost.example.com",
+          "http://[::2]", "ws://127.0.0.1", "ftp://127.0.0.1", ""})
+        EXPECT_FALSE(mayCarryCredentials(QUrl(QString::fromLatin1(no)))) << no;
+}
+
+TEST(Transport, DestroyedWithARequestOutCancelsIt)
+{
+    AccountPeer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.script("GET", "/me", AccountPeer::Reply::stalled());
+    QFuture<AccountResult<HTTPResponse>> pending;
+    {
+        NetworkAccessTransport transport;
+        pending =
+            transport.send(requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("me"))));
+        ASSERT_TRUE(peer.waitForRequests(1));
+    }
+    EXPECT_TRUE(pending.isFinished());
+    EXPECT_TRUE(pending.isCanceled());
+}
+
+TEST(RedactedUrl, StripsUserInformation)
+{
+    const QUrl url(QStringLiteral("https://ann:p%40ss@h.example:8443/x?q=1"));
+    EXPECT_EQ(redactedUrl(url), u"https://h.example:8443/x?q=1");
+    EXPECT_EQ(redactedText(QStringLiteral(
+                               "Error transferring https://ann:p%40ss@h.example:8443/x?q=1 - boom"),
+                           url),
+              u"Error transferring https://h.example:8443/x?q=1 - boom");
+    EXPECT_EQ(redactedText(QStringLiteral("user ann:p@ss@ said p@ss"), url), u"user  said ***");
+    EXPECT_EQ(redactedText(QStringLiteral("nothing to hide"), QUrl(QStringLiteral("https://h/"))),
+              u"nothing to hide");
+}
