@@ -35,6 +35,17 @@ template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
     return true;
 }
 
+// Runs the event loop for ms milliseconds: waiting out a delay of the code under test, or
+// giving something that must not happen the time to show.
+inline void pumpFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
 } // namespace testenv
 
 // Skips a test when a service is missing, except under CI, where the launcher must have
