@@ -23,14 +23,14 @@ const bool configHomeSet = [] {
 // A settings file as a user who changed a few things would have, last written a while ago.
 void prepareFile()
 {
-    Settings::setOnboardingDone(true);
-    Settings::setPolishEnabled(false);
-    Settings::setShortcutBindings(ShortcutBinding::defaults());
-    Settings::setCommandShortcut(ShortcutBinding::defaultCommand());
+    Settings::onboardingDone.set(true);
+    Settings::polishEnabled.set(false);
+    Settings::shortcutBindings.set(ShortcutBinding::defaults());
+    Settings::commandShortcut.set(ShortcutBinding::defaultCommand());
     Settings::setModeSettings(
         {true, DictationMode::dev, {{"org.gnome.Terminal", DictationMode::daily}}});
-    Settings::setUserVocab({{"Qt", {"큐티"}}, {"CMake", {}}});
-    Settings::setUsageTypedChars({{"2025-03-04", 1532}, {"2025-03-05", 88}});
+    Settings::userVocab.set({{"Qt", {"큐티"}}, {"CMake", {}}});
+    Settings::usageTypedChars.set({{"2025-03-04", 1532}, {"2025-03-05", 88}});
     const QByteArray path = QFile::encodeName(DefaultsStore::standard().path());
     struct timespec times[2];
     ::clock_gettime(CLOCK_REALTIME, &times[0]);
@@ -43,7 +43,7 @@ void BM_SettingsReadPlainKey(benchmark::State& state)
 {
     prepareFile();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Settings::polishEnabled());
+        benchmark::DoNotOptimize(Settings::polishEnabled.get());
     }
 }
 BENCHMARK(BM_SettingsReadPlainKey);
@@ -52,7 +52,7 @@ void BM_SettingsReadShortcutBindings(benchmark::State& state)
 {
     prepareFile();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Settings::shortcutBindings());
+        benchmark::DoNotOptimize(Settings::shortcutBindings.get());
     }
 }
 BENCHMARK(BM_SettingsReadShortcutBindings);
@@ -64,9 +64,9 @@ void BM_SettingsReadAfterWrite(benchmark::State& state)
     bool value = false;
     for (auto _ : state) {
         state.PauseTiming();
-        Settings::setShowOverlay(value = !value);
+        Settings::showOverlay.set(value = !value);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Settings::polishEnabled());
+        benchmark::DoNotOptimize(Settings::polishEnabled.get());
     }
 }
 BENCHMARK(BM_SettingsReadAfterWrite)->Iterations(200);

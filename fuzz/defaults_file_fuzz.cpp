@@ -57,38 +57,38 @@ void put(const QString& path, const QByteArray& bytes)
 
 void readEverySetting()
 {
-    (void)Settings::serverURL();
+    (void)Settings::serverURL.get();
     (void)Settings::usesDefaultServer();
-    (void)Settings::onboardingDone();
-    (void)Settings::polishEnabled();
+    (void)Settings::onboardingDone.get();
+    (void)Settings::polishEnabled.get();
     (void)Settings::polishMode();
-    (void)Settings::shortcutBindings();
-    (void)Settings::commandShortcut();
-    (void)Settings::autoModeEnabled();
-    (void)Settings::manualMode();
-    (void)Settings::appModeOverrides();
+    (void)Settings::shortcutBindings.get();
+    (void)Settings::commandShortcut.get();
+    (void)Settings::autoModeEnabled.get();
+    (void)Settings::manualMode.get();
+    (void)Settings::appModeOverrides.get();
     (void)Settings::modeSettings();
-    (void)Settings::showOverlay();
-    (void)Settings::duckMedia();
-    (void)Settings::dictationLanguage();
-    (void)Settings::inputDeviceUID();
-    (void)Settings::duckRatio();
-    (void)Settings::diagnosticRecording();
-    (void)Settings::maxToggleSeconds();
-    (void)Settings::keepHistory();
-    (void)Settings::revertShortcut();
-    (void)Settings::enterCommandEnabled();
-    (void)Settings::userVocab();
-    (void)Settings::projectVocabAuto();
-    (void)Settings::projectVocabAgent();
-    (void)Settings::projectVocabAgentConsented();
-    (void)Settings::vocabSuggestEnabled();
-    (void)Settings::handoffEnabled();
-    (void)Settings::handoffBypass();
-    (void)Settings::handoffModel();
-    (void)Settings::handoffAllowedTools();
-    (void)Settings::duckPendingRestore();
-    (void)Settings::usageTypedChars();
+    (void)Settings::showOverlay.get();
+    (void)Settings::duckMedia.get();
+    (void)Settings::dictationLanguage.get();
+    (void)Settings::inputDeviceUID.get();
+    (void)Settings::duckRatio.get();
+    (void)Settings::diagnosticRecording.get();
+    (void)Settings::maxToggleSeconds.get();
+    (void)Settings::keepHistory.get();
+    (void)Settings::revertShortcut.get();
+    (void)Settings::enterCommandEnabled.get();
+    (void)Settings::userVocab.get();
+    (void)Settings::projectVocabAuto.get();
+    (void)Settings::projectVocabAgent.get();
+    (void)Settings::projectVocabAgentConsented.get();
+    (void)Settings::vocabSuggestEnabled.get();
+    (void)Settings::handoffEnabled.get();
+    (void)Settings::handoffBypass.get();
+    (void)Settings::handoffModel.get();
+    (void)Settings::handoffAllowedTools.get();
+    (void)Settings::duckPendingRestore.get();
+    (void)Settings::usageTypedChars.get();
 
     // The usage pane's sums over the stored daily counts.
     static const DayCalendar utc{QCalendar(), QTimeZone::utc()};
@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)store.data(key);
     }
     // A write keeps the other keys, or first moves an unreadable file aside.
-    Settings::setOnboardingDone(true);
-    (void)Settings::onboardingDone();
+    Settings::onboardingDone.set(true);
+    (void)Settings::onboardingDone.get();
 
     // The next input starts from an empty folder.
     QDir folder(QFileInfo(store.path()).path());

@@ -5,7 +5,7 @@
 
 std::optional<QUrl> accountAPIBase()
 {
-    return AuthAPI::baseURL(Settings::serverURL());
+    return AuthAPI::baseURL(Settings::serverURL.get());
 }
 
 std::unique_ptr<AuthManager> makeAuthManager(bool usesDefaultServer,

@@ -85,7 +85,7 @@ void AudioCapture::onQueue(std::function<void()> work)
 
 QString AudioCapture::selectDevice()
 {
-    const std::optional<QString> chosen = Settings::inputDeviceUID();
+    const std::optional<QString> chosen = Settings::inputDeviceUID.get();
     if (chosen) {
         for (const InputDevice& d : InputDevices::all(m_devices))
             if (d.uid == *chosen)

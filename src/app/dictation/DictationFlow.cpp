@@ -65,7 +65,7 @@ void AppDelegate::handle(const ShortcutEngine::Action& action)
             const quint64 generation = m_recordingGeneration;
             QPointer<AppDelegate> self(this);
             // A limit beyond what a timer holds (about 24 days) never fires, as intended.
-            const double ms = (Settings::maxToggleSeconds() + 0.05) * 1000;
+            const double ms = (Settings::maxToggleSeconds.get() + 0.05) * 1000;
             if (ms < double(std::numeric_limits<int>::max()))
                 QTimer::singleShot(int(ms), this, [self, generation] {
                     // An older recording's tick is harmless to the engine,
@@ -117,15 +117,15 @@ void AppDelegate::beginRecording()
     const DictationMode mode =
         ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID) : std::nullopt,
                            Settings::modeSettings());
-    const auto vocabulary = UserVocab::startField(Settings::userVocab(), m_recordingKind);
-    const DictationLanguage language = Settings::dictationLanguage();
+    const auto vocabulary = UserVocab::startField(Settings::userVocab.get(), m_recordingKind);
+    const DictationLanguage language = Settings::dictationLanguage.get();
     StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
                        PCM::sampleRate, Settings::polishMode(), std::nullopt, mode, m_recordingKind,
                        vocabulary, std::nullopt,
                        language == DictationLanguage::ko ? std::nullopt : std::optional(language));
 
     dropSession();
-    m_session = std::make_unique<DictationSession>(Settings::serverURL(), start, this,
+    m_session = std::make_unique<DictationSession>(Settings::serverURL.get(), start, this,
                                                    connectTimeoutSeconds);
     const quint64 generation = ++m_sessionGeneration;
     QPointer<AppDelegate> self(this);
@@ -183,8 +183,8 @@ void AppDelegate::beginRecording()
 
     m_status = Status::recording();
     updateIcon();
-    if (Settings::duckMedia())
-        m_services.ducker.duck(Settings::duckRatio());
+    if (Settings::duckMedia.get())
+        m_services.ducker.duck(Settings::duckRatio.get());
     m_services.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
                             m_recordingKind == SessionKind::command ? localized("modes.command")
                                                                     : modeName(mode),
@@ -276,7 +276,7 @@ void AppDelegate::finalResult(const FinalResult& result)
     }
     recordHistory(result, true);
     TypedCharsLog::record(result.text, QDateTime::currentDateTime());
-    if (result.insertedRaw() && Settings::showOverlay())
+    if (result.insertedRaw() && Settings::showOverlay.get())
         m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else
         m_services.overlay.finish(OverlayControl::Outcome::success);
@@ -348,8 +348,8 @@ void AppDelegate::setStatus(const Status& status)
     m_status = status;
     updateIcon();
     if (status.kind == Status::Kind::recording) {
-        if (Settings::duckMedia())
-            m_services.ducker.duck(Settings::duckRatio());
+        if (Settings::duckMedia.get())
+            m_services.ducker.duck(Settings::duckRatio.get());
         return;
     }
     m_services.ducker.restore(false);
@@ -419,7 +419,7 @@ void AppDelegate::dropSession()
 
 bool AppDelegate::tokensBelongToCurrentServer() const
 {
-    return sameOrigin(Settings::serverURL(), m_tokenServer);
+    return sameOrigin(Settings::serverURL.get(), m_tokenServer);
 }
 
 void AppDelegate::recordHistory(const FinalResult& result, bool inserted)

@@ -85,7 +85,7 @@ HistoryController::HistoryController(Services services, QString filePath, QObjec
     , services(services)
     , path(std::move(filePath))
     , history_(load())
-    , revertShortcut_(Settings::revertShortcut())
+    , revertShortcut_(Settings::revertShortcut.get())
 {
     if (!history_.keeps()) {
         // Not kept: whatever a previous run left goes now (a link is removed, not followed).
@@ -110,7 +110,7 @@ HistoryController::~HistoryController()
 
 InsertionHistory HistoryController::load()
 {
-    const bool keep = Settings::keepHistory();
+    const bool keep = Settings::keepHistory.get();
     if (!keep)
         return InsertionHistory(false, {});
 
@@ -220,7 +220,7 @@ void HistoryController::clear()
 
 void HistoryController::setKeepHistory(bool on)
 {
-    Settings::setKeepHistory(on);
+    Settings::keepHistory.set(on);
     history_.setKeeps(on);
     save();
     Q_EMIT historyChanged();

@@ -36,7 +36,7 @@ QString AppDelegate::recordingHint() const
 
 QString AppDelegate::idleHint() const
 {
-    if (Settings::shortcutBindings().isEmpty())
+    if (Settings::shortcutBindings.get().isEmpty())
         return localized("status.noShortcuts");
     return localized("status.ready", shortcutHint());
 }
@@ -127,9 +127,9 @@ void AppDelegate::rebuildMenu()
     m_menu.addSeparator();
     QAction* cleanup = m_menu.addAction(localized("menu.cleanup"));
     cleanup->setCheckable(true);
-    cleanup->setChecked(Settings::polishEnabled());
+    cleanup->setChecked(Settings::polishEnabled.get());
     connect(cleanup, &QAction::triggered, this,
-            [] { Settings::setPolishEnabled(!Settings::polishEnabled()); });
+            [] { Settings::polishEnabled.set(!Settings::polishEnabled.get()); });
 
     if (m_accountState.signedIn()) {
         m_menu.addSeparator();

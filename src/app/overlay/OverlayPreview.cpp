@@ -197,5 +197,5 @@ int runRenderOverlay(int& argc, char** argv, const QString& folder)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return OverlayPreview::render(folder, Settings::maxToggleSeconds());
+    return OverlayPreview::render(folder, Settings::maxToggleSeconds.get());
 }

@@ -36,8 +36,9 @@ public:
     // caller (a test) gives others.
     struct Preferences
     {
-        std::function<bool()> showOverlay = &Settings::showOverlay; // a recording pill at all
-        std::function<double()> maxToggleSeconds = &Settings::maxToggleSeconds;
+        // a recording pill at all
+        std::function<bool()> showOverlay = [] { return Settings::showOverlay.get(); };
+        std::function<double()> maxToggleSeconds = [] { return Settings::maxToggleSeconds.get(); };
     };
 
     RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, Preferences preferences,

@@ -6,11 +6,11 @@ void ShortcutStore::save(const QList<ShortcutBinding>& bindings,
                          const std::optional<ShortcutBinding>& commandBinding,
                          double maxToggleSeconds)
 {
-    Settings::setShortcutBindings(bindings);
-    Settings::setCommandShortcut(commandBinding);
-    Settings::setMaxToggleSeconds(maxToggleSeconds);
+    Settings::shortcutBindings.set(bindings);
+    Settings::commandShortcut.set(commandBinding);
+    Settings::maxToggleSeconds.set(maxToggleSeconds);
     if (onChange)
-        onChange(bindings, commandBinding, Settings::maxToggleSeconds());
+        onChange(bindings, commandBinding, Settings::maxToggleSeconds.get());
 }
 
 void ShortcutStore::setRecording(bool recording)

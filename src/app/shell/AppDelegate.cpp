@@ -102,8 +102,8 @@ QString distributionLine()
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings(), Settings::commandShortcut(),
-               Settings::maxToggleSeconds())
+    , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
+               Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
@@ -142,7 +142,7 @@ void AppDelegate::launch()
     m_services.network.start();
 
     // The keyring item is chosen once per launch; tokens only ever go to that server.
-    m_tokenServer = Settings::serverURL();
+    m_tokenServer = Settings::serverURL.get();
     if (m_services.makeAccount)
         m_auth = m_services.makeAccount(Settings::usesDefaultServer());
     m_accountState.cancelSignIn = [] {};
@@ -263,7 +263,7 @@ QString AppDelegate::modeName(DictationMode mode)
 
 QString AppDelegate::shortcutHint() const
 {
-    const QList<ShortcutBinding> bindings = Settings::shortcutBindings();
+    const QList<ShortcutBinding> bindings = Settings::shortcutBindings.get();
     if (bindings.isEmpty())
         return localized("status.noShortcuts");
     QStringList parts;
@@ -281,7 +281,7 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL().toString() +
+    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +
@@ -296,21 +296,22 @@ QString AppDelegate::diagnostics() const
     lines << QStringLiteral("Shortcut monitor: ") +
                  (m_hotkey.isRunning() ? QStringLiteral("running") : QStringLiteral("off"));
     QStringList bindings;
-    for (const ShortcutBinding& binding : Settings::shortcutBindings())
+    for (const ShortcutBinding& binding : Settings::shortcutBindings.get())
         bindings << bindingLine(binding);
     lines << QStringLiteral("Shortcuts: ") + bindings.join(QStringLiteral(", "));
-    const auto command = Settings::commandShortcut();
+    const auto command = Settings::commandShortcut.get();
     lines << QStringLiteral("Command shortcut: ") +
                  (command ? bindingLine(*command) : QStringLiteral("-"));
     lines << QStringLiteral("Auto mode: ") +
-                 (Settings::autoModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")) +
-                 QStringLiteral(", manual mode: ") + toRaw(Settings::manualMode()) +
+                 (Settings::autoModeEnabled.get() ? QStringLiteral("on") : QStringLiteral("off")) +
+                 QStringLiteral(", manual mode: ") + toRaw(Settings::manualMode.get()) +
                  QStringLiteral(", app rules: ") +
-                 QString::number(Settings::appModeOverrides().size());
+                 QString::number(Settings::appModeOverrides.get().size());
     lines << QStringLiteral("Clean up: ") +
-                 (Settings::polishEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
-    lines << QStringLiteral("Diagnostic recording: ") +
-                 (Settings::diagnosticRecording() ? QStringLiteral("on") : QStringLiteral("off"));
+                 (Settings::polishEnabled.get() ? QStringLiteral("on") : QStringLiteral("off"));
+    lines << QStringLiteral("Diagnostic recording: ") + (Settings::diagnosticRecording.get()
+                                                             ? QStringLiteral("on")
+                                                             : QStringLiteral("off"));
     lines << QStringLiteral("Network: ") + (m_services.network.satisfied()
                                                 ? QStringLiteral("online")
                                                 : QStringLiteral("offline"));

@@ -72,9 +72,9 @@ void TestFileRunner::run()
     // text, and no token until the token task has one.
     const StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
                              PCM::sampleRate, Settings::polishMode(), std::nullopt,
-                             Settings::manualMode(), SessionKind::dictation, std::nullopt,
-                             std::nullopt, Settings::dictationLanguage());
-    const QUrl server = Settings::serverURL();
+                             Settings::manualMode.get(), SessionKind::dictation, std::nullopt,
+                             std::nullopt, Settings::dictationLanguage.get());
+    const QUrl server = Settings::serverURL.get();
     session_ =
         std::make_unique<DictationSession>(server, start, this, timing_.connectTimeoutSeconds);
 

@@ -138,12 +138,12 @@ qint64 TypedCharsLog::thisMonth(const QDateTime& now, const DayCalendar& calenda
 
 TypedCharsLog TypedCharsLog::load()
 {
-    return TypedCharsLog(Settings::usageTypedChars());
+    return TypedCharsLog(Settings::usageTypedChars.get());
 }
 
 void TypedCharsLog::save() const
 {
-    Settings::setUsageTypedChars(days);
+    Settings::usageTypedChars.set(days);
 }
 
 void TypedCharsLog::record(const QString& text, const QDateTime& now, const DayCalendar& calendar)

@@ -20,18 +20,6 @@ std::optional<QJsonValue> stored(const char* key)
     return store().value(QLatin1String(key));
 }
 
-bool readBool(const char* key, bool fallback)
-{
-    const auto v = stored(key);
-    if (v && v->isBool()) {
-        return v->toBool();
-    }
-    if (v && v->isDouble()) {
-        return v->toDouble() != 0;
-    }
-    return fallback;
-}
-
 std::optional<double> readNumber(const char* key)
 {
     const auto v = stored(key);
@@ -122,6 +110,30 @@ template <typename T> std::optional<T> decodeObject(const std::optional<QJsonDoc
     return T::fromJson(document->object());
 }
 
+// A record kept as JSON text, or "null" for none.
+template <typename T>
+std::optional<T> readRecordOrNull(const char* key,
+                                  const Settings::Fallback<std::optional<T>>& fallback)
+{
+    if (storedNull(key)) {
+        return std::nullopt;
+    }
+    if (auto record = decodeObject<T>(readJsonText(key))) {
+        return record;
+    }
+    return fallback();
+}
+
+template <typename E> E readRaw(const char* key, const Settings::Fallback<E>& fallback)
+{
+    if (const auto text = readString(key)) {
+        if (const auto value = fromRaw<E>(*text)) {
+            return *value;
+        }
+    }
+    return fallback();
+}
+
 // Blanks as trimmed from the hand-off model: tabs and the Unicode space separators.
 bool isBlank(QChar c)
 {
@@ -130,106 +142,65 @@ bool isBlank(QChar c)
 
 } // namespace
 
-QUrl Settings::defaultServerURL()
+namespace Settings {
+
+namespace Read {
+
+bool flag(const char* name, const Fallback<bool>& fallback)
 {
-    static const QUrl url(QStringLiteral("wss://dictate.ombrix.dev/v1/dictate"));
-    return url;
+    const auto v = stored(name);
+    if (v && v->isBool()) {
+        return v->toBool();
+    }
+    if (v && v->isDouble()) {
+        return v->toDouble() != 0;
+    }
+    return fallback();
 }
 
-QUrl Settings::serverURL()
+QUrl serverURL(const char* name, const Fallback<QUrl>& fallback)
 {
-    if (const auto text = readString(SettingsKey::serverURL)) {
+    if (const auto text = readString(name)) {
         const QUrl url(*text, QUrl::StrictMode);
         if (url.isValid() && !url.isEmpty()) {
             return url;
         }
     }
-    return defaultServerURL();
+    return fallback();
 }
 
-bool Settings::usesDefaultServer()
+QList<ShortcutBinding> shortcutBindings(const char* name,
+                                        const Fallback<QList<ShortcutBinding>>& fallback)
 {
-    return serverURL() == defaultServerURL();
-}
-
-bool Settings::onboardingDone()
-{
-    return readBool(SettingsKey::onboardingDone, false);
-}
-void Settings::setOnboardingDone(bool value)
-{
-    write(SettingsKey::onboardingDone, value);
-}
-
-bool Settings::polishEnabled()
-{
-    return readBool(SettingsKey::polishEnabled, true);
-}
-void Settings::setPolishEnabled(bool value)
-{
-    write(SettingsKey::polishEnabled, value);
-}
-
-PolishMode Settings::polishMode()
-{
-    return polishEnabled() ? PolishMode::minimal : PolishMode::off;
-}
-
-QList<ShortcutBinding> Settings::shortcutBindings()
-{
-    return decodeList<ShortcutBinding>(readJsonText(SettingsKey::shortcutBindings))
-        .value_or(ShortcutBinding::defaults());
-}
-void Settings::setShortcutBindings(const QList<ShortcutBinding>& value)
-{
-    writeJsonText(SettingsKey::shortcutBindings, encodeList(value));
-}
-
-std::optional<ShortcutBinding> Settings::commandShortcut()
-{
-    if (storedNull(SettingsKey::commandShortcut)) {
-        return std::nullopt;
+    if (auto list = decodeList<ShortcutBinding>(readJsonText(name))) {
+        return *list;
     }
-    if (auto binding = decodeObject<ShortcutBinding>(readJsonText(SettingsKey::commandShortcut))) {
-        return binding;
-    }
-    return ShortcutBinding::defaultCommand();
-}
-void Settings::setCommandShortcut(const std::optional<ShortcutBinding>& value)
-{
-    writeJsonText(SettingsKey::commandShortcut, value ? value->toJson() : QJsonValue());
+    return fallback();
 }
 
-bool Settings::autoModeEnabled()
+std::optional<ShortcutBinding>
+commandShortcut(const char* name, const Fallback<std::optional<ShortcutBinding>>& fallback)
 {
-    return readBool(SettingsKey::autoModeEnabled, true);
-}
-void Settings::setAutoModeEnabled(bool value)
-{
-    write(SettingsKey::autoModeEnabled, value);
+    return readRecordOrNull<ShortcutBinding>(name, fallback);
 }
 
-DictationMode Settings::manualMode()
+DictationMode manualMode(const char* name, const Fallback<DictationMode>& fallback)
 {
-    return readString(SettingsKey::manualMode) == QStringLiteral("daily") ? DictationMode::daily
-                                                                          : DictationMode::dev;
-}
-void Settings::setManualMode(DictationMode value)
-{
-    write(SettingsKey::manualMode, toRaw(value));
+    return readRaw<DictationMode>(name, fallback);
 }
 
-QMap<QString, DictationMode> Settings::appModeOverrides()
+QMap<QString, DictationMode>
+appModeOverrides(const char* name, const Fallback<QMap<QString, DictationMode>>& fallback)
 {
-    QMap<QString, DictationMode> overrides;
-    const auto v = stored(SettingsKey::appModeOverrides);
+    const auto v = stored(name);
     if (!v || !v->isObject()) {
-        return overrides;
+        return fallback();
     }
+    QMap<QString, DictationMode> overrides;
     const QJsonObject object = v->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString()) {
-            return {}; // not a map of strings at all
+            return fallback(); // not a map of strings at all
         }
         if (const auto mode = fromRaw<DictationMode>(it.value().toString())) {
             overrides.insert(it.key(), *mode);
@@ -237,198 +208,49 @@ QMap<QString, DictationMode> Settings::appModeOverrides()
     }
     return overrides;
 }
-void Settings::setAppModeOverrides(const QMap<QString, DictationMode>& value)
+
+DictationLanguage dictationLanguage(const char* name, const Fallback<DictationLanguage>& fallback)
 {
-    QJsonObject object;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        object.insert(it.key(), toRaw(it.value()));
+    return readRaw<DictationLanguage>(name, fallback);
+}
+
+std::optional<QString> text(const char* name, const Fallback<std::optional<QString>>& fallback)
+{
+    if (auto value = readString(name)) {
+        return value;
     }
-    write(SettingsKey::appModeOverrides, object);
+    return fallback();
 }
 
-ModeSettings Settings::modeSettings()
+double duckRatio(const char* name, const Fallback<double>& fallback)
 {
-    return ModeSettings{autoModeEnabled(), manualMode(), appModeOverrides()};
-}
-void Settings::setModeSettings(const ModeSettings& value)
-{
-    setAutoModeEnabled(value.autoModeEnabled);
-    setManualMode(value.manualMode);
-    setAppModeOverrides(value.appModeOverrides);
+    const auto ratio = readNumber(name);
+    return ratio && *ratio >= 0 ? *ratio : fallback();
 }
 
-bool Settings::showOverlay()
+double maxToggleSeconds(const char* name, const Fallback<double>& fallback)
 {
-    return readBool(SettingsKey::showOverlay, true);
-}
-void Settings::setShowOverlay(bool value)
-{
-    write(SettingsKey::showOverlay, value);
+    const auto seconds = readNumber(name);
+    return seconds && *seconds > 0 ? *seconds : fallback();
 }
 
-bool Settings::duckMedia()
+std::optional<Shortcut> revertShortcut(const char* name,
+                                       const Fallback<std::optional<Shortcut>>& fallback)
 {
-    return readBool(SettingsKey::duckMedia, true);
-}
-void Settings::setDuckMedia(bool value)
-{
-    write(SettingsKey::duckMedia, value);
+    return readRecordOrNull<Shortcut>(name, fallback);
 }
 
-DictationLanguage Settings::dictationLanguage()
+QList<UserVocabEntry> userVocab(const char* name, const Fallback<QList<UserVocabEntry>>& fallback)
 {
-    if (const auto text = readString(SettingsKey::dictationLanguage)) {
-        if (const auto language = fromRaw<DictationLanguage>(*text)) {
-            return *language;
-        }
+    if (auto list = decodeList<UserVocabEntry>(readJsonText(name))) {
+        return *list;
     }
-    return defaultDictationLanguage(QLocale::system().uiLanguages());
-}
-void Settings::setDictationLanguage(DictationLanguage value)
-{
-    write(SettingsKey::dictationLanguage, toRaw(value));
+    return fallback();
 }
 
-std::optional<QString> Settings::inputDeviceUID()
+QString handoffModel(const char* name, const Fallback<QString>& fallback)
 {
-    return readString(SettingsKey::inputDeviceUID);
-}
-void Settings::setInputDeviceUID(const std::optional<QString>& value)
-{
-    write(SettingsKey::inputDeviceUID, value ? QJsonValue(*value) : QJsonValue());
-}
-
-double Settings::duckRatio()
-{
-    const auto ratio = readNumber(SettingsKey::duckRatio);
-    return ratio && *ratio >= 0 ? *ratio : 0.2;
-}
-void Settings::setDuckRatio(double value)
-{
-    write(SettingsKey::duckRatio, value);
-}
-
-bool Settings::diagnosticRecording()
-{
-    return readBool(SettingsKey::diagnosticRecording, false);
-}
-void Settings::setDiagnosticRecording(bool value)
-{
-    write(SettingsKey::diagnosticRecording, value);
-}
-
-double Settings::maxToggleSeconds()
-{
-    const auto seconds = readNumber(SettingsKey::maxToggleSeconds);
-    return seconds && *seconds > 0 ? *seconds : defaultMaxToggleSeconds;
-}
-void Settings::setMaxToggleSeconds(double value)
-{
-    write(SettingsKey::maxToggleSeconds, value);
-}
-
-bool Settings::keepHistory()
-{
-    return readBool(SettingsKey::keepHistory, true);
-}
-void Settings::setKeepHistory(bool value)
-{
-    write(SettingsKey::keepHistory, value);
-}
-
-Shortcut Settings::defaultRevertShortcut()
-{
-    return Shortcut(
-        6, {ModifierKeys::leftControl, ModifierKeys::leftOption, ModifierKeys::leftCommand});
-}
-
-std::optional<Shortcut> Settings::revertShortcut()
-{
-    if (storedNull(SettingsKey::revertShortcut)) {
-        return std::nullopt;
-    }
-    if (auto shortcut = decodeObject<Shortcut>(readJsonText(SettingsKey::revertShortcut))) {
-        return shortcut;
-    }
-    return defaultRevertShortcut();
-}
-void Settings::setRevertShortcut(const std::optional<Shortcut>& value)
-{
-    writeJsonText(SettingsKey::revertShortcut, value ? value->toJson() : QJsonValue());
-}
-
-bool Settings::enterCommandEnabled()
-{
-    return readBool(SettingsKey::enterCommandEnabled, false);
-}
-void Settings::setEnterCommandEnabled(bool value)
-{
-    write(SettingsKey::enterCommandEnabled, value);
-}
-
-QList<UserVocabEntry> Settings::userVocab()
-{
-    return decodeList<UserVocabEntry>(readJsonText(SettingsKey::userVocab))
-        .value_or(QList<UserVocabEntry>());
-}
-void Settings::setUserVocab(const QList<UserVocabEntry>& value)
-{
-    writeJsonText(SettingsKey::userVocab, encodeList(value));
-}
-
-bool Settings::projectVocabAuto()
-{
-    return readBool(SettingsKey::projectVocabAuto, true);
-}
-void Settings::setProjectVocabAuto(bool value)
-{
-    write(SettingsKey::projectVocabAuto, value);
-}
-bool Settings::projectVocabAgent()
-{
-    return readBool(SettingsKey::projectVocabAgent, false);
-}
-void Settings::setProjectVocabAgent(bool value)
-{
-    write(SettingsKey::projectVocabAgent, value);
-}
-bool Settings::projectVocabAgentConsented()
-{
-    return readBool(SettingsKey::projectVocabAgentConsented, false);
-}
-void Settings::setProjectVocabAgentConsented(bool value)
-{
-    write(SettingsKey::projectVocabAgentConsented, value);
-}
-bool Settings::vocabSuggestEnabled()
-{
-    return readBool(SettingsKey::vocabSuggestEnabled, true);
-}
-void Settings::setVocabSuggestEnabled(bool value)
-{
-    write(SettingsKey::vocabSuggestEnabled, value);
-}
-
-bool Settings::handoffEnabled()
-{
-    return readBool(SettingsKey::handoffEnabled, false);
-}
-void Settings::setHandoffEnabled(bool value)
-{
-    write(SettingsKey::handoffEnabled, value);
-}
-bool Settings::handoffBypass()
-{
-    return readBool(SettingsKey::handoffBypass, false);
-}
-void Settings::setHandoffBypass(bool value)
-{
-    write(SettingsKey::handoffBypass, value);
-}
-
-QString Settings::handoffModel()
-{
-    const QString text = readString(SettingsKey::handoffModel).value_or(QString());
+    const QString text = readString(name).value_or(QString());
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text[begin])) {
@@ -437,49 +259,151 @@ QString Settings::handoffModel()
     while (end > begin && isBlank(text[end - 1])) {
         --end;
     }
-    return begin == end ? QStringLiteral("opus") : text.mid(begin, end - begin);
+    return begin == end ? fallback() : text.mid(begin, end - begin);
 }
 
-std::optional<QString> Settings::handoffAllowedTools()
+std::optional<QByteArray> byteData(const char* name,
+                                   const Fallback<std::optional<QByteArray>>& fallback)
 {
-    return readString(SettingsKey::handoffAllowedTools);
-}
-
-std::optional<QByteArray> Settings::duckPendingRestore()
-{
-    return store().data(QLatin1String(SettingsKey::duckPendingRestore));
-}
-void Settings::setDuckPendingRestore(const std::optional<QByteArray>& value)
-{
-    if (value) {
-        store().setData(QLatin1String(SettingsKey::duckPendingRestore), *value);
-    } else {
-        store().remove(QLatin1String(SettingsKey::duckPendingRestore));
+    if (auto bytes = store().data(QLatin1String(name))) {
+        return bytes;
     }
+    return fallback();
 }
 
-QMap<QString, qint64> Settings::usageTypedChars()
+QMap<QString, qint64> integerMap(const char* name, const Fallback<QMap<QString, qint64>>& fallback)
 {
-    QMap<QString, qint64> days;
-    const auto v = stored(SettingsKey::usageTypedChars);
+    const auto v = stored(name);
     if (!v || !v->isObject()) {
-        return days;
+        return fallback();
     }
+    QMap<QString, qint64> map;
     const QJsonObject object = v->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto count = jsonInteger(it.value());
         if (!count) {
-            return {};
+            return fallback();
         }
-        days.insert(it.key(), *count);
+        map.insert(it.key(), *count);
     }
-    return days;
+    return map;
 }
-void Settings::setUsageTypedChars(const QMap<QString, qint64>& value)
+
+} // namespace Read
+
+namespace Write {
+
+void value(const char* name, bool value)
+{
+    write(name, value);
+}
+
+void value(const char* name, double value)
+{
+    write(name, value);
+}
+
+void value(const char* name, DictationMode value)
+{
+    write(name, toRaw(value));
+}
+
+void value(const char* name, DictationLanguage value)
+{
+    write(name, toRaw(value));
+}
+
+void value(const char* name, const std::optional<QString>& value)
+{
+    write(name, value ? QJsonValue(*value) : QJsonValue()); // none removes the key
+}
+
+void value(const char* name, const QList<ShortcutBinding>& value)
+{
+    writeJsonText(name, encodeList(value));
+}
+
+void value(const char* name, const std::optional<ShortcutBinding>& value)
+{
+    writeJsonText(name, value ? value->toJson() : QJsonValue());
+}
+
+void value(const char* name, const QMap<QString, DictationMode>& value)
+{
+    QJsonObject object;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        object.insert(it.key(), toRaw(it.value()));
+    }
+    write(name, object);
+}
+
+void value(const char* name, const std::optional<Shortcut>& value)
+{
+    writeJsonText(name, value ? value->toJson() : QJsonValue());
+}
+
+void value(const char* name, const QList<UserVocabEntry>& value)
+{
+    writeJsonText(name, encodeList(value));
+}
+
+void value(const char* name, const std::optional<QByteArray>& value)
+{
+    if (value) {
+        store().setData(QLatin1String(name), *value);
+    } else {
+        store().remove(QLatin1String(name));
+    }
+}
+
+void value(const char* name, const QMap<QString, qint64>& value)
 {
     QJsonObject object;
     for (auto it = value.begin(); it != value.end(); ++it) {
         object.insert(it.key(), it.value());
     }
-    write(SettingsKey::usageTypedChars, object);
+    write(name, object);
 }
+
+} // namespace Write
+
+QUrl defaultServerURL()
+{
+    static const QUrl url(QStringLiteral("wss://dictate.ombrix.dev/v1/dictate"));
+    return url;
+}
+
+DictationLanguage systemDictationLanguage()
+{
+    return defaultDictationLanguage(QLocale::system().uiLanguages());
+}
+
+Shortcut defaultRevertShortcut()
+{
+    return Shortcut(
+        6, {ModifierKeys::leftControl, ModifierKeys::leftOption, ModifierKeys::leftCommand});
+}
+
+bool usesDefaultServer()
+{
+    return serverURL.get() == defaultServerURL();
+}
+
+PolishMode polishMode()
+{
+    return polishEnabled.get() ? PolishMode::minimal : PolishMode::off;
+}
+
+ModeSettings modeSettings()
+{
+    return ModeSettings{autoModeEnabled.get(), manualMode.get(), appModeOverrides.get()};
+}
+
+void setModeSettings(const ModeSettings& value)
+{
+    autoModeEnabled.set(value.autoModeEnabled);
+    manualMode.set(value.manualMode);
+    appModeOverrides.set(value.appModeOverrides);
+}
+
+} // namespace Settings

@@ -1,12 +1,17 @@
 #pragma once
 // The application's preferences over the user defaults (DefaultsStore::standard()). Every
-// property reads the store on each access, so a value written anywhere is seen by the next
-// read everywhere, and a hand edit of the file too. Reading never fails and never writes:
-// an absent, wrongly typed or undecodable value reads as the property's default.
+// key reads the store on each access, so a value written anywhere is seen by the next read
+// everywhere, and a hand edit of the file too. Reading never fails and never writes: an
+// absent, wrongly typed or undecodable value reads as the key's default.
 //
-// Typed readings: a Boolean key takes a JSON boolean, or a number (non-zero is true); a
-// number key takes a JSON number; a text key takes a JSON string. Anything else reads as the
-// default. The JSON-text keys hold the compact JSON of their value inside a string.
+//     if (Settings::polishEnabled.get()) ...
+//     Settings::maxToggleSeconds.set(30);
+//     DefaultsStore::standard().remove(QLatin1String(Settings::revertShortcut.name));
+//
+// Stored forms, by type: a Boolean or a number is a JSON boolean or number; an enumeration
+// is its raw text; a map is a JSON object; a record or a list of records is its compact JSON
+// text inside a string ("null" for none); byte data is kept as byte data; an optional text
+// or byte value of none removes the key.
 #include "core/modes/ModeRules.h"
 #include "core/protocol/Protocol.h"
 #include "core/protocol/SessionTypes.h"
@@ -20,129 +25,200 @@
 #include <QUrl>
 
 #include <optional>
+#include <type_traits>
 
-// The keys, as stored in defaults.json.
-namespace SettingsKey {
-inline constexpr char serverURL[] = "serverURL";
-inline constexpr char onboardingDone[] = "onboardingDone";
-inline constexpr char polishEnabled[] = "polishEnabled";
-inline constexpr char shortcutBindings[] = "shortcutBindings";
-inline constexpr char commandShortcut[] = "commandShortcut";
-inline constexpr char autoModeEnabled[] = "autoModeEnabled";
-inline constexpr char manualMode[] = "manualMode";
-inline constexpr char appModeOverrides[] = "appModeOverrides";
-inline constexpr char showOverlay[] = "showOverlay";
-inline constexpr char duckMedia[] = "duckMedia";
-inline constexpr char dictationLanguage[] = "dictationLanguage";
-inline constexpr char inputDeviceUID[] = "inputDeviceUID";
-inline constexpr char duckRatio[] = "duckRatio";
-inline constexpr char diagnosticRecording[] = "diagnosticRecording";
-inline constexpr char maxToggleSeconds[] = "maxToggleSeconds";
-inline constexpr char keepHistory[] = "keepHistory";
-inline constexpr char revertShortcut[] = "revertShortcut";
-inline constexpr char enterCommandEnabled[] = "enterCommandEnabled";
-inline constexpr char userVocab[] = "userVocab";
-// project vocabulary and suggestions
-inline constexpr char projectVocabAuto[] = "projectVocabAuto";
-inline constexpr char projectVocabAgent[] = "projectVocabAgent";
-inline constexpr char projectVocabAgentConsented[] = "projectVocabAgentConsented";
-inline constexpr char vocabSuggestEnabled[] = "vocabSuggestEnabled";
-// agent hand-off
-inline constexpr char handoffEnabled[] = "handoffEnabled";
-inline constexpr char handoffBypass[] = "handoffBypass";
-inline constexpr char handoffModel[] = "handoffModel";
-inline constexpr char handoffAllowedTools[] = "handoffAllowedTools";
-// written by their own subsystems
-inline constexpr char duckPendingRestore[] = "duckPendingRestore";
-inline constexpr char usageTypedChars[] = "usage.typedChars";
-} // namespace SettingsKey
+namespace Settings {
 
-struct Settings
+// What a key reads as when the store holds nothing it can use: a function makes a default
+// afresh on each read (new ids, the system's languages); without one it is the type's empty
+// value (an empty list or map).
+template <typename T> class Fallback
 {
-    // The comment beside a getter is its default. "serverURL" is set from outside only; a
-    // string that parses as a URL, else defaultServerURL.
-    static QUrl defaultServerURL();
-    static QUrl serverURL();
-    static bool usesDefaultServer();
+public:
+    constexpr Fallback() = default;
+    constexpr Fallback(T (*make)())
+        : m_make(make)
+    {}
+    T operator()() const { return m_make ? m_make() : T(); }
 
-    static bool onboardingDone(); // false
-    static void setOnboardingDone(bool value);
-    static bool polishEnabled(); // true
-    static void setPolishEnabled(bool value);
-    static PolishMode polishMode(); // minimal while polish is on, else off
-
-    // JSON text of a list of bindings; a stored "[]" is an empty list.
-    static QList<ShortcutBinding> shortcutBindings(); // ShortcutBinding::defaults()
-    static void setShortcutBindings(const QList<ShortcutBinding>& value);
-    // JSON text of one binding, or "null" for none.
-    static std::optional<ShortcutBinding> commandShortcut(); // ShortcutBinding::defaultCommand()
-    static void setCommandShortcut(const std::optional<ShortcutBinding>& value);
-
-    static bool autoModeEnabled(); // true
-    static void setAutoModeEnabled(bool value);
-    static DictationMode manualMode(); // dev ("daily" exactly is daily)
-    static void setManualMode(DictationMode value);
-    // Empty unless every value is a string; values that are no mode are dropped.
-    static QMap<QString, DictationMode> appModeOverrides();
-    static void setAppModeOverrides(const QMap<QString, DictationMode>& value);
-    static ModeSettings modeSettings();
-    static void setModeSettings(const ModeSettings& value);
-
-    static bool showOverlay(); // true
-    static void setShowOverlay(bool value);
-    static bool duckMedia(); // true
-    static void setDuckMedia(bool value);
-    // "ko" or "ja" exactly; else the default for the system's preferred languages.
-    static DictationLanguage dictationLanguage();
-    static void setDictationLanguage(DictationLanguage value);
-    // None means the system's default input device; writing none removes the key.
-    static std::optional<QString> inputDeviceUID();
-    static void setInputDeviceUID(const std::optional<QString>& value);
-    // Set from outside only. A number of 0 or more; anything else (a string, a negative
-    // number) reads as the default rather than as 0, which would mute the output.
-    static double duckRatio(); // 0.2
-    static void setDuckRatio(double value);
-    static bool diagnosticRecording(); // false
-    static void setDiagnosticRecording(bool value);
-    static constexpr double defaultMaxToggleSeconds = 120;
-    static double maxToggleSeconds(); // the stored number when above 0, else 120
-    static void setMaxToggleSeconds(double value);
-
-    static bool keepHistory(); // true
-    static void setKeepHistory(bool value);
-    // JSON text of one shortcut, or "null" for none.
-    static Shortcut defaultRevertShortcut(); // ⌃⌥⌘Z
-    static std::optional<Shortcut> revertShortcut();
-    static void setRevertShortcut(const std::optional<Shortcut>& value);
-    static bool enterCommandEnabled(); // false
-    static void setEnterCommandEnabled(bool value);
-    // JSON text of a list of entries; empty when absent or undecodable.
-    static QList<UserVocabEntry> userVocab();
-    static void setUserVocab(const QList<UserVocabEntry>& value);
-
-    static bool projectVocabAuto(); // true
-    static void setProjectVocabAuto(bool value);
-    static bool projectVocabAgent(); // false
-    static void setProjectVocabAgent(bool value);
-    static bool projectVocabAgentConsented(); // false
-    static void setProjectVocabAgentConsented(bool value);
-    static bool vocabSuggestEnabled(); // true
-    static void setVocabSuggestEnabled(bool value);
-
-    static bool handoffEnabled(); // false
-    static void setHandoffEnabled(bool value);
-    static bool handoffBypass(); // false
-    static void setHandoffBypass(bool value);
-    // Set from outside only: trimmed of blanks (not line breaks); "opus" when absent or blank.
-    static QString handoffModel();
-    // Set from outside only: the stored string untouched; none when absent.
-    static std::optional<QString> handoffAllowedTools();
-
-    // The volume to put back after a crash while ducked: data holding compact JSON; none
-    // when absent or not data. Writing none removes the key.
-    static std::optional<QByteArray> duckPendingRestore();
-    static void setDuckPendingRestore(const std::optional<QByteArray>& value);
-    // Inserted characters per day ("%04d-%02d-%02d"); empty unless every value is an integer.
-    static QMap<QString, qint64> usageTypedChars();
-    static void setUsageTypedChars(const QMap<QString, qint64>& value);
+private:
+    T (*m_make)() = nullptr;
 };
+
+// A Boolean, a number or an enumeration: a constant, or a function.
+template <typename T>
+requires std::is_scalar_v<T>
+class Fallback<T>
+{
+public:
+    constexpr Fallback(T value)
+        : m_value(value)
+    {}
+    constexpr Fallback(T (*make)())
+        : m_make(make)
+    {}
+    constexpr T operator()() const { return m_make ? m_make() : m_value; }
+
+private:
+    T m_value{};
+    T (*m_make)() = nullptr;
+};
+
+// An optional value: none, or a value a function makes.
+template <typename T> class Fallback<std::optional<T>>
+{
+public:
+    constexpr Fallback(std::nullopt_t) {}
+    constexpr Fallback(T (*make)())
+        : m_make(make)
+    {}
+    std::optional<T> operator()() const
+    {
+        return m_make ? std::optional<T>(m_make()) : std::nullopt;
+    }
+
+private:
+    T (*m_make)() = nullptr;
+};
+
+// A text: a Latin-1 constant.
+template <> class Fallback<QString>
+{
+public:
+    constexpr Fallback(const char* latin1)
+        : m_text(latin1)
+    {}
+    QString operator()() const { return QString::fromLatin1(m_text); }
+
+private:
+    const char* m_text;
+};
+
+// The reading rules. Each reads its key from the store and answers the stored value by its
+// rule, or the fallback; a key without a rule of its own is a Boolean and reads by `flag`.
+namespace Read {
+// A JSON boolean, or a number (non-zero is true).
+bool flag(const char* name, const Fallback<bool>& fallback);
+// A string that parses as a URL (strictly) and is not empty.
+QUrl serverURL(const char* name, const Fallback<QUrl>& fallback);
+// The JSON text of a list of bindings; a stored "[]" is an empty list, and one element that
+// does not decode spoils the whole list.
+QList<ShortcutBinding> shortcutBindings(const char* name,
+                                        const Fallback<QList<ShortcutBinding>>& fallback);
+// The JSON text of one binding; a stored "null" is none.
+std::optional<ShortcutBinding>
+commandShortcut(const char* name, const Fallback<std::optional<ShortcutBinding>>& fallback);
+// The raw text of a mode, exactly ("daily", "dev").
+DictationMode manualMode(const char* name, const Fallback<DictationMode>& fallback);
+// An object of strings: values that are no mode are dropped; one value that is no string
+// makes the whole map read as the fallback.
+QMap<QString, DictationMode>
+appModeOverrides(const char* name, const Fallback<QMap<QString, DictationMode>>& fallback);
+// The raw text of a language, exactly ("ko", "ja").
+DictationLanguage dictationLanguage(const char* name, const Fallback<DictationLanguage>& fallback);
+// Any string, untouched.
+std::optional<QString> text(const char* name, const Fallback<std::optional<QString>>& fallback);
+// A number of 0 or more; anything else (a string, a negative number) reads as the fallback
+// rather than as 0, which would mute the output.
+double duckRatio(const char* name, const Fallback<double>& fallback);
+// A number above 0.
+double maxToggleSeconds(const char* name, const Fallback<double>& fallback);
+// The JSON text of one shortcut; a stored "null" is none.
+std::optional<Shortcut> revertShortcut(const char* name,
+                                       const Fallback<std::optional<Shortcut>>& fallback);
+// The JSON text of a list of entries; one element that does not decode spoils the list.
+QList<UserVocabEntry> userVocab(const char* name, const Fallback<QList<UserVocabEntry>>& fallback);
+// A string trimmed of blanks (tabs and Unicode space separators, not line breaks); a blank
+// one reads as the fallback.
+QString handoffModel(const char* name, const Fallback<QString>& fallback);
+// Byte data; anything else reads as the fallback.
+std::optional<QByteArray> byteData(const char* name,
+                                   const Fallback<std::optional<QByteArray>>& fallback);
+// An object of integers (3 and 3.0, not 3.5); one value that is none makes the whole map
+// read as the fallback.
+QMap<QString, qint64> integerMap(const char* name, const Fallback<QMap<QString, qint64>>& fallback);
+} // namespace Read
+
+// The stored form of each type a key has.
+namespace Write {
+void value(const char* name, bool value);
+void value(const char* name, double value);
+void value(const char* name, DictationMode value);
+void value(const char* name, DictationLanguage value);
+void value(const char* name, const std::optional<QString>& value);
+void value(const char* name, const QList<ShortcutBinding>& value);
+void value(const char* name, const std::optional<ShortcutBinding>& value);
+void value(const char* name, const QMap<QString, DictationMode>& value);
+void value(const char* name, const std::optional<Shortcut>& value);
+void value(const char* name, const QList<UserVocabEntry>& value);
+void value(const char* name, const std::optional<QByteArray>& value);
+void value(const char* name, const QMap<QString, qint64>& value);
+} // namespace Write
+
+// One key of defaults.json: its name, its type, its default and its reading rule.
+template <typename T, bool settable = true> struct Key
+{
+    using Value = T;
+    using Reader = T (*)(const char* name, const Fallback<T>& fallback);
+
+    const char* name;
+    Fallback<T> fallback;
+    Reader read = Read::flag;
+
+    T get() const { return read(name, fallback); }
+    void set(const T& value) const requires settable { Write::value(name, value); }
+};
+// A key set from outside only (by a hand edit of the file, by a test): the application never
+// writes it, so it has no setter.
+template <typename T> using ReadOnlyKey = Key<T, false>;
+
+QUrl defaultServerURL();
+// The default for the system's preferred languages.
+DictationLanguage systemDictationLanguage();
+Shortcut defaultRevertShortcut(); // ⌃⌥⌘Z
+
+// Every key, with its default and, where it has one, its reading rule.
+// clang-format off
+//               type                                  key                         name in the file                default                          reading rule
+inline constexpr ReadOnlyKey<QUrl>                     serverURL                  {"serverURL",                    defaultServerURL,                Read::serverURL};
+inline constexpr Key<bool>                             onboardingDone             {"onboardingDone",               false};
+inline constexpr Key<bool>                             polishEnabled              {"polishEnabled",                true};
+inline constexpr Key<QList<ShortcutBinding>>           shortcutBindings           {"shortcutBindings",             ShortcutBinding::defaults,       Read::shortcutBindings};
+inline constexpr Key<std::optional<ShortcutBinding>>   commandShortcut            {"commandShortcut",              ShortcutBinding::defaultCommand, Read::commandShortcut};
+inline constexpr Key<bool>                             autoModeEnabled            {"autoModeEnabled",              true};
+inline constexpr Key<DictationMode>                    manualMode                 {"manualMode",                   DictationMode::dev,              Read::manualMode};
+inline constexpr Key<QMap<QString, DictationMode>>     appModeOverrides           {"appModeOverrides",             {},                              Read::appModeOverrides};
+inline constexpr Key<bool>                             showOverlay                {"showOverlay",                  true};
+inline constexpr Key<bool>                             duckMedia                  {"duckMedia",                    true};
+inline constexpr Key<DictationLanguage>                dictationLanguage          {"dictationLanguage",            systemDictationLanguage,         Read::dictationLanguage};
+inline constexpr Key<std::optional<QString>>           inputDeviceUID             {"inputDeviceUID",               std::nullopt,                    Read::text};
+inline constexpr Key<double>                           duckRatio                  {"duckRatio",                    0.2,                             Read::duckRatio};
+inline constexpr Key<bool>                             diagnosticRecording        {"diagnosticRecording",          false};
+inline constexpr Key<double>                           maxToggleSeconds           {"maxToggleSeconds",             120.0,                           Read::maxToggleSeconds};
+inline constexpr Key<bool>                             keepHistory                {"keepHistory",                  true};
+inline constexpr Key<std::optional<Shortcut>>          revertShortcut             {"revertShortcut",               defaultRevertShortcut,           Read::revertShortcut};
+inline constexpr Key<bool>                             enterCommandEnabled        {"enterCommandEnabled",          false};
+inline constexpr Key<QList<UserVocabEntry>>            userVocab                  {"userVocab",                    {},                              Read::userVocab};
+// project vocabulary and suggestions
+inline constexpr Key<bool>                             projectVocabAuto           {"projectVocabAuto",             true};
+inline constexpr Key<bool>                             projectVocabAgent          {"projectVocabAgent",            false};
+inline constexpr Key<bool>                             projectVocabAgentConsented {"projectVocabAgentConsented",   false};
+inline constexpr Key<bool>                             vocabSuggestEnabled        {"vocabSuggestEnabled",          true};
+// agent hand-off
+inline constexpr Key<bool>                             handoffEnabled             {"handoffEnabled",               false};
+inline constexpr Key<bool>                             handoffBypass              {"handoffBypass",                false};
+inline constexpr ReadOnlyKey<QString>                  handoffModel               {"handoffModel",                 "opus",                          Read::handoffModel};
+inline constexpr ReadOnlyKey<std::optional<QString>>   handoffAllowedTools        {"handoffAllowedTools",          std::nullopt,                    Read::text};
+// written by their own subsystems: the volume to put back after a crash while ducked (compact
+// JSON), and the inserted characters per day ("%04d-%02d-%02d")
+inline constexpr Key<std::optional<QByteArray>>        duckPendingRestore         {"duckPendingRestore",           std::nullopt,                    Read::byteData};
+inline constexpr Key<QMap<QString, qint64>>            usageTypedChars            {"usage.typedChars",             {},                              Read::integerMap};
+// clang-format on
+
+// Values made of keys.
+bool usesDefaultServer();
+PolishMode polishMode(); // minimal while polish is on, else off
+ModeSettings modeSettings();
+void setModeSettings(const ModeSettings& value);
+
+} // namespace Settings

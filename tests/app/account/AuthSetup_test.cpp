@@ -28,7 +28,7 @@ const bool configHomeSet = [] {
 
 void setServer(const std::optional<QUrl>& url)
 {
-    const QString key = QString::fromLatin1(SettingsKey::serverURL);
+    const QString key = QString::fromLatin1(Settings::serverURL.name);
     if (url)
         ASSERT_FALSE(DefaultsStore::standard().setValue(key, url->toString()));
     else

@@ -44,9 +44,9 @@ struct EndToEnd : ::testing::Test
         for (const char* s : {"x11", "dbus", "atspi", "pulse"})
             OMBRIX_REQUIRE_SERVICE(s);
         ASSERT_TRUE(gateway.listen());
-        DefaultsStore::standard().setValue(SettingsKey::serverURL, gateway.url().toString());
-        Settings::setShortcutBindings({toggleF8, holdCtrlR});
-        Settings::setShowOverlay(false); // the pill has its own tests; keep the screen quiet
+        DefaultsStore::standard().setValue(Settings::serverURL.name, gateway.url().toString());
+        Settings::shortcutBindings.set({toggleF8, holdCtrlR});
+        Settings::showOverlay.set(false); // the pill has its own tests; keep the screen quiet
 
         ASSERT_TRUE(field.start());
         ASSERT_TRUE(field.set(QStringLiteral("line"), QString()));

@@ -110,9 +110,9 @@ protected:
     void SetUp() override
     {
         OMBRIX_REQUIRE_SERVICE("pulse");
-        Settings::setInputDeviceUID(std::nullopt);
+        Settings::inputDeviceUID.set(std::nullopt);
     }
-    void TearDown() override { Settings::setInputDeviceUID(std::nullopt); }
+    void TearDown() override { Settings::inputDeviceUID.set(std::nullopt); }
 
     PulseAudioDevices devices;
     Frames received;
@@ -178,7 +178,7 @@ TEST_F(AudioCapturePulse, UsesTheChosenMicrophoneAndFallsBackWhenItIsUnplugged)
     pulsetest::Module usb(
         pulsetest::extraMicrophone(QStringLiteral("ombrix_usb2"), QStringLiteral("USB Two")));
     ASSERT_TRUE(usb.loaded());
-    Settings::setInputDeviceUID(QStringLiteral("ombrix_usb2"));
+    Settings::inputDeviceUID.set(QStringLiteral("ombrix_usb2"));
 
     ASSERT_EQ(capture.start(), std::nullopt);
     ASSERT_TRUE(testenv::waitFor([&] { return received.count() > 0; }, 10000));
@@ -201,7 +201,7 @@ TEST_F(AudioCapturePulse, AMicrophoneUnpluggedWhileRecordingDoesNotEndTheRecordi
     pulsetest::Module usb(
         pulsetest::extraMicrophone(QStringLiteral("ombrix_usb3"), QStringLiteral("USB Three")));
     ASSERT_TRUE(usb.loaded());
-    Settings::setInputDeviceUID(QStringLiteral("ombrix_usb3"));
+    Settings::inputDeviceUID.set(QStringLiteral("ombrix_usb3"));
     ASSERT_EQ(capture.start(), std::nullopt);
     ASSERT_TRUE(testenv::waitFor([&] { return received.count() > 0; }, 10000));
     usb.unload();

@@ -61,7 +61,7 @@ protected:
         input.formats = {{"alsa_input.usb-mic", stereo48k},
                          {"alsa_input.pci-builtin", stereo48k},
                          {"", stereo48k}};
-        Settings::setInputDeviceUID(std::nullopt);
+        Settings::inputDeviceUID.set(std::nullopt);
         capture.setOnChunk([this](const QByteArray& chunk) {
             QMutexLocker lock(&received.mutex);
             received.sizes.push_back(chunk.size());
@@ -224,7 +224,7 @@ TEST_F(AudioCaptureTest, UsesTheChosenMicrophoneOrElseTheDefault)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Settings::setInputDeviceUID(c.chosen);
+        Settings::inputDeviceUID.set(c.chosen);
         devices.defaultName = c.defaultName;
         ASSERT_EQ(capture.start(), std::nullopt);
         EXPECT_EQ(input.starts.back().device, c.used);

@@ -54,8 +54,8 @@ struct DesktopHistory : ::testing::Test
     {
         OMBRIX_REQUIRE_SERVICE("x11");
         OMBRIX_REQUIRE_SERVICE("atspi");
-        Settings::setKeepHistory(true);
-        DefaultsStore::standard().remove(QLatin1String(SettingsKey::revertShortcut));
+        Settings::keepHistory.set(true);
+        DefaultsStore::standard().remove(QLatin1String(Settings::revertShortcut.name));
         ASSERT_TRUE(peer.start());
         frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
         inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);

@@ -116,8 +116,8 @@ struct History : ::testing::Test
 
     void SetUp() override
     {
-        Settings::setKeepHistory(true);
-        DefaultsStore::standard().remove(QLatin1String(SettingsKey::revertShortcut));
+        Settings::keepHistory.set(true);
+        DefaultsStore::standard().remove(QLatin1String(Settings::revertShortcut.name));
         reset();
     }
 
@@ -364,7 +364,7 @@ TEST_F(History, AFailedSaveKeepsTheRowsAndTheNextSaveWritesThemAll)
 TEST_F(History, KeepingOffAtLaunchDeletesTheFileAndTheMenuIsEmpty)
 {
     writeFile(file, fileOf({row(1)}));
-    Settings::setKeepHistory(false);
+    Settings::keepHistory.set(false);
     make();
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(history->history().entries().isEmpty());
@@ -392,7 +392,7 @@ TEST_F(History, SwitchingKeepingOffAndOnAgain)
     QObject::connect(history.get(), &HistoryController::historyChanged, [&] { ++changes; });
 
     history->setKeepHistory(false);
-    EXPECT_FALSE(Settings::keepHistory());
+    EXPECT_FALSE(Settings::keepHistory.get());
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_EQ(history->history().entries().size(), 1);
     EXPECT_EQ(history->history().entries().first().text, u"4");
@@ -402,7 +402,7 @@ TEST_F(History, SwitchingKeepingOffAndOnAgain)
     EXPECT_FALSE(QFileInfo::exists(file));
 
     history->setKeepHistory(true);
-    EXPECT_TRUE(Settings::keepHistory());
+    EXPECT_TRUE(Settings::keepHistory.get());
     EXPECT_EQ(InsertionHistory::entries(readFile(file)), history->history().entries());
     EXPECT_EQ(history->history().entries().size(), 1);
     EXPECT_EQ(changes, 3);

@@ -58,13 +58,13 @@ protected:
         QDir(home.path()).removeRecursively();
         ASSERT_TRUE(peer.listen());
         setServer(peer.url());
-        Settings::setShortcutBindings({holdBinding(), toggleBinding()});
+        Settings::shortcutBindings.set({holdBinding(), toggleBinding()});
         accessibility.caretAfter(QStringLiteral("Start."));
     }
 
     static void setServer(const QUrl& url)
     {
-        DefaultsStore::standard().setValue(SettingsKey::serverURL, url.toString());
+        DefaultsStore::standard().setValue(Settings::serverURL.name, url.toString());
     }
 
     std::unique_ptr<AppDelegate> make()
@@ -322,7 +322,7 @@ TEST_F(DelegateTest, StartRefusalsLeaveNothingRunning)
 {
     {
         SCOPED_TRACE("default server without a sign-in");
-        DefaultsStore::standard().remove(SettingsKey::serverURL);
+        DefaultsStore::standard().remove(Settings::serverURL.name);
         auto d = make();
         ASSERT_TRUE(d->needsSignIn());
         d->handle(Action::start(holdBinding(), SessionKind::dictation));
@@ -421,7 +421,7 @@ TEST_F(DelegateTest, RawFallbackShowsItsNoticeOnlyWithTheOverlayOn)
 {
     for (bool showOverlay : {true, false}) {
         SCOPED_TRACE(showOverlay);
-        Settings::setShowOverlay(showOverlay);
+        Settings::showOverlay.set(showOverlay);
         overlay.calls.clear();
         answer({Step::awaitType("stop"),
                 Step::text(R"({"type":"final","text":"a","raw":"a","reason":"timeout"})"),
@@ -527,7 +527,7 @@ TEST_F(SignedInTest, LateRefreshLeavesANewerRecordingAlone)
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
 {
-    Settings::setMaxToggleSeconds(0.2);
+    Settings::maxToggleSeconds.set(0.2);
     answer({Step::silence()});
     auto d = make();
     ASSERT_TRUE(d->hotkey().isRunning());
@@ -546,7 +546,7 @@ TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
     auto d = make();
     const ShortcutBinding f9{QUuid::createUuid(), Shortcut(101, {}), TriggerMode::toggle};
     d->settingsWindow().store.save({f9}, std::nullopt, 60);
-    EXPECT_EQ(Settings::shortcutBindings(), QList{f9});
+    EXPECT_EQ(Settings::shortcutBindings.get(), QList{f9});
     const auto press = [&](double at) {
         keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, 101, false, ModifierKeys(), at});
         keyMonitor.feed({KeyMonitor::Event::Kind::keyUp, 101, false, ModifierKeys(), at + 0.05});
@@ -660,7 +660,7 @@ TEST_F(DelegateTest, ModeItemsFollowTheLastOtherApplication)
     for (QAction* a : d->statusMenu()->actions())
         if (a->data() == QStringLiteral("daily"))
             a->trigger();
-    EXPECT_EQ(Settings::appModeOverrides().value(editor.bundleID), DictationMode::daily);
+    EXPECT_EQ(Settings::appModeOverrides.get().value(editor.bundleID), DictationMode::daily);
 }
 
 TEST_F(DelegateTest, TrayIconFollowsTheStatus)
@@ -692,8 +692,8 @@ TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
     EXPECT_EQ(lines[3], "Server: " + peer.url().toString() + " (custom)");
     EXPECT_EQ(lines[4], "Signed in: no");
     EXPECT_EQ(lines[6], "Shortcut monitor: running");
-    EXPECT_EQ(lines[8],
-              "Command shortcut: " + Settings::commandShortcut()->shortcut.label(true) + " hold");
+    EXPECT_EQ(lines[8], "Command shortcut: " +
+                            Settings::commandShortcut.get()->shortcut.label(true) + " hold");
     EXPECT_EQ(lines[13], "Last result: -");
     EXPECT_EQ(lines[14], "Last error: dropped — x");
 }

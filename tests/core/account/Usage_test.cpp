@@ -173,16 +173,16 @@ protected:
         ASSERT_TRUE(configHomeSet);
         ASSERT_TRUE(DefaultsStore::standard().path().startsWith(configHome.path()));
         ASSERT_FALSE(
-            DefaultsStore::standard().remove(QString::fromLatin1(SettingsKey::usageTypedChars)));
+            DefaultsStore::standard().remove(QString::fromLatin1(Settings::usageTypedChars.name)));
     }
     static std::optional<QJsonValue> stored()
     {
-        return DefaultsStore::standard().value(QString::fromLatin1(SettingsKey::usageTypedChars));
+        return DefaultsStore::standard().value(QString::fromLatin1(Settings::usageTypedChars.name));
     }
     static void store(const char* json)
     {
         ASSERT_FALSE(DefaultsStore::standard().setValue(
-            QString::fromLatin1(SettingsKey::usageTypedChars), value(json)));
+            QString::fromLatin1(Settings::usageTypedChars.name), value(json)));
     }
 };
 
