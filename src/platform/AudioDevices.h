@@ -2,20 +2,25 @@
 // Audio devices of the sound server: the capture devices a user can record from, the
 // default one, and how each is attached. A device's persistent identity is its server
 // name; its index is valid only while the server runs.
+#include "core/common/RawText.h"
+
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-// How a device is attached to the machine.
+// How a device is attached to the machine: the raw texts are the sound server's bus names.
+// A bus text not in the table (or none, as for virtual devices) reads as unknown:
+// fromRaw<AudioTransport>(bus).value_or(AudioTransport::unknown).
 enum class AudioTransport { unknown, usb, bluetooth, pci, firewire };
-
-namespace AudioTransports {
-QString toRaw(AudioTransport transport);
-// The transport for a raw bus text; anything unknown (or none, as for virtual devices)
-// reads as unknown.
-AudioTransport fromRaw(const QString& raw);
-} // namespace AudioTransports
+template <>
+inline constexpr auto rawTexts<AudioTransport> = std::to_array<RawText<AudioTransport>>({
+    {AudioTransport::unknown, "unknown"},
+    {AudioTransport::usb, "usb"},
+    {AudioTransport::bluetooth, "bluetooth"},
+    {AudioTransport::pci, "pci"},
+    {AudioTransport::firewire, "firewire"},
+});
 
 struct AudioDevice
 {

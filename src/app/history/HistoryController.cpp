@@ -49,7 +49,7 @@ bool isEmptyArray(const QByteArray& bytes)
 QString describe(const LastInsertionRule::Decision& decision)
 {
     if (const auto* refuse = std::get_if<LastInsertionRule::Decision::Refuse>(&decision.value))
-        return LastInsertionRule::name(refuse->reason);
+        return toRaw(refuse->reason);
     const auto& replace = std::get<LastInsertionRule::Decision::Replace>(decision.value);
     return QStringLiteral("replace(location: %1, length: %2)")
         .arg(replace.location)
@@ -443,8 +443,7 @@ bool HistoryController::restore(const LastInsertion& deleted, qsizetype location
     const auto refusal =
         LastInsertionRule::canRestore(deleted, location, at, s.frontPID, s.selection);
     if (refusal) {
-        qCInfo(logHistory, "지운 글을 되살리지 않음: %s",
-               qUtf8Printable(LastInsertionRule::name(*refusal)));
+        qCInfo(logHistory, "지운 글을 되살리지 않음: %s", qUtf8Printable(toRaw(*refusal)));
         return false;
     }
     inserter->paste(deleted.inserted());

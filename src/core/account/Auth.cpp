@@ -12,37 +12,9 @@
 
 // ---- Providers ----
 
-namespace {
-struct ProviderRaw
-{
-    AuthProvider provider;
-    const char16_t* raw;
-};
-constexpr ProviderRaw providerTable[] = {
-    {AuthProvider::apple, u"apple"},
-    {AuthProvider::google, u"google"},
-};
-} // namespace
-
-QString toRaw(AuthProvider provider)
-{
-    for (const auto& row : providerTable)
-        if (row.provider == provider)
-            return QString::fromUtf16(row.raw);
-    return {};
-}
-
-std::optional<AuthProvider> authProviderFromRaw(QStringView raw)
-{
-    for (const auto& row : providerTable)
-        if (raw == QStringView(row.raw))
-            return row.provider;
-    return std::nullopt;
-}
-
 const std::array<AuthProvider, 2>& allAuthProviders()
 {
-    static const std::array<AuthProvider, 2> all{AuthProvider::apple, AuthProvider::google};
+    static constexpr std::array<AuthProvider, 2> all = rawValues<AuthProvider>();
     return all;
 }
 

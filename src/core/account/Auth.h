@@ -3,6 +3,8 @@
 // constants, the API base derived from the dictation URL, the callback reader, PKCE, the
 // token set with its stored JSON form, the service's token and error bodies, and the error
 // of every account operation. Everything here is a value or a pure function.
+#include "core/common/RawText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -20,9 +22,11 @@
 // ---- Providers ----
 
 enum class AuthProvider { apple, google };
-
-QString toRaw(AuthProvider provider);
-std::optional<AuthProvider> authProviderFromRaw(QStringView raw);
+template <>
+inline constexpr auto rawTexts<AuthProvider> = std::to_array<RawText<AuthProvider>>({
+    {AuthProvider::apple, "apple"},
+    {AuthProvider::google, "google"},
+});
 // Every provider, in the order the sign-in buttons show them.
 const std::array<AuthProvider, 2>& allAuthProviders();
 

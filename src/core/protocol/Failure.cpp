@@ -2,65 +2,10 @@
 
 #include "core/protocol/DictationSession.h"
 
-namespace {
-
-struct Raw
-{
-    Failure failure;
-    const char* raw;
-};
-
-constexpr Raw raws[] = {
-    {Failure::offline, "offline"},
-    {Failure::unreachable, "unreachable"},
-    {Failure::dropped, "dropped"},
-    {Failure::failed, "failed"},
-    {Failure::empty, "empty"},
-    {Failure::outdated, "outdated"},
-    {Failure::signIn, "signIn"},
-    {Failure::signInExpired, "signInExpired"},
-    {Failure::micOff, "micOff"},
-    {Failure::micAskAgain, "micAskAgain"},
-    {Failure::micUnavailable, "micUnavailable"},
-    {Failure::secureInput, "secureInput"},
-    {Failure::axOff, "axOff"},
-    {Failure::loginFailed, "loginFailed"},
-    {Failure::deleteFailed, "deleteFailed"},
-};
-
-} // namespace
-
 const std::array<Failure, 15>& allFailures()
 {
-    static const std::array<Failure, 15> all = [] {
-        std::array<Failure, 15> a{};
-        static_assert(std::size(raws) == 15);
-        for (size_t i = 0; i < a.size(); ++i) {
-            a[i] = raws[i].failure;
-        }
-        return a;
-    }();
+    static constexpr std::array<Failure, 15> all = rawValues<Failure>();
     return all;
-}
-
-QString toRaw(Failure failure)
-{
-    for (const Raw& r : raws) {
-        if (r.failure == failure) {
-            return QLatin1String(r.raw);
-        }
-    }
-    return QString();
-}
-
-template <> std::optional<Failure> fromRaw<Failure>(QStringView raw)
-{
-    for (const Raw& r : raws) {
-        if (raw == QLatin1String(r.raw)) {
-            return r.failure;
-        }
-    }
-    return std::nullopt;
 }
 
 Failure failureFromServerCode(const QString& code)

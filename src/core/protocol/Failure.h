@@ -27,11 +27,27 @@ enum class Failure {
     deleteFailed,   // deleting the account failed
 };
 
+template <>
+inline constexpr auto rawTexts<Failure> = std::to_array<RawText<Failure>>({
+    {Failure::offline, "offline"},
+    {Failure::unreachable, "unreachable"},
+    {Failure::dropped, "dropped"},
+    {Failure::failed, "failed"},
+    {Failure::empty, "empty"},
+    {Failure::outdated, "outdated"},
+    {Failure::signIn, "signIn"},
+    {Failure::signInExpired, "signInExpired"},
+    {Failure::micOff, "micOff"},
+    {Failure::micAskAgain, "micAskAgain"},
+    {Failure::micUnavailable, "micUnavailable"},
+    {Failure::secureInput, "secureInput"},
+    {Failure::axOff, "axOff"},
+    {Failure::loginFailed, "loginFailed"},
+    {Failure::deleteFailed, "deleteFailed"},
+});
+
 // Every case, in declaration order.
 const std::array<Failure, 15>& allFailures();
-
-QString toRaw(Failure failure);
-template <> std::optional<Failure> fromRaw<Failure>(QStringView raw); // exact, case-sensitive
 
 // The failure for the code of a gateway "error" frame, compared exactly.
 Failure failureFromServerCode(const QString& code);

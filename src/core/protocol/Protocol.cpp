@@ -7,46 +7,6 @@
 
 #include <cmath>
 
-QString toRaw(PolishMode polish)
-{
-    switch (polish) {
-    case PolishMode::minimal:
-        return QStringLiteral("minimal");
-    case PolishMode::off:
-        return QStringLiteral("off");
-    }
-    return {};
-}
-
-template <> std::optional<PolishMode> fromRaw<PolishMode>(QStringView raw)
-{
-    for (PolishMode polish : {PolishMode::minimal, PolishMode::off}) {
-        if (raw == toRaw(polish))
-            return polish;
-    }
-    return std::nullopt;
-}
-
-QString toRaw(DictationLanguage lang)
-{
-    switch (lang) {
-    case DictationLanguage::ko:
-        return QStringLiteral("ko");
-    case DictationLanguage::ja:
-        return QStringLiteral("ja");
-    }
-    return {};
-}
-
-template <> std::optional<DictationLanguage> fromRaw<DictationLanguage>(QStringView raw)
-{
-    for (DictationLanguage lang : allDictationLanguages) {
-        if (raw == toRaw(lang))
-            return lang;
-    }
-    return std::nullopt;
-}
-
 DictationLanguage defaultDictationLanguage(const QStringList& preferredLanguages)
 {
     if (!preferredLanguages.isEmpty() && preferredLanguages.first().startsWith(u"ja"))

@@ -19,17 +19,23 @@ enum class PolishMode {
     minimal,
     off,
 };
-QString toRaw(PolishMode polish);
-template <> std::optional<PolishMode> fromRaw<PolishMode>(QStringView raw);
+template <>
+inline constexpr auto rawTexts<PolishMode> = std::to_array<RawText<PolishMode>>({
+    {PolishMode::minimal, "minimal"},
+    {PolishMode::off, "off"},
+});
 
 enum class DictationLanguage {
     ko, // Korean, the default
     ja, // Japanese
 };
-inline constexpr std::array<DictationLanguage, 2> allDictationLanguages{DictationLanguage::ko,
-                                                                        DictationLanguage::ja};
-QString toRaw(DictationLanguage lang);
-template <> std::optional<DictationLanguage> fromRaw<DictationLanguage>(QStringView raw);
+template <>
+inline constexpr auto rawTexts<DictationLanguage> = std::to_array<RawText<DictationLanguage>>({
+    {DictationLanguage::ko, "ko"},
+    {DictationLanguage::ja, "ja"},
+});
+inline constexpr std::array<DictationLanguage, 2> allDictationLanguages =
+    rawValues<DictationLanguage>();
 
 // ja when the most preferred language tag begins with "ja" (case-sensitive), else ko. Only
 // the first tag counts.

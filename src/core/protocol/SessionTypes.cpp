@@ -4,46 +4,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-QString toRaw(DictationMode mode)
-{
-    switch (mode) {
-    case DictationMode::dev:
-        return QStringLiteral("dev");
-    case DictationMode::daily:
-        return QStringLiteral("daily");
-    }
-    return {};
-}
-
-template <> std::optional<DictationMode> fromRaw<DictationMode>(QStringView raw)
-{
-    for (DictationMode mode : allDictationModes) {
-        if (raw == toRaw(mode))
-            return mode;
-    }
-    return std::nullopt;
-}
-
-QString toRaw(SessionKind kind)
-{
-    switch (kind) {
-    case SessionKind::dictation:
-        return QStringLiteral("dictation");
-    case SessionKind::command:
-        return QStringLiteral("command");
-    }
-    return {};
-}
-
-template <> std::optional<SessionKind> fromRaw<SessionKind>(QStringView raw)
-{
-    for (SessionKind kind : {SessionKind::dictation, SessionKind::command}) {
-        if (raw == toRaw(kind))
-            return kind;
-    }
-    return std::nullopt;
-}
-
 std::optional<UserVocabEntry> UserVocabEntry::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())

@@ -4,43 +4,12 @@
 
 namespace {
 
-struct ModeName
-{
-    TriggerMode mode;
-    const char* raw;
-};
-
-constexpr ModeName modeNames[] = {
-    {TriggerMode::hold, "hold"},
-    {TriggerMode::toggle, "toggle"},
-};
-
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 } // namespace
-
-QString toRaw(TriggerMode mode)
-{
-    for (const ModeName& n : modeNames) {
-        if (n.mode == mode) {
-            return QLatin1String(n.raw);
-        }
-    }
-    return QString();
-}
-
-template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw)
-{
-    for (const ModeName& n : modeNames) {
-        if (raw == QLatin1String(n.raw)) {
-            return n.mode;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<QUuid> uuidFromText(const QString& text)
 {

@@ -15,8 +15,11 @@ enum class TriggerMode {
     toggle, // "toggle": one press starts, the next press stops
 };
 
-QString toRaw(TriggerMode mode);
-template <> std::optional<TriggerMode> fromRaw<TriggerMode>(QStringView raw);
+template <>
+inline constexpr auto rawTexts<TriggerMode> = std::to_array<RawText<TriggerMode>>({
+    {TriggerMode::hold, "hold"},
+    {TriggerMode::toggle, "toggle"},
+});
 
 struct ShortcutBinding
 {

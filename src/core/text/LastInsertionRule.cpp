@@ -25,25 +25,6 @@ Decision refuse(Refusal reason)
 
 } // namespace
 
-QString name(Refusal refusal)
-{
-    switch (refusal) {
-    case Refusal::nothing:
-        return QStringLiteral("nothing");
-    case Refusal::expired:
-        return QStringLiteral("expired");
-    case Refusal::otherApp:
-        return QStringLiteral("otherApp");
-    case Refusal::unreadable:
-        return QStringLiteral("unreadable");
-    case Refusal::hasSelection:
-        return QStringLiteral("hasSelection");
-    case Refusal::mismatch:
-        return QStringLiteral("mismatch");
-    }
-    return QString();
-}
-
 std::optional<Refusal> usable(const std::optional<LastInsertion>& last, const QDateTime& now,
                               std::optional<qint32> frontPID)
 {

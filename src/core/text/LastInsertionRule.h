@@ -3,6 +3,7 @@
 // edit must never touch what the user typed, moved or selected since, nor another
 // application's text, so every rule checks the time window, the front application and
 // the focused element's caret and text.
+#include "core/common/RawText.h"
 #include "core/text/LastInsertion.h"
 
 #include <QDateTime>
@@ -27,8 +28,21 @@ enum class Refusal {
     mismatch,     // the text before the caret is not the insertion, or the caret moved
 };
 
-// The case name ("otherApp"), for log lines.
-QString name(Refusal refusal);
+} // namespace LastInsertionRule
+
+// The case names ("otherApp"), for log lines.
+template <>
+inline constexpr auto
+    rawTexts<LastInsertionRule::Refusal> = std::to_array<RawText<LastInsertionRule::Refusal>>({
+        {LastInsertionRule::Refusal::nothing, "nothing"},
+        {LastInsertionRule::Refusal::expired, "expired"},
+        {LastInsertionRule::Refusal::otherApp, "otherApp"},
+        {LastInsertionRule::Refusal::unreadable, "unreadable"},
+        {LastInsertionRule::Refusal::hasSelection, "hasSelection"},
+        {LastInsertionRule::Refusal::mismatch, "mismatch"},
+    });
+
+namespace LastInsertionRule {
 
 // A selection in the focused element, UTF-16 units; a caret has length 0.
 struct Selection

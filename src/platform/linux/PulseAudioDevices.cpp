@@ -30,7 +30,8 @@ void collectSource(pa_context*, const pa_source_info* info, int eol, void* userd
     device.index = info->index;
     device.name = QString::fromUtf8(info->name ? info->name : "");
     device.description = QString::fromUtf8(info->description ? info->description : "");
-    device.transport = AudioTransports::fromRaw(property(info->proplist, PA_PROP_DEVICE_BUS));
+    device.transport = fromRaw<AudioTransport>(property(info->proplist, PA_PROP_DEVICE_BUS))
+                           .value_or(AudioTransport::unknown);
     if (device.name.isEmpty() || device.description.isEmpty())
         return;
     static_cast<SourceList*>(userdata)->devices.push_back(std::move(device));

@@ -37,9 +37,9 @@ TEST(AuthProvider, RawTextsBothWays)
 {
     EXPECT_EQ(toRaw(AuthProvider::apple), u"apple");
     EXPECT_EQ(toRaw(AuthProvider::google), u"google");
-    EXPECT_EQ(authProviderFromRaw(u"google"), AuthProvider::google);
-    EXPECT_EQ(authProviderFromRaw(u"Google"), std::nullopt);
-    EXPECT_EQ(authProviderFromRaw(u""), std::nullopt);
+    EXPECT_EQ(fromRaw<AuthProvider>(u"google"), AuthProvider::google);
+    EXPECT_EQ(fromRaw<AuthProvider>(u"Google"), std::nullopt);
+    EXPECT_EQ(fromRaw<AuthProvider>(u""), std::nullopt);
     EXPECT_EQ(allAuthProviders()[0], AuthProvider::apple);
     EXPECT_EQ(allAuthProviders()[1], AuthProvider::google);
 }
