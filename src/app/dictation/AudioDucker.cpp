@@ -1,6 +1,7 @@
 #include "app/dictation/AudioDucker.h"
 
 #include "core/audio/Ducking.h"
+#include "core/common/JsonFields.h"
 #include "core/common/Log.h"
 #include "core/settings/DefaultsStore.h"
 
@@ -99,25 +100,24 @@ void AudioDucker::recoverIfNeeded()
     const auto data = m_store.data(key());
     if (!data)
         return;
-    const QJsonObject record = QJsonDocument::fromJson(*data).object();
-    const QJsonValue device = record.value(QStringLiteral("deviceID"));
-    const QJsonValue original = record.value(QStringLiteral("original"));
-    const QJsonValue ducked = record.value(QStringLiteral("ducked"));
-    if (!device.isString() || device.toString().isEmpty() || !original.isDouble() ||
-        !ducked.isDouble()) {
+    JsonFields record(QJsonDocument::fromJson(*data).object());
+    const QString device =
+        record.required<QString>(u"deviceID", [](const QString& id) { return !id.isEmpty(); });
+    const double original = record.required<double>(u"original");
+    const double ducked = record.required<double>(u"ducked");
+    if (!record.ok()) {
         qCInfo(logApp, "볼륨 복원 기록을 읽을 수 없습니다");
         return;
     }
     m_store.remove(key());
 
     const auto output = m_volume.defaultOutput();
-    if (!output || *output != device.toString())
+    if (!output || *output != device)
         return;
     const auto current = m_volume.volume(*output);
     if (!current)
         return;
-    const auto restored =
-        Ducking::restoreVolume(float(original.toDouble()), float(ducked.toDouble()), *current);
+    const auto restored = Ducking::restoreVolume(float(original), float(ducked), *current);
     if (restored)
         setVolume(*output, *restored, *restored);
 }

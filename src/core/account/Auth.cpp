@@ -1,10 +1,9 @@
 #include "core/account/Auth.h"
 
 #include "core/account/Epoch2001.h"
+#include "core/common/JsonFields.h"
 
 #include <QCryptographicHash>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <cerrno>
 #include <cmath>
@@ -316,81 +315,45 @@ QJsonObject AuthTokens::toJson() const
 
 namespace {
 
-// An optional string member: absent or null is none; any other type is a decoding error.
-bool optionalString(const QJsonObject& o, const QString& key, std::optional<QString>& out)
+// The numbers of the account service are finite (an out-of-range literal parses as infinity).
+bool finite(const double& number)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
-bool requiredString(const QJsonObject& o, const QString& key, QString& out)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
-// A JSON number that is finite (an out-of-range literal parses as infinity).
-bool requiredNumber(const QJsonObject& o, const QString& key, double& out)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return false;
-    out = v.toDouble();
-    return true;
-}
-
-std::optional<QJsonObject> parseObject(const QByteArray& body)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
+    return std::isfinite(number);
 }
 
 } // namespace
 
 std::optional<AuthTokens> AuthTokens::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    AuthTokens tokens{
+        fields.required<QString>(u"accessToken"),
+        fields.required<QString>(u"refreshToken"),
+        Epoch2001::fromSecondsSince2001(fields.required<double>(u"accessExpiresAt", finite)),
+        fields.required<QString>(u"userId"),
+        fields.optional<QString>(u"email"),
+    };
+    if (!fields.ok())
         return std::nullopt;
-    const QJsonObject o = value.toObject();
-    AuthTokens t;
-    double expiresAt = 0;
-    if (!requiredString(o, QStringLiteral("accessToken"), t.accessToken) ||
-        !requiredString(o, QStringLiteral("refreshToken"), t.refreshToken) ||
-        !requiredNumber(o, QStringLiteral("accessExpiresAt"), expiresAt) ||
-        !requiredString(o, QStringLiteral("userId"), t.userId) ||
-        !optionalString(o, QStringLiteral("email"), t.email))
-        return std::nullopt;
-    t.accessExpiresAt = Epoch2001::fromSecondsSince2001(expiresAt);
-    return t;
+    return tokens;
 }
 
 std::variant<TokenResponse, AuthError> TokenResponse::decode(const QByteArray& body)
 {
-    const auto o = parseObject(body);
+    const auto o = Json::parseObject(body);
     if (!o)
         return AuthError::invalidResponse();
-    TokenResponse r;
-    const QJsonValue user = o->value(QStringLiteral("user"));
-    if (!requiredString(*o, QStringLiteral("accessToken"), r.accessToken) ||
-        !requiredNumber(*o, QStringLiteral("accessExpiresIn"), r.accessExpiresIn) ||
-        !requiredString(*o, QStringLiteral("refreshToken"), r.refreshToken) || !user.isObject() ||
-        !requiredString(user.toObject(), QStringLiteral("id"), r.user.id) ||
-        !optionalString(user.toObject(), QStringLiteral("email"), r.user.email))
+    JsonFields fields(*o);
+    JsonFields user(fields.required<QJsonObject>(u"user"));
+    TokenResponse response{
+        fields.required<QString>(u"accessToken"),
+        fields.required<double>(u"accessExpiresIn", finite),
+        fields.required<QString>(u"refreshToken"),
+        {user.required<QString>(u"id"), user.optional<QString>(u"email")},
+    };
+    if (!fields.ok() || !user.ok())
         return AuthError::invalidResponse();
-    return r;
+    return response;
 }
 
 AuthTokens TokenResponse::tokens(const QDateTime& now) const
@@ -406,12 +369,12 @@ AuthTokens TokenResponse::tokens(const QDateTime& now) const
 
 std::optional<APIErrorBody> APIErrorBody::decode(const QByteArray& body)
 {
-    const auto o = parseObject(body);
+    const auto o = Json::parseObject(body);
     if (!o)
         return std::nullopt;
-    APIErrorBody e;
-    if (!requiredString(*o, QStringLiteral("error"), e.error) ||
-        !optionalString(*o, QStringLiteral("message"), e.message))
+    JsonFields fields(*o);
+    APIErrorBody error{fields.required<QString>(u"error"), fields.optional<QString>(u"message")};
+    if (!fields.ok())
         return std::nullopt;
-    return e;
+    return error;
 }

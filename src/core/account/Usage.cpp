@@ -1,12 +1,10 @@
 #include "core/account/Usage.h"
 
-#include "core/common/JsonInteger.h"
+#include "core/common/JsonFields.h"
 #include "core/settings/Settings.h"
 #include "core/text/Graphemes.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <cmath>
 #include <limits>
@@ -51,35 +49,30 @@ qint64 UsageStats::Period::minutes() const
 
 std::optional<UsageStats::Period> UsageStats::Period::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    const double seconds = fields.required<double>(u"seconds"); // an infinity included
+    const qint64 count = fields.required<qint64>(u"count");
+    if (!fields.ok())
         return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const QJsonValue seconds = o.value(QStringLiteral("seconds"));
-    const auto count = jsonInteger(o.value(QStringLiteral("count")));
-    if (!seconds.isDouble() || !count)
-        return std::nullopt;
-    return Period{seconds.toDouble(), *count};
+    return Period{seconds, count};
 }
 
 std::optional<UsageStats> UsageStats::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    const Period week = fields.required<Period>(u"week");
+    const Period month = fields.required<Period>(u"month");
+    if (!fields.ok())
         return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const auto week = Period::fromJson(o.value(QStringLiteral("week")));
-    const auto month = Period::fromJson(o.value(QStringLiteral("month")));
-    if (!week || !month)
-        return std::nullopt;
-    return UsageStats{*week, *month};
+    return UsageStats{week, month};
 }
 
 std::variant<MeResponse, AuthError> MeResponse::decode(const QByteArray& body)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto o = Json::parseObject(body);
+    if (!o)
         return AuthError::invalidResponse();
-    return MeResponse{UsageStats::fromJson(doc.object().value(QStringLiteral("stats")))};
+    return MeResponse{UsageStats::fromJson(o->value(QStringLiteral("stats")))};
 }
 
 // ---- Typed characters ----

@@ -1,5 +1,6 @@
 #include "core/history/InsertionHistory.h"
 
+#include "core/common/JsonFields.h"
 #include "core/common/Log.h"
 #include "core/text/Graphemes.h"
 
@@ -79,24 +80,20 @@ bool isLineBreak(QChar c)
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    const QString id = fields.required<QString>(kId);
+    const QString text = fields.required<QString>(kText);
+    const QString raw = fields.required<QString>(kRaw);
+    const bool polished = fields.required<bool>(kPolished);
+    const QString date = fields.required<QString>(kDate);
+    const bool inserted = fields.required<bool>(kInserted);
+    if (!fields.ok())
         return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const QJsonValue id = o.value(kId);
-    const QJsonValue text = o.value(kText);
-    const QJsonValue raw = o.value(kRaw);
-    const QJsonValue polished = o.value(kPolished);
-    const QJsonValue date = o.value(kDate);
-    const QJsonValue inserted = o.value(kInserted);
-    if (!id.isString() || !text.isString() || !raw.isString() || !polished.isBool() ||
-        !date.isString() || !inserted.isBool())
-        return std::nullopt;
-    const auto uuid = parseUuid(id.toString());
-    const auto when = parseDate(date.toString());
+    const auto uuid = parseUuid(id);
+    const auto when = parseDate(date);
     if (!uuid || !when)
         return std::nullopt;
-    return HistoryEntry{*uuid, text.toString(),  raw.toString(), polished.toBool(),
-                        *when, inserted.toBool()};
+    return HistoryEntry{*uuid, text, raw, polished, *when, inserted};
 }
 
 QJsonValue HistoryEntry::toJson() const

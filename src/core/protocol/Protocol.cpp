@@ -1,9 +1,9 @@
 #include "core/protocol/Protocol.h"
 
+#include "core/common/JsonFields.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <cmath>
 
@@ -164,123 +164,23 @@ QByteArray StartMessage::encoded() const
     return out;
 }
 
-namespace {
-
-// Reads one JSON object field by field: a missing key or null is absent, a value of another
-// type marks the whole object as unreadable.
-class FieldReader
-{
-public:
-    explicit FieldReader(const QJsonObject& object)
-        : m_object(object)
-    {}
-
-    bool failed() const { return m_failed; }
-
-    std::optional<QString> string(QLatin1String key)
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isString())
-            return fail<QString>();
-        return v.toString();
-    }
-
-    std::optional<bool> boolean(QLatin1String key)
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isBool())
-            return fail<bool>();
-        return v.toBool();
-    }
-
-    // A whole number within the signed 64-bit range; 3.0 counts, 3.5 and 1e19 do not.
-    std::optional<qint64> integer(QLatin1String key)
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isDouble())
-            return fail<qint64>();
-        // toInteger answers its default for anything that is not a representable whole
-        // number; two different defaults tell that apart from a genuine value.
-        const qint64 a = v.toInteger(0);
-        const qint64 b = v.toInteger(1);
-        if (a != b)
-            return fail<qint64>();
-        return a;
-    }
-
-    std::optional<QJsonArray> array(QLatin1String key)
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isArray())
-            return fail<QJsonArray>();
-        return v.toArray();
-    }
-
-private:
-    template <typename T> std::optional<T> fail()
-    {
-        m_failed = true;
-        return std::nullopt;
-    }
-
-    const QJsonObject& m_object;
-    bool m_failed = false;
-};
-
-} // namespace
-
 std::optional<StartMessage> StartMessage::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    const auto type = fields.required<QString>(u"type");
+    const auto sessionId = fields.required<QString>(u"sessionId");
+    const auto sampleRate = fields.required<qint64>(u"sampleRate");
+    const auto polish = fields.required<PolishMode>(u"polish");
+    const auto token = fields.optional<QString>(u"token");
+    const auto mode = fields.required<DictationMode>(u"mode");
+    const auto kind = fields.required<SessionKind>(u"kind");
+    auto vocab = fields.optional<QList<UserVocabEntry>>(u"userVocab");
+    const auto lastText = fields.optional<QString>(u"lastText");
+    const auto lang = fields.optional<DictationLanguage>(u"lang");
+    if (!fields.ok() || type != u"start")
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    FieldReader read(object);
-    const auto type = read.string(QLatin1String("type"));
-    const auto sessionId = read.string(QLatin1String("sessionId"));
-    const auto sampleRate = read.integer(QLatin1String("sampleRate"));
-    const auto polish = read.string(QLatin1String("polish"));
-    const auto token = read.string(QLatin1String("token"));
-    const auto mode = read.string(QLatin1String("mode"));
-    const auto kind = read.string(QLatin1String("kind"));
-    const auto vocab = read.array(QLatin1String("userVocab"));
-    const auto lastText = read.string(QLatin1String("lastText"));
-    const auto lang = read.string(QLatin1String("lang"));
-    if (read.failed() || type != u"start" || !sessionId || !sampleRate || !polish || !mode || !kind)
-        return std::nullopt;
-
-    const auto polishMode = fromRaw<PolishMode>(*polish);
-    const auto dictationMode = fromRaw<DictationMode>(*mode);
-    const auto sessionKind = fromRaw<SessionKind>(*kind);
-    if (!polishMode || !dictationMode || !sessionKind)
-        return std::nullopt;
-
-    std::optional<DictationLanguage> language;
-    if (lang) {
-        language = fromRaw<DictationLanguage>(*lang);
-        if (!language)
-            return std::nullopt;
-    }
-    std::optional<QList<UserVocabEntry>> entries;
-    if (vocab) {
-        entries.emplace();
-        entries->reserve(vocab->size());
-        for (const QJsonValue& item : *vocab) {
-            auto entry = UserVocabEntry::fromJson(item);
-            if (!entry)
-                return std::nullopt;
-            entries->append(std::move(*entry));
-        }
-    }
-    return StartMessage(*sessionId, *sampleRate, *polishMode, token, *dictationMode, *sessionKind,
-                        std::move(entries), lastText, language);
+    return StartMessage(sessionId, sampleRate, polish, token, mode, kind, std::move(vocab),
+                        lastText, lang);
 }
 
 // ---- Client messages -----------------------------------------------------------------
@@ -320,24 +220,24 @@ struct Wire
 
 std::optional<Wire> readWire(const QJsonObject& object)
 {
-    FieldReader read(object);
+    JsonFields fields(object);
     Wire w;
-    w.type = read.string(QLatin1String("type"));
-    w.text = read.string(QLatin1String("text"));
-    w.raw = read.string(QLatin1String("raw"));
-    w.polished = read.boolean(QLatin1String("polished"));
-    w.reason = read.string(QLatin1String("reason"));
-    w.sttMs = read.integer(QLatin1String("sttMs"));
-    w.polishMs = read.integer(QLatin1String("polishMs"));
-    w.totalMs = read.integer(QLatin1String("totalMs"));
-    w.code = read.string(QLatin1String("code"));
-    w.message = read.string(QLatin1String("message"));
-    w.action = read.string(QLatin1String("action"));
-    w.mode = read.string(QLatin1String("mode"));
-    w.on = read.boolean(QLatin1String("on"));
-    w.lang = read.string(QLatin1String("lang"));
-    w.unlisted = read.boolean(QLatin1String("unlisted"));
-    if (read.failed())
+    w.type = fields.optional<QString>(u"type");
+    w.text = fields.optional<QString>(u"text");
+    w.raw = fields.optional<QString>(u"raw");
+    w.polished = fields.optional<bool>(u"polished");
+    w.reason = fields.optional<QString>(u"reason");
+    w.sttMs = fields.optional<qint64>(u"sttMs");
+    w.polishMs = fields.optional<qint64>(u"polishMs");
+    w.totalMs = fields.optional<qint64>(u"totalMs");
+    w.code = fields.optional<QString>(u"code");
+    w.message = fields.optional<QString>(u"message");
+    w.action = fields.optional<QString>(u"action");
+    w.mode = fields.optional<QString>(u"mode");
+    w.on = fields.optional<bool>(u"on");
+    w.lang = fields.optional<QString>(u"lang");
+    w.unlisted = fields.optional<bool>(u"unlisted");
+    if (!fields.ok())
         return std::nullopt;
     return w;
 }
@@ -381,11 +281,10 @@ CommandAction commandAction(const Wire& w)
 std::variant<ServerMessage, ServerMessage::DecodeError>
 ServerMessage::decode(const QByteArray& utf8)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const auto object = Json::parseObject(utf8);
+    if (!object)
         return DecodeError::invalidJSON();
-    const std::optional<Wire> wire = readWire(document.object());
+    const std::optional<Wire> wire = readWire(*object);
     if (!wire)
         return DecodeError::invalidJSON();
     const Wire& w = *wire;

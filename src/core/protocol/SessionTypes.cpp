@@ -1,26 +1,18 @@
 #include "core/protocol/SessionTypes.h"
 
+#include "core/common/JsonFields.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
 
 std::optional<UserVocabEntry> UserVocabEntry::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
+    JsonFields fields(value);
+    UserVocabEntry entry{fields.required<QString>(u"term"),
+                         fields.required<QStringList>(u"aliases")};
+    if (!fields.ok())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue term = object.value(QLatin1String("term"));
-    const QJsonValue aliases = object.value(QLatin1String("aliases"));
-    if (!term.isString() || !aliases.isArray())
-        return std::nullopt;
-    UserVocabEntry entry{term.toString(), {}};
-    const QJsonArray list = aliases.toArray();
-    entry.aliases.reserve(list.size());
-    for (const QJsonValue& alias : list) {
-        if (!alias.isString())
-            return std::nullopt;
-        entry.aliases.append(alias.toString());
-    }
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "core/settings/DefaultsStore.h"
 
+#include "core/common/JsonFields.h"
 #include "core/common/Log.h"
 
 #include <QDir>
@@ -52,6 +53,17 @@ public:
 private:
     int fd;
 };
+
+// The form byte data is kept in: an object whose only member is "$data".
+std::optional<QJsonObject> dataForm(const QJsonValue& value)
+{
+    const auto object = Json::read<QJsonObject>(value);
+    if (!object || object->size() != 1 ||
+        !object->contains(QLatin1String(DefaultsStore::dataMember))) {
+        return std::nullopt;
+    }
+    return object;
+}
 
 bool onlyWhitespace(const QByteArray& bytes)
 {
@@ -197,14 +209,8 @@ std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
     QMutexLocker lock(&mutex);
     refresh();
     const QJsonValue v = object.value(key);
-    if (v.isUndefined() || v.isNull()) {
+    if (v.isUndefined() || v.isNull() || dataForm(v)) {
         return std::nullopt;
-    }
-    if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        if (o.size() == 1 && o.contains(QLatin1String(dataMember))) {
-            return std::nullopt;
-        }
     }
     return v;
 }
@@ -213,16 +219,13 @@ std::optional<QByteArray> DefaultsStore::data(const QString& key) const
 {
     QMutexLocker lock(&mutex);
     refresh();
-    const QJsonValue v = object.value(key);
-    if (!v.isObject()) {
+    const auto form = dataForm(object.value(key));
+    const auto encoded =
+        form ? Json::read<QString>(form->value(QLatin1String(dataMember))) : std::nullopt;
+    if (!encoded) {
         return std::nullopt;
     }
-    const QJsonObject o = v.toObject();
-    const QJsonValue encoded = o.value(QLatin1String(dataMember));
-    if (o.size() != 1 || !encoded.isString()) {
-        return std::nullopt;
-    }
-    auto decoded = QByteArray::fromBase64Encoding(encoded.toString().toLatin1(),
+    auto decoded = QByteArray::fromBase64Encoding(encoded->toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "core/settings/Settings.h"
 
-#include "core/common/JsonInteger.h"
+#include "core/common/JsonFields.h"
 #include "core/settings/DefaultsStore.h"
 
 #include <QJsonArray>
@@ -15,27 +15,16 @@ DefaultsStore& store()
     return DefaultsStore::standard();
 }
 
-std::optional<QJsonValue> stored(const char* key)
+std::optional<QJsonValue> storedValue(const char* key)
 {
     return store().value(QLatin1String(key));
 }
 
-std::optional<double> readNumber(const char* key)
+// The stored value of a key, when it has T's form.
+template <typename T> std::optional<T> stored(const char* key)
 {
-    const auto v = stored(key);
-    if (v && v->isDouble()) {
-        return v->toDouble();
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> readString(const char* key)
-{
-    const auto v = stored(key);
-    if (v && v->isString()) {
-        return v->toString();
-    }
-    return std::nullopt;
+    const auto value = storedValue(key);
+    return value ? Json::read<T>(*value) : std::nullopt;
 }
 
 void write(const char* key, const QJsonValue& value)
@@ -44,9 +33,9 @@ void write(const char* key, const QJsonValue& value)
 }
 
 // JSON-text keys: the value's compact JSON kept as a string.
-std::optional<QJsonDocument> readJsonText(const char* key)
+template <typename T> std::optional<T> storedJsonText(const char* key)
 {
-    const auto text = readString(key);
+    const auto text = stored<QString>(key);
     if (!text) {
         return std::nullopt;
     }
@@ -55,7 +44,13 @@ std::optional<QJsonDocument> readJsonText(const char* key)
     if (error.error != QJsonParseError::NoError) {
         return std::nullopt;
     }
-    return document;
+    if (document.isArray()) {
+        return Json::read<T>(document.array());
+    }
+    if (document.isObject()) {
+        return Json::read<T>(document.object());
+    }
+    return std::nullopt;
 }
 
 void writeJsonText(const char* key, const QJsonValue& value)
@@ -71,28 +66,6 @@ void writeJsonText(const char* key, const QJsonValue& value)
     write(key, QString::fromUtf8(text));
 }
 
-bool storedNull(const char* key)
-{
-    return readString(key) == QStringLiteral("null");
-}
-
-template <typename T>
-std::optional<QList<T>> decodeList(const std::optional<QJsonDocument>& document)
-{
-    if (!document || !document->isArray()) {
-        return std::nullopt;
-    }
-    QList<T> list;
-    for (const QJsonValue& element : document->array()) {
-        auto decoded = T::fromJson(element);
-        if (!decoded) {
-            return std::nullopt; // one bad element spoils the whole list
-        }
-        list.append(std::move(*decoded));
-    }
-    return list;
-}
-
 template <typename T> QJsonArray encodeList(const QList<T>& list)
 {
     QJsonArray array;
@@ -102,12 +75,12 @@ template <typename T> QJsonArray encodeList(const QList<T>& list)
     return array;
 }
 
-template <typename T> std::optional<T> decodeObject(const std::optional<QJsonDocument>& document)
+template <typename T> T readJsonText(const char* key, const Settings::Fallback<T>& fallback)
 {
-    if (!document || !document->isObject()) {
-        return std::nullopt;
+    if (auto value = storedJsonText<T>(key)) {
+        return *value;
     }
-    return T::fromJson(document->object());
+    return fallback();
 }
 
 // A record kept as JSON text, or "null" for none.
@@ -115,21 +88,19 @@ template <typename T>
 std::optional<T> readRecordOrNull(const char* key,
                                   const Settings::Fallback<std::optional<T>>& fallback)
 {
-    if (storedNull(key)) {
+    if (stored<QString>(key) == QStringLiteral("null")) {
         return std::nullopt;
     }
-    if (auto record = decodeObject<T>(readJsonText(key))) {
+    if (auto record = storedJsonText<T>(key)) {
         return record;
     }
     return fallback();
 }
 
-template <typename E> E readRaw(const char* key, const Settings::Fallback<E>& fallback)
+template <typename T> T readStored(const char* key, const Settings::Fallback<T>& fallback)
 {
-    if (const auto text = readString(key)) {
-        if (const auto value = fromRaw<E>(*text)) {
-            return *value;
-        }
+    if (auto value = stored<T>(key)) {
+        return *value;
     }
     return fallback();
 }
@@ -148,19 +119,20 @@ namespace Read {
 
 bool flag(const char* name, const Fallback<bool>& fallback)
 {
-    const auto v = stored(name);
-    if (v && v->isBool()) {
-        return v->toBool();
-    }
-    if (v && v->isDouble()) {
-        return v->toDouble() != 0;
+    if (const auto value = storedValue(name)) {
+        if (const auto on = Json::read<bool>(*value)) {
+            return *on;
+        }
+        if (const auto number = Json::read<double>(*value)) {
+            return *number != 0;
+        }
     }
     return fallback();
 }
 
 QUrl serverURL(const char* name, const Fallback<QUrl>& fallback)
 {
-    if (const auto text = readString(name)) {
+    if (const auto text = stored<QString>(name)) {
         const QUrl url(*text, QUrl::StrictMode);
         if (url.isValid() && !url.isEmpty()) {
             return url;
@@ -172,10 +144,7 @@ QUrl serverURL(const char* name, const Fallback<QUrl>& fallback)
 QList<ShortcutBinding> shortcutBindings(const char* name,
                                         const Fallback<QList<ShortcutBinding>>& fallback)
 {
-    if (auto list = decodeList<ShortcutBinding>(readJsonText(name))) {
-        return *list;
-    }
-    return fallback();
+    return readJsonText(name, fallback);
 }
 
 std::optional<ShortcutBinding>
@@ -186,23 +155,19 @@ commandShortcut(const char* name, const Fallback<std::optional<ShortcutBinding>>
 
 DictationMode manualMode(const char* name, const Fallback<DictationMode>& fallback)
 {
-    return readRaw<DictationMode>(name, fallback);
+    return readStored(name, fallback);
 }
 
 QMap<QString, DictationMode>
 appModeOverrides(const char* name, const Fallback<QMap<QString, DictationMode>>& fallback)
 {
-    const auto v = stored(name);
-    if (!v || !v->isObject()) {
-        return fallback();
+    const auto texts = stored<QMap<QString, QString>>(name);
+    if (!texts) {
+        return fallback(); // not a map of strings at all
     }
     QMap<QString, DictationMode> overrides;
-    const QJsonObject object = v->toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString()) {
-            return fallback(); // not a map of strings at all
-        }
-        if (const auto mode = fromRaw<DictationMode>(it.value().toString())) {
+    for (auto it = texts->begin(); it != texts->end(); ++it) {
+        if (const auto mode = fromRaw<DictationMode>(it.value())) {
             overrides.insert(it.key(), *mode);
         }
     }
@@ -211,12 +176,12 @@ appModeOverrides(const char* name, const Fallback<QMap<QString, DictationMode>>&
 
 DictationLanguage dictationLanguage(const char* name, const Fallback<DictationLanguage>& fallback)
 {
-    return readRaw<DictationLanguage>(name, fallback);
+    return readStored(name, fallback);
 }
 
 std::optional<QString> text(const char* name, const Fallback<std::optional<QString>>& fallback)
 {
-    if (auto value = readString(name)) {
+    if (auto value = stored<QString>(name)) {
         return value;
     }
     return fallback();
@@ -224,13 +189,13 @@ std::optional<QString> text(const char* name, const Fallback<std::optional<QStri
 
 double duckRatio(const char* name, const Fallback<double>& fallback)
 {
-    const auto ratio = readNumber(name);
+    const auto ratio = stored<double>(name);
     return ratio && *ratio >= 0 ? *ratio : fallback();
 }
 
 double maxToggleSeconds(const char* name, const Fallback<double>& fallback)
 {
-    const auto seconds = readNumber(name);
+    const auto seconds = stored<double>(name);
     return seconds && *seconds > 0 ? *seconds : fallback();
 }
 
@@ -242,15 +207,12 @@ std::optional<Shortcut> revertShortcut(const char* name,
 
 QList<UserVocabEntry> userVocab(const char* name, const Fallback<QList<UserVocabEntry>>& fallback)
 {
-    if (auto list = decodeList<UserVocabEntry>(readJsonText(name))) {
-        return *list;
-    }
-    return fallback();
+    return readJsonText(name, fallback);
 }
 
 QString handoffModel(const char* name, const Fallback<QString>& fallback)
 {
-    const QString text = readString(name).value_or(QString());
+    const QString text = stored<QString>(name).value_or(QString());
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text[begin])) {
@@ -273,20 +235,7 @@ std::optional<QByteArray> byteData(const char* name,
 
 QMap<QString, qint64> integerMap(const char* name, const Fallback<QMap<QString, qint64>>& fallback)
 {
-    const auto v = stored(name);
-    if (!v || !v->isObject()) {
-        return fallback();
-    }
-    QMap<QString, qint64> map;
-    const QJsonObject object = v->toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto count = jsonInteger(it.value());
-        if (!count) {
-            return fallback();
-        }
-        map.insert(it.key(), *count);
-    }
-    return map;
+    return readStored(name, fallback);
 }
 
 } // namespace Read

@@ -1,6 +1,6 @@
 #include "core/shortcuts/ModifierKeys.h"
 
-#include "core/common/JsonInteger.h"
+#include "core/common/JsonFields.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -90,7 +90,7 @@ QString ModifierKeys::label(bool sides) const
 
 std::optional<ModifierKeys> ModifierKeys::fromJson(const QJsonValue& json)
 {
-    if (const auto raw = jsonInteger(json)) {
+    if (const auto raw = Json::read<qint64>(json)) {
         return ModifierKeys(*raw);
     }
     return std::nullopt;

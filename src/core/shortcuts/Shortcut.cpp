@@ -1,6 +1,6 @@
 #include "core/shortcuts/Shortcut.h"
 
-#include "core/common/JsonInteger.h"
+#include "core/common/JsonFields.h"
 #include "core/shortcuts/KeyNames.h"
 
 #include <QJsonObject>
@@ -24,22 +24,16 @@ QString Shortcut::label(bool sides) const
 
 std::optional<Shortcut> Shortcut::fromJson(const QJsonValue& json)
 {
-    if (!json.isObject()) {
+    JsonFields fields(json);
+    const auto modifiers = fields.required<ModifierKeys>(u"modifiers");
+    const auto keyCode = fields.optional<qint64>(
+        u"keyCode", [](const qint64& code) { return code >= 0 && code <= 0xFFFF; });
+    if (!fields.ok()) {
         return std::nullopt;
     }
-    const QJsonObject object = json.toObject();
-    const auto modifiers = ModifierKeys::fromJson(object.value(QLatin1String("modifiers")));
-    if (!modifiers) {
-        return std::nullopt;
-    }
-    Shortcut shortcut(*modifiers);
-    const QJsonValue key = object.value(QLatin1String("keyCode"));
-    if (!key.isUndefined() && !key.isNull()) {
-        const auto code = jsonInteger(key);
-        if (!code || *code < 0 || *code > 0xFFFF) {
-            return std::nullopt;
-        }
-        shortcut.keyCode = quint16(*code);
+    Shortcut shortcut(modifiers);
+    if (keyCode) {
+        shortcut.keyCode = quint16(*keyCode);
     }
     return shortcut;
 }

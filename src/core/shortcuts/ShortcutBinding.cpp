@@ -1,5 +1,7 @@
 #include "core/shortcuts/ShortcutBinding.h"
 
+#include "core/common/JsonFields.h"
+
 #include <QJsonObject>
 
 namespace {
@@ -45,22 +47,15 @@ ShortcutBinding ShortcutBinding::defaultCommand()
 
 std::optional<ShortcutBinding> ShortcutBinding::fromJson(const QJsonValue& json)
 {
-    if (!json.isObject()) {
+    JsonFields fields(json);
+    const QString id = fields.required<QString>(u"id");
+    const auto shortcut = fields.required<Shortcut>(u"shortcut");
+    const auto mode = fields.required<TriggerMode>(u"mode");
+    const auto uuid = uuidFromText(id);
+    if (!fields.ok() || !uuid) {
         return std::nullopt;
     }
-    const QJsonObject object = json.toObject();
-    const QJsonValue id = object.value(QLatin1String("id"));
-    const QJsonValue mode = object.value(QLatin1String("mode"));
-    if (!id.isString() || !mode.isString()) {
-        return std::nullopt;
-    }
-    const auto uuid = uuidFromText(id.toString());
-    const auto shortcut = Shortcut::fromJson(object.value(QLatin1String("shortcut")));
-    const auto trigger = fromRaw<TriggerMode>(mode.toString());
-    if (!uuid || !shortcut || !trigger) {
-        return std::nullopt;
-    }
-    return ShortcutBinding{*uuid, *shortcut, *trigger};
+    return ShortcutBinding{*uuid, shortcut, mode};
 }
 
 QJsonValue ShortcutBinding::toJson() const
