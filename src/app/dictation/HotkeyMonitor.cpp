@@ -20,9 +20,7 @@ void HotkeyMonitor::update(QList<ShortcutBinding> bindings,
                            std::optional<ShortcutBinding> commandBinding, double maxToggleDuration)
 {
     QMutexLocker locker(&lock);
-    engine.bindings = std::move(bindings);
-    engine.commandBinding = std::move(commandBinding);
-    engine.maxToggleDuration = maxToggleDuration;
+    engine.update(std::move(bindings), std::move(commandBinding), maxToggleDuration);
 }
 
 void HotkeyMonitor::setSuspended(bool value)

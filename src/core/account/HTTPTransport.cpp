@@ -44,13 +44,13 @@ bool isBelowHTTP(QNetworkReply::NetworkError code)
 
 struct NetworkAccessTransport::Worker : QObject
 {
-    QNetworkAccessManager network{this};
+    QNetworkAccessManager m_network{this};
 
     ~Worker() override
     {
         // Replies still out are dropped without a word: cutting their connections first
         // releases their promises, which cancels the callers' futures.
-        for (QNetworkReply* reply : network.findChildren<QNetworkReply*>()) {
+        for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>()) {
             QObject::disconnect(reply, nullptr, nullptr, nullptr);
             delete reply;
         }
@@ -65,15 +65,15 @@ struct NetworkAccessTransport::Worker : QObject
             nr.setRawHeader(name, value);
         QNetworkReply* reply = nullptr;
         if (request.method == "GET" && !request.body)
-            reply = network.get(nr);
+            reply = m_network.get(nr);
         else if (request.method == "DELETE" && !request.body)
-            reply = network.deleteResource(nr);
+            reply = m_network.deleteResource(nr);
         else if (request.method == "POST")
-            reply = network.post(nr, request.body.value_or(QByteArray()));
+            reply = m_network.post(nr, request.body.value_or(QByteArray()));
         else if (request.body)
-            reply = network.sendCustomRequest(nr, request.method, *request.body);
+            reply = m_network.sendCustomRequest(nr, request.method, *request.body);
         else
-            reply = network.sendCustomRequest(nr, request.method);
+            reply = m_network.sendCustomRequest(nr, request.method);
 
         // Idle time-out: restarted whenever bytes move, as a URL session counts it.
         auto* idle = new QTimer(reply);

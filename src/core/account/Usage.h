@@ -70,8 +70,8 @@ struct TypedCharsLog
     QMap<QString, qint64> days;
 
     TypedCharsLog() = default;
-    explicit TypedCharsLog(QMap<QString, qint64> days_)
-        : days(std::move(days_))
+    explicit TypedCharsLog(QMap<QString, qint64> days)
+        : days(std::move(days))
     {}
 
     // User-perceived characters (grapheme clusters) of a text.

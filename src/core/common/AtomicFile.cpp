@@ -78,14 +78,14 @@ Syscalls& syscalls()
 }
 
 ScopedSyscalls::ScopedSyscalls(Syscalls replacement)
-    : saved(syscalls())
+    : m_saved(syscalls())
 {
     syscalls() = std::move(replacement);
 }
 
 ScopedSyscalls::~ScopedSyscalls()
 {
-    syscalls() = std::move(saved);
+    syscalls() = std::move(m_saved);
 }
 
 namespace {

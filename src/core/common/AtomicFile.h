@@ -110,7 +110,7 @@ public:
     ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
 
 private:
-    Syscalls saved;
+    Syscalls m_saved;
 };
 
 } // namespace AtomicFile

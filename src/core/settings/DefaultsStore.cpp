@@ -34,24 +34,24 @@ class FolderLock
 {
 public:
     explicit FolderLock(const QByteArray& folder)
-        : fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : m_fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fd >= 0) {
-            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
         }
     }
     ~FolderLock()
     {
-        if (fd >= 0) {
-            ::close(fd); // releases the lock
+        if (m_fd >= 0) {
+            ::close(m_fd); // releases the lock
         }
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int fd;
+    int m_fd;
 };
 
 // The form byte data is kept in: an object whose only member is "$data".
@@ -78,8 +78,8 @@ bool onlyWhitespace(const QByteArray& bytes)
 } // namespace
 
 DefaultsStore::DefaultsStore(QString path)
-    : filePath(std::move(path))
-    , encodedPath(QFile::encodeName(filePath))
+    : m_filePath(std::move(path))
+    , m_encodedPath(QFile::encodeName(m_filePath))
 {}
 
 QString DefaultsStore::standardPath()
@@ -113,10 +113,10 @@ void DefaultsStore::refresh() const
 {
     struct stat st;
     Identity now;
-    if (::stat(encodedPath.constData(), &st) == 0) {
+    if (::stat(m_encodedPath.constData(), &st) == 0) {
         now = identityOf(st);
     }
-    if (loaded && settled && now == identity) {
+    if (m_loaded && m_settled && now == m_identity) {
         return;
     }
     load();
@@ -124,11 +124,11 @@ void DefaultsStore::refresh() const
 
 void DefaultsStore::load() const
 {
-    loaded = true;
-    identity = Identity{};
-    object = QJsonObject();
-    unusable = false;
-    settled = false;
+    m_loaded = true;
+    m_identity = Identity{};
+    m_object = QJsonObject();
+    m_unusable = false;
+    m_settled = false;
     struct timespec readAt;
     ::clock_gettime(CLOCK_REALTIME, &readAt);
 
@@ -138,39 +138,39 @@ void DefaultsStore::load() const
     options.followLinks = true;
     options.onOpened = [&](const struct stat& st) {
         opened = true;
-        identity = identityOf(st);
-        const qint64 ageNs = (qint64(readAt.tv_sec) - identity.mtimeSec) * 1000000000 +
-                             (qint64(readAt.tv_nsec) - identity.mtimeNsec);
-        settled = ageNs > 1000000000;
+        m_identity = identityOf(st);
+        const qint64 ageNs = (qint64(readAt.tv_sec) - m_identity.mtimeSec) * 1000000000 +
+                             (qint64(readAt.tv_nsec) - m_identity.mtimeNsec);
+        m_settled = ageNs > 1000000000;
     };
-    const auto read = AtomicFile::read(filePath, maxFileSize, options);
+    const auto read = AtomicFile::read(m_filePath, maxFileSize, options);
     if (const auto* error = std::get_if<AtomicFileReadError>(&read)) {
         if (!opened) {
             // A missing file cannot change unseen, and a fixed permission changes the identity.
-            settled = true;
+            m_settled = true;
             if (error->kind == AtomicFileReadError::Kind::missing) {
                 return;
             }
-            unusable = true;
-            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
+            m_unusable = true;
+            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(m_filePath),
                        qUtf8Printable(errorText(error->errorNumber)));
             struct stat st;
-            if (::stat(encodedPath.constData(), &st) == 0) {
-                identity = identityOf(st);
+            if (::stat(m_encodedPath.constData(), &st) == 0) {
+                m_identity = identityOf(st);
             }
             return;
         }
-        unusable = true;
+        m_unusable = true;
         switch (error->kind) {
         case AtomicFileReadError::Kind::notRegular:
-            qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(filePath));
+            qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(m_filePath));
             break;
         case AtomicFileReadError::Kind::tooLarge:
-            qCCritical(logApp, "설정 파일이 너무 큼: %s", qUtf8Printable(filePath));
+            qCCritical(logApp, "설정 파일이 너무 큼: %s", qUtf8Printable(m_filePath));
             break;
         case AtomicFileReadError::Kind::missing:
         case AtomicFileReadError::Kind::unreadable:
-            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(filePath),
+            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(m_filePath),
                        qUtf8Printable(errorText(error->errorNumber)));
             break;
         }
@@ -184,31 +184,31 @@ void DefaultsStore::load() const
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        unusable = true;
+        m_unusable = true;
         const QString reason =
             parseError.error != QJsonParseError::NoError
                 ? parseError.errorString() + QStringLiteral(" @%1").arg(parseError.offset)
                 : QStringLiteral("not an object");
-        qCCritical(logApp, "설정 파일이 손상되어 빈 설정으로 읽음 %s: %s", qUtf8Printable(filePath),
-                   qUtf8Printable(reason));
+        qCCritical(logApp, "설정 파일이 손상되어 빈 설정으로 읽음 %s: %s",
+                   qUtf8Printable(m_filePath), qUtf8Printable(reason));
         return;
     }
-    object = document.object();
+    m_object = document.object();
 }
 
 bool DefaultsStore::contains(const QString& key) const
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     refresh();
-    const QJsonValue v = object.value(key);
+    const QJsonValue v = m_object.value(key);
     return !v.isUndefined() && !v.isNull();
 }
 
 std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     refresh();
-    const QJsonValue v = object.value(key);
+    const QJsonValue v = m_object.value(key);
     if (v.isUndefined() || v.isNull() || dataForm(v)) {
         return std::nullopt;
     }
@@ -217,9 +217,9 @@ std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
 
 std::optional<QByteArray> DefaultsStore::data(const QString& key) const
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     refresh();
-    const auto form = dataForm(object.value(key));
+    const auto form = dataForm(m_object.value(key));
     const auto encoded =
         form ? Json::read<QString>(form->value(QLatin1String(dataMember))) : std::nullopt;
     if (!encoded) {
@@ -252,7 +252,7 @@ std::optional<AtomicFileError> DefaultsStore::remove(const QString& key)
 
 std::optional<AtomicFileError> DefaultsStore::moveAsideCorrupt()
 {
-    const auto moved = AtomicFile::moveAside(filePath, AtomicFile::AsidePermissions::keep);
+    const auto moved = AtomicFile::moveAside(m_filePath, AtomicFile::AsidePermissions::keep);
     if (const auto* error = std::get_if<AtomicFileError>(&moved)) {
         return *error;
     }
@@ -264,8 +264,8 @@ std::optional<AtomicFileError> DefaultsStore::moveAsideCorrupt()
 
 std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const QJsonValue& value)
 {
-    QMutexLocker lock(&mutex);
-    const QString folder = QFileInfo(filePath).path();
+    QMutexLocker lock(&m_mutex);
+    const QString folder = QFileInfo(m_filePath).path();
     if (auto error = AtomicFile::makeFolders(folder)) {
         qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
         return error;
@@ -273,28 +273,28 @@ std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const Q
     FolderLock folderLock(QFile::encodeName(folder));
 
     // Another process may have written within the same timestamp tick: read afresh.
-    loaded = false;
+    m_loaded = false;
     refresh();
-    if (unusable) {
+    if (m_unusable) {
         if (auto error = moveAsideCorrupt()) {
             qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
             return error;
         }
     }
 
-    QJsonObject next = object;
+    QJsonObject next = m_object;
     if (value.isUndefined() || value.isNull()) {
         next.remove(key);
     } else {
         next.insert(key, value);
     }
-    if (!unusable && next == object) {
+    if (!m_unusable && next == m_object) {
         return std::nullopt;
     }
 
     const auto error =
-        AtomicFile::write(filePath, QJsonDocument(next).toJson(QJsonDocument::Indented));
-    loaded = false; // the next read parses what is on disk now
+        AtomicFile::write(m_filePath, QJsonDocument(next).toJson(QJsonDocument::Indented));
+    m_loaded = false; // the next read parses what is on disk now
     if (error) {
         qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
     }

@@ -30,7 +30,7 @@ public:
     static DefaultsStore& standard();
     static QString standardPath();
 
-    const QString& path() const { return filePath; }
+    const QString& path() const { return m_filePath; }
 
     // Whether the key holds any value, byte data included.
     bool contains(const QString& key) const;
@@ -65,17 +65,17 @@ private:
     std::optional<AtomicFileError> moveAsideCorrupt();
     std::optional<AtomicFileError> change(const QString& key, const QJsonValue& value);
 
-    QString filePath;
-    QByteArray encodedPath;
-    mutable QMutex mutex;
-    mutable bool loaded = false;
-    mutable Identity identity;
+    QString m_filePath;
+    QByteArray m_encodedPath;
+    mutable QMutex m_mutex;
+    mutable bool m_loaded = false;
+    mutable Identity m_identity;
     // The file's timestamp was more than a second old when it was read. A file changed in
     // the same clock tick as it was read could change again without a new timestamp, so
     // until then every read parses it again.
-    mutable bool settled = false;
-    mutable QJsonObject object;
+    mutable bool m_settled = false;
+    mutable QJsonObject m_object;
     // Something is at the path that is not a readable JSON object: the next write moves it
     // aside first, so a bad byte or a wrong permission never costs the user's settings.
-    mutable bool unusable = false;
+    mutable bool m_unusable = false;
 };

@@ -9,9 +9,8 @@
 #include <initializer_list>
 #include <optional>
 
-class ModifierKeys
+struct ModifierKeys
 {
-public:
     qint64 rawValue = 0;
 
     constexpr ModifierKeys() = default;

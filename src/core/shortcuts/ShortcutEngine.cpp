@@ -19,21 +19,29 @@ bool heldLessThanMinimum(double at, double startedAt)
 ShortcutEngine::ShortcutEngine(QList<ShortcutBinding> bindings,
                                std::optional<ShortcutBinding> commandBinding,
                                double maxToggleDuration)
-    : bindings(std::move(bindings))
-    , commandBinding(std::move(commandBinding))
-    , maxToggleDuration(maxToggleDuration)
+    : m_bindings(std::move(bindings))
+    , m_commandBinding(std::move(commandBinding))
+    , m_maxToggleDuration(maxToggleDuration)
 {}
+
+void ShortcutEngine::update(QList<ShortcutBinding> bindings,
+                            std::optional<ShortcutBinding> commandBinding, double maxToggleDuration)
+{
+    m_bindings = std::move(bindings);
+    m_commandBinding = std::move(commandBinding);
+    m_maxToggleDuration = maxToggleDuration;
+}
 
 template <typename Pred>
 std::optional<ShortcutEngine::Match> ShortcutEngine::firstEntry(Pred matches) const
 {
-    for (const ShortcutBinding& binding : bindings) {
+    for (const ShortcutBinding& binding : m_bindings) {
         if (matches(binding.shortcut)) {
             return Match{&binding, SessionKind::dictation};
         }
     }
-    if (commandBinding && matches(commandBinding->shortcut)) {
-        return Match{&*commandBinding, SessionKind::command};
+    if (m_commandBinding && matches(m_commandBinding->shortcut)) {
+        return Match{&*m_commandBinding, SessionKind::command};
     }
     return std::nullopt;
 }
@@ -55,66 +63,66 @@ std::optional<ShortcutEngine::Action> ShortcutEngine::handle(const Input& input)
 
 void ShortcutEngine::reset()
 {
-    active.reset();
-    armed.reset();
+    m_active.reset();
+    m_armed.reset();
 }
 
 ShortcutEngine::Action ShortcutEngine::begin(const ShortcutBinding& binding, SessionKind kind,
                                              double at)
 {
-    active = binding;
-    activeKind = kind;
-    startedAt = at;
+    m_active = binding;
+    m_activeKind = kind;
+    m_startedAt = at;
     return Action::start(binding, kind);
 }
 
 std::optional<ShortcutEngine::Action> ShortcutEngine::modifiersChanged(ModifierKeys now, double at)
 {
-    const ModifierKeys before = mods;
-    mods = now;
+    const ModifierKeys before = m_mods;
+    m_mods = now;
     if (now == before) {
         return std::nullopt;
     }
     if (now.isEmpty()) {
-        pressedSinceRelease = ModifierKeys();
-        pressUsed = false;
+        m_pressedSinceRelease = ModifierKeys();
+        m_pressUsed = false;
     } else {
-        pressedSinceRelease.insert(now);
+        m_pressedSinceRelease.insert(now);
     }
 
     // An armed toggle chord fires when one of its keys is let go; an added key drops it so
     // that a larger chord containing it can take over.
-    if (armed) {
-        const Armed fired = std::move(*armed);
-        armed.reset();
+    if (m_armed) {
+        const Armed fired = std::move(*m_armed);
+        m_armed.reset();
         if (now.isSubset(before)) {
-            if (!active) {
+            if (!m_active) {
                 return begin(fired.binding, fired.kind, at);
             }
-            active.reset();
+            m_active.reset();
             return Action::stop();
         }
     }
 
     std::optional<Action> pending;
-    if (active && active->mode == TriggerMode::hold && active->shortcut.isModifierOnly()) {
-        const ModifierKeys chord = active->shortcut.modifiers;
-        active.reset();
-        pressUsed = !now.isEmpty();
+    if (m_active && m_active->mode == TriggerMode::hold && m_active->shortcut.isModifierOnly()) {
+        const ModifierKeys chord = m_active->shortcut.modifiers;
+        m_active.reset();
+        m_pressUsed = !now.isEmpty();
         if (now.isSubset(chord) && now != chord) {
-            pending = heldLessThanMinimum(at, startedAt) ? Action::cancel() : Action::stop();
+            pending = heldLessThanMinimum(at, m_startedAt) ? Action::cancel() : Action::stop();
         } else {
             pending = Action::cancel(); // another modifier joined the chord
         }
     }
 
-    if (before.isSubset(now) && !pressUsed && now == pressedSinceRelease) {
+    if (before.isSubset(now) && !m_pressUsed && now == m_pressedSinceRelease) {
         const auto match = firstEntry(
             [now](const Shortcut& s) { return s.isModifierOnly() && s.modifiers == now; });
         if (match) {
             if (match->binding->mode == TriggerMode::toggle) {
-                armed = Armed{*match->binding, match->kind};
-            } else if (!active && !pending) {
+                m_armed = Armed{*match->binding, match->kind};
+            } else if (!m_active && !pending) {
                 return begin(*match->binding, match->kind, at);
             }
         }
@@ -125,37 +133,37 @@ std::optional<ShortcutEngine::Action> ShortcutEngine::modifiersChanged(ModifierK
 std::optional<ShortcutEngine::Action> ShortcutEngine::keyDown(quint16 keyCode, bool isRepeat,
                                                               double at)
 {
-    armed.reset(); // any key press spoils a toggle chord that is down
+    m_armed.reset(); // any key press spoils a toggle chord that is down
     if (isRepeat) {
         return std::nullopt;
     }
-    const ModifierKeys held = mods.sideless();
+    const ModifierKeys held = m_mods.sideless();
     const auto match =
         firstEntry([&](const Shortcut& s) { return s.keyCode == keyCode && s.modifiers == held; });
 
-    if (!active) {
+    if (!m_active) {
         if (match) {
             return begin(*match->binding, match->kind, at);
         }
         return std::nullopt;
     }
     if (keyCode == KeyNames::escape) {
-        active.reset();
+        m_active.reset();
         return Action::cancel();
     }
-    const bool activeHold = active->mode == TriggerMode::hold;
-    if (activeHold && active->shortcut.keyCode == keyCode) {
+    const bool activeHold = m_active->mode == TriggerMode::hold;
+    if (activeHold && m_active->shortcut.keyCode == keyCode) {
         return std::nullopt; // the held key pressed again
     }
     if (!match) {
         if (activeHold) {
-            active.reset();
+            m_active.reset();
             return Action::cancel(); // typing during a hold recording abandons it
         }
         return std::nullopt;
     }
     if (match->binding->mode == TriggerMode::toggle) {
-        active.reset();
+        m_active.reset();
         return Action::stop();
     }
     return std::nullopt;
@@ -163,18 +171,18 @@ std::optional<ShortcutEngine::Action> ShortcutEngine::keyDown(quint16 keyCode, b
 
 std::optional<ShortcutEngine::Action> ShortcutEngine::keyUp(quint16 keyCode, double at)
 {
-    if (active && active->mode == TriggerMode::hold && active->shortcut.keyCode == keyCode) {
-        active.reset();
-        return heldLessThanMinimum(at, startedAt) ? Action::cancel() : Action::stop();
+    if (m_active && m_active->mode == TriggerMode::hold && m_active->shortcut.keyCode == keyCode) {
+        m_active.reset();
+        return heldLessThanMinimum(at, m_startedAt) ? Action::cancel() : Action::stop();
     }
     return std::nullopt;
 }
 
 std::optional<ShortcutEngine::Action> ShortcutEngine::tick(double at)
 {
-    if (active && active->mode == TriggerMode::toggle &&
-        maxToggleDuration <= at - startedAt + tolerance) {
-        active.reset();
+    if (m_active && m_active->mode == TriggerMode::toggle &&
+        m_maxToggleDuration <= at - m_startedAt + tolerance) {
+        m_active.reset();
         return Action::stop();
     }
     return std::nullopt;

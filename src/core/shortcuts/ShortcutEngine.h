@@ -61,13 +61,14 @@ public:
         bool operator==(const Action&) const = default;
     };
 
+    // `bindings` are the dictation bindings, in the user's order; a toggle recording
+    // `maxToggleDuration` seconds old stops on a tick.
     ShortcutEngine(QList<ShortcutBinding> bindings, std::optional<ShortcutBinding> commandBinding,
                    double maxToggleDuration);
 
-    // Replaceable when the user edits the shortcuts; the run state is kept.
-    QList<ShortcutBinding> bindings; // dictation bindings, the user's order
-    std::optional<ShortcutBinding> commandBinding;
-    double maxToggleDuration; // a toggle recording this old stops on a tick
+    // Replaces the bindings when the user edits the shortcuts; the run state is kept.
+    void update(QList<ShortcutBinding> bindings, std::optional<ShortcutBinding> commandBinding,
+                double maxToggleDuration);
 
     std::optional<Action> handle(const Input& input);
 
@@ -75,7 +76,7 @@ public:
     // answer of the engine; keeps tracking the modifiers that are physically down.
     void reset();
 
-    bool isRecording() const { return active.has_value(); }
+    bool isRecording() const { return m_active.has_value(); }
 
 private:
     struct Match
@@ -98,11 +99,14 @@ private:
     // Dictation bindings first, then the command binding: the first match wins.
     template <typename Pred> std::optional<Match> firstEntry(Pred matches) const;
 
-    std::optional<ShortcutBinding> active;
-    SessionKind activeKind = SessionKind::dictation;
-    double startedAt = 0;
-    ModifierKeys mods;
-    ModifierKeys pressedSinceRelease; // every modifier down since all were last up
-    bool pressUsed = false; // the chord held has ended a hold recording; wait for a full release
-    std::optional<Armed> armed; // a toggle chord that is down; fires on a release
+    QList<ShortcutBinding> m_bindings;
+    std::optional<ShortcutBinding> m_commandBinding;
+    double m_maxToggleDuration;
+    std::optional<ShortcutBinding> m_active;
+    SessionKind m_activeKind = SessionKind::dictation;
+    double m_startedAt = 0;
+    ModifierKeys m_mods;
+    ModifierKeys m_pressedSinceRelease; // every modifier down since all were last up
+    bool m_pressUsed = false; // the chord held has ended a hold recording; wait for a full release
+    std::optional<Armed> m_armed; // a toggle chord that is down; fires on a release
 };

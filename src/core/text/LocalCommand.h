@@ -6,9 +6,8 @@
 
 #include <optional>
 
-class LocalCommand
+struct LocalCommand
 {
-public:
     enum Value {
         importProjectVocab, // import the vocabulary of the project in front
     };

@@ -234,7 +234,7 @@ TEST(ShortcutEngine, DictationBindingWinsOverAnEqualCommandBinding)
               Action::start(dictation, SessionKind::dictation));
     EXPECT_EQ(engine.handle(Input::modifiersChanged({}, 2.0)), Action::stop());
 
-    engine.commandBinding = binding(Shortcut(6, M()), TriggerMode::toggle);
+    engine.update({dictation, key}, binding(Shortcut(6, M()), TriggerMode::toggle), 120);
     EXPECT_EQ(engine.handle(Input::keyDown(6, false, 3.0)),
               Action::start(key, SessionKind::dictation));
 }
@@ -245,8 +245,7 @@ TEST(ShortcutEngine, EditedBindingsApplyWithoutLosingTheRecording)
     ShortcutEngine engine({toggle}, std::nullopt, 120);
     EXPECT_EQ(engine.handle(Input::keyDown(7, false, 1.0)),
               Action::start(toggle, SessionKind::dictation));
-    engine.bindings = {};
-    engine.maxToggleDuration = 5;
+    engine.update({}, std::nullopt, 5);
     EXPECT_TRUE(engine.isRecording());
     EXPECT_EQ(engine.handle(Input::tick(5.5)), std::nullopt);
     EXPECT_EQ(engine.handle(Input::tick(6.0)), Action::stop());
@@ -256,10 +255,11 @@ TEST(ShortcutEngine, EditedBindingsApplyWithoutLosingTheRecording)
 TEST(ShortcutEngine, CommandChordStartsACommandSession)
 {
     const ShortcutBinding command = binding(Shortcut(M{lc, ls, lcmd}), TriggerMode::hold);
-    ShortcutEngine engine(ShortcutBinding::defaults(), command, 120);
+    const QList<ShortcutBinding> defaults = ShortcutBinding::defaults();
+    ShortcutEngine engine(defaults, command, 120);
     EXPECT_EQ(engine.handle(Input::modifiersChanged(M{lc, ls, lcmd}, 1.0)),
               Action::start(command, SessionKind::command));
-    engine.commandBinding.reset();
+    engine.update(defaults, std::nullopt, 120);
     EXPECT_EQ(engine.handle(Input::modifiersChanged({}, 2.0)), Action::stop());
     EXPECT_EQ(engine.handle(Input::modifiersChanged(M{lc, ls, lcmd}, 3.0)), std::nullopt);
 }
