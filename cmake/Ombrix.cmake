@@ -39,6 +39,9 @@ function(ombrix_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERVICES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # Where the sources are, for tests that read a source file (compiler caches may rewrite
+  # __FILE__ to a relative path).
+  target_compile_definitions(${name} PRIVATE OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(services ${T_SERVICES})
   if(services)
     string(REPLACE ";" "," service_list "${services}")
