@@ -14,7 +14,6 @@
 #include "TextFieldPeer.h"
 #include "XTestKeys.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
