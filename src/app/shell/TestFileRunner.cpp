@@ -6,7 +6,6 @@
 #include "core/protocol/PCM.h"
 #include "core/protocol/WAVFile.h"
 #include "core/settings/Settings.h"
-#include "platform/linux/SecretServiceStore.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -146,7 +145,8 @@ void TestFileRunner::onClose(const std::optional<DictationError>& error)
     finish(gotFinal_ ? gotResult : noResult);
 }
 
-int runTestFile(int& argc, char** argv, const QString& path)
+int runTestFile(int& argc, char** argv, const QString& path,
+                const std::function<std::shared_ptr<SecretStore>()>& makeSecrets)
 {
     QCoreApplication app(argc, argv);
     TestFileRunner::Timing timing;
@@ -160,9 +160,8 @@ int runTestFile(int& argc, char** argv, const QString& path)
     // is signed in here, and a refreshed token is saved back to the same item. Built when
     // the run asks for the token, after the header lines.
     std::unique_ptr<AuthManager> auth;
-    const auto tokens = [&auth] {
-        auth =
-            makeAuthManager(Settings::usesDefaultServer(), std::make_shared<SecretServiceStore>());
+    const auto tokens = [&auth, &makeSecrets] {
+        auth = makeAuthManager(Settings::usesDefaultServer(), makeSecrets());
         return auth->validAccessToken();
     };
     TestFileRunner runner(path, tokens, timing);

@@ -4,6 +4,7 @@
 // the application's settings and stored sign-in, and never inserts text or touches the
 // microphone, the overlay or the history.
 #include "core/protocol/DictationSession.h"
+#include "platform/SecretStore.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -71,5 +72,7 @@ private:
     qsizetype audioBytes_ = 0;
 };
 
-// The mode as the process entry runs it; answers the exit status.
-int runTestFile(int& argc, char** argv, const QString& path);
+// The mode as the process entry runs it, with the keyring of the desktop's sign-in (built
+// when the run asks for the token); answers the exit status.
+int runTestFile(int& argc, char** argv, const QString& path,
+                const std::function<std::shared_ptr<SecretStore>()>& makeSecrets);
