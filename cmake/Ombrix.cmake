@@ -39,6 +39,8 @@ function(ombrix_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERVICES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # For a test that reads a file of the source tree: __FILE__ may be relative to the build.
+  target_compile_definitions(${name} PRIVATE OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(services ${T_SERVICES})
   if(services)
     string(REPLACE ";" "," service_list "${services}")
