@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopServices.h"
 
+#include "app/account/AuthManagerAdapter.h"
 #include "app/account/AuthSetup.h"
 #include "core/settings/DefaultsStore.h"
 
@@ -23,8 +24,8 @@ AppServices DesktopServices::services()
         .history = &history,
         .ducker = duckerPort,
         .network = network,
-        .makeAccount = [secrets =
-                            secrets](bool usesDefaultServer) -> std::unique_ptr<AccountControl> {
-            return std::make_unique<AuthManagerPort>(makeAuthManager(usesDefaultServer, secrets));
+        .makeAccount = [secrets = secrets](bool usesDefaultServer) -> std::unique_ptr<AccountPort> {
+            return std::make_unique<AuthManagerAdapter>(
+                makeAuthManager(usesDefaultServer, secrets));
         }};
 }

@@ -3,8 +3,11 @@
 // handed to the delegate as its AppServices. Shared by the process entry and the end-to-end
 // test, so both run the same application.
 #include "app/dictation/AudioCapture.h"
+#include "app/dictation/AudioCaptureAdapter.h"
 #include "app/dictation/AudioDucker.h"
-#include "app/dictation/DelegateAdapters.h"
+#include "app/dictation/AudioDuckerAdapter.h"
+#include "app/dictation/NetworkReachability.h"
+#include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
 #include "app/overlay/OverlayClock.h"
 #include "app/overlay/RecordingOverlay.h"
@@ -49,14 +52,14 @@ public:
     PulseAudioDevices devices;
     QtAudioInput input;
     AudioCapture capture{devices, input};
-    AudioCapturePort capturePort{capture};
+    AudioCaptureAdapter capturePort{capture};
     MainThreadOverlayClock overlayClock;
     DesktopDisplayOptions display;
     RecordingOverlay overlay{overlayClock, display};
-    RecordingOverlayPort overlayPort{overlay};
+    RecordingOverlayAdapter overlayPort{overlay};
     PulseOutputVolume volume;
     AudioDucker ducker;
-    AudioDuckerPort duckerPort{ducker};
+    AudioDuckerAdapter duckerPort{ducker};
     NetworkReachability network;
     std::shared_ptr<SecretServiceStore> secrets = std::make_shared<SecretServiceStore>();
     HistoryController history{

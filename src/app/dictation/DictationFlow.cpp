@@ -279,7 +279,7 @@ void AppDelegate::finalResult(const FinalResult& result)
     if (result.insertedRaw() && Settings::showOverlay())
         m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else
-        m_services.overlay.finish(OverlayControl::Outcome::success);
+        m_services.overlay.finish(OverlayPort::Outcome::success);
     backToIdle();
     say(localized("ax.inserted"));
 }
@@ -354,7 +354,7 @@ void AppDelegate::setStatus(const Status& status)
     }
     m_services.ducker.restore(false);
     if (status.kind == Status::Kind::idle)
-        m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+        m_services.overlay.finish(OverlayPort::Outcome::dismissed);
     else if (status.kind == Status::Kind::processing)
         m_services.overlay.setProcessing();
 }
@@ -364,7 +364,7 @@ void AppDelegate::backToIdle()
     m_status = Status::idle();
     updateIcon();
     m_services.ducker.restore(false);
-    m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+    m_services.overlay.finish(OverlayPort::Outcome::dismissed);
 }
 
 void AppDelegate::fail(Failure failure, const std::optional<QString>& detail,

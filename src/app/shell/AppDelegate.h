@@ -3,8 +3,13 @@
 // and runs the dictation road from a shortcut action to a text pasted at the caret, or to a
 // failure that is shown, announced and kept for the diagnostics report. GUI thread only.
 #include "app/account/AccountState.h"
-#include "app/dictation/DelegatePorts.h"
+#include "app/dictation/AccountPort.h"
+#include "app/dictation/CapturePort.h"
+#include "app/dictation/DuckingPort.h"
+#include "app/dictation/HistoryPort.h"
 #include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/NetworkPort.h"
+#include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/AppUpdater.h"
@@ -43,14 +48,14 @@ struct AppServices
     FrontAppMonitor& frontApp;
     SystemPermissions& permissions;
     Announcer& announcer;
-    CaptureControl& audio;
-    OverlayControl& overlay;
-    HistoryRecorder* history; // null: no history is kept
-    VolumeDucking& ducker;
-    NetworkPath& network;
+    CapturePort& audio;
+    OverlayPort& overlay;
+    HistoryPort* history; // null: no history is kept
+    DuckingPort& ducker;
+    NetworkPort& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that
     // belongs to the server in use then. Null: no account service (never signed in).
-    std::function<std::unique_ptr<AccountControl>(bool usesDefaultServer)> makeAccount = {};
+    std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
@@ -173,7 +178,7 @@ private:
     std::optional<QString> m_lastFailureDetail;
     qint64 m_errorGeneration = 0;
     QTimer* m_hotkeyRetry = nullptr;
-    std::unique_ptr<AccountControl> m_auth;
+    std::unique_ptr<AccountPort> m_auth;
     // The server whose keyring item the account manager holds; tokens go to it only.
     QUrl m_tokenServer;
 };

@@ -9,12 +9,13 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
-#include "DelegateDoubles.h"
+#include "DictationDoubles.h"
 #include "FakeAccessibility.h"
 #include "FakeFrontAppMonitor.h"
 #include "FakeKeyMonitor.h"
 #include "GatewayPeer.h"
 #include "MemoryPasteboard.h"
+#include "RecordingAnnouncer.h"
 #include "RecordingKeySender.h"
 #include "TestEnv.h"
 
@@ -83,7 +84,7 @@ protected:
                              .ducker = ducker,
                              .network = network,
                              .makeAccount = {}};
-        services.makeAccount = [this](bool) -> std::unique_ptr<AccountControl> {
+        services.makeAccount = [this](bool) -> std::unique_ptr<AccountPort> {
             auto account = std::make_unique<FakeAccount>();
             this->account = account.get();
             account->email = signedInAs;
