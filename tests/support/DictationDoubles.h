@@ -7,6 +7,7 @@
 #include "app/dictation/HistoryPort.h"
 #include "app/dictation/NetworkPort.h"
 #include "app/dictation/OverlayPort.h"
+#include "app/dictation/ShortcutPort.h"
 #include "platform/SystemPermissions.h"
 
 #include <QList>
@@ -103,6 +104,14 @@ public:
         calls << (immediate ? QStringLiteral("restore:now") : QStringLiteral("restore"));
     }
     void recoverIfNeeded() override { calls << QStringLiteral("recover"); }
+};
+
+class RecordingShortcuts : public ShortcutPort
+{
+public:
+    QStringList calls;
+    void reset() override { calls << QStringLiteral("reset"); }
+    void tick() override { calls << QStringLiteral("tick"); }
 };
 
 class FakeNetworkPath : public NetworkPort
