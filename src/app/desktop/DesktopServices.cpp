@@ -1,9 +1,13 @@
 #include "app/desktop/DesktopServices.h"
 
+#include "app/account/AuthManagerAdapter.h"
 #include "app/account/AuthSetup.h"
 #include "app/dictation/AudioCapture.h"
+#include "app/dictation/AudioCaptureAdapter.h"
 #include "app/dictation/AudioDucker.h"
-#include "app/dictation/DelegateAdapters.h"
+#include "app/dictation/AudioDuckerAdapter.h"
+#include "app/dictation/NetworkReachability.h"
+#include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
 #include "app/overlay/OverlayClock.h"
 #include "app/overlay/RecordingOverlay.h"
@@ -41,14 +45,14 @@ public:
                            .frontApp = m_frontApp,
                            .permissions = m_permissions,
                            .announcer = m_announcer,
-                           .audio = m_capturePort,
-                           .overlay = m_overlayPort,
+                           .audio = m_captureAdapter,
+                           .overlay = m_overlayAdapter,
                            .history = &m_history,
-                           .ducker = m_duckerPort,
+                           .ducker = m_duckerAdapter,
                            .network = m_network,
                            .makeAccount = [secrets = m_secrets](bool usesDefaultServer)
-                               -> std::unique_ptr<AccountControl> {
-                               return std::make_unique<AuthManagerPort>(
+                               -> std::unique_ptr<AccountPort> {
+                               return std::make_unique<AuthManagerAdapter>(
                                    makeAuthManager(usesDefaultServer, secrets));
                            }};
     }
@@ -68,14 +72,14 @@ private:
     PulseAudioDevices m_devices;
     QtAudioInput m_input;
     AudioCapture m_capture{m_devices, m_input};
-    AudioCapturePort m_capturePort{m_capture};
+    AudioCaptureAdapter m_captureAdapter{m_capture};
     MainThreadOverlayClock m_overlayClock;
     DesktopDisplayOptions m_display;
     RecordingOverlay m_overlay{m_overlayClock, m_display};
-    RecordingOverlayPort m_overlayPort{m_overlay};
+    RecordingOverlayAdapter m_overlayAdapter{m_overlay};
     PulseOutputVolume m_volume;
     AudioDucker m_ducker;
-    AudioDuckerPort m_duckerPort{m_ducker};
+    AudioDuckerAdapter m_duckerAdapter{m_ducker};
     NetworkReachability m_network;
     std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
     HistoryController m_history{HistoryController::Services{

@@ -186,7 +186,7 @@ void HistoryController::setShortcutMessage(const std::optional<QString>& message
     Q_EMIT shortcutMessageChanged();
 }
 
-void HistoryController::attach(TextInserter* textInserter, OverlayControl* pill)
+void HistoryController::attach(TextInserter* textInserter, OverlayPort* pill)
 {
     inserter = textInserter;
     overlay = pill;

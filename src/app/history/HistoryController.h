@@ -8,7 +8,8 @@
 // One long-lived object on the GUI thread; the application creates it with its desktop
 // services and hands it to the delegate (which attaches it at launch), to whoever observes it
 // (the settings pane) and to command handling as its last-insertion control.
-#include "app/dictation/DelegatePorts.h"
+#include "app/dictation/HistoryPort.h"
+#include "app/dictation/OverlayPort.h"
 #include "core/common/AtomicFile.h"
 #include "core/history/InsertionHistory.h"
 #include "core/protocol/Protocol.h"
@@ -40,7 +41,7 @@ class QMenu;
 class QTimer;
 class TextInserter;
 
-class HistoryController : public QObject, public HistoryRecorder, public LastInsertionControl
+class HistoryController : public QObject, public HistoryPort, public LastInsertionControl
 {
     Q_OBJECT
     Q_PROPERTY(bool recordingShortcut READ recordingShortcut NOTIFY recordingShortcutChanged)
@@ -101,7 +102,7 @@ public:
 
     // Once at launch: the inserter types, the overlay shows notices (every notice is skipped
     // while it is null); then the revert shortcut is watched.
-    void attach(TextInserter* inserter, OverlayControl* overlay) override;
+    void attach(TextInserter* inserter, OverlayPort* overlay) override;
 
     // Every non-empty final result: inserted is true when the text was typed, false when it
     // was only kept (secure input, or no accessibility and the text on the clipboard only).
@@ -179,7 +180,7 @@ private:
     bool recordingShortcut_ = false;
     std::optional<QString> shortcutMessage_;
     QPointer<TextInserter> inserter;
-    OverlayControl* overlay = nullptr;
+    OverlayPort* overlay = nullptr;
     std::optional<LastInsertion> last;
     std::optional<EditUndo> undo;
     bool keyMonitorRunning = false;
