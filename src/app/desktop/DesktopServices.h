@@ -6,9 +6,9 @@
 #include "app/dictation/AudioDucker.h"
 #include "app/dictation/DelegateAdapters.h"
 #include "app/history/HistoryController.h"
-#include "app/overlay/OverlayClock.h"
 #include "app/overlay/RecordingOverlay.h"
 #include "app/shell/AppDelegate.h"
+#include "platform/Clock.h"
 #include "platform/SharedKeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
@@ -50,9 +50,9 @@ public:
     QtAudioInput input;
     AudioCapture capture{devices, input};
     AudioCapturePort capturePort{capture};
-    MainThreadOverlayClock overlayClock;
+    MainThreadClock clock;
     DesktopDisplayOptions display;
-    RecordingOverlay overlay{overlayClock, display};
+    RecordingOverlay overlay{clock, display};
     RecordingOverlayPort overlayPort{overlay};
     PulseOutputVolume volume;
     AudioDucker ducker;
