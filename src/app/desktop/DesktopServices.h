@@ -59,6 +59,6 @@ public:
     AudioDuckerPort duckerPort{ducker};
     NetworkReachability network;
     std::shared_ptr<SecretServiceStore> secrets = std::make_shared<SecretServiceStore>();
-    HistoryController history{
-        HistoryController::Services{frontApp, accessibility, clipboard, announcer, sharedKeys}};
+    HistoryController history{HistoryController::Services{frontApp, accessibility, clipboard,
+                                                          announcer, sharedKeys, clock}};
 };
