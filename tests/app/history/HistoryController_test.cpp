@@ -328,3 +328,20 @@ TEST_F(History, TheRevertShortcutWaitsForAccessibility)
                                  HistoryController::monitorRetryMs + 1500));
     EXPECT_EQ(keyMonitor.starts, 1);
 }
+
+TEST_F(History, AKeyAfterTheControllerWentReachesNothing)
+{
+    make();
+    ASSERT_TRUE(keyMonitor.isRunning());
+    dictate("Hello, world.", "hello world");
+    KeyMonitor::Event e;
+    e.kind = KeyMonitor::Event::Kind::keyDown;
+    e.keyCode = 6;
+    e.modifiers = {ModifierKeys::leftControl, ModifierKeys::leftOption, ModifierKeys::leftCommand};
+    keyMonitor.feed(e); // posted, not yet delivered
+    history.reset();    // the monitor keeps its handler for good
+    keyMonitor.feed(e);
+    testenv::pumpFor(50);
+    EXPECT_EQ(keys.presses.size(), 1); // only the dictation's own paste
+    EXPECT_TRUE(notices.shown.isEmpty());
+}
