@@ -9,9 +9,9 @@
 #include "app/dictation/NetworkReachability.h"
 #include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
-#include "app/overlay/OverlayClock.h"
 #include "app/overlay/RecordingOverlay.h"
 #include "core/settings/DefaultsStore.h"
+#include "platform/Clock.h"
 #include "platform/SharedKeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
@@ -73,9 +73,9 @@ private:
     QtAudioInput m_input;
     AudioCapture m_capture{m_devices, m_input};
     AudioCaptureAdapter m_captureAdapter{m_capture};
-    MainThreadOverlayClock m_overlayClock;
+    MainThreadClock m_clock;
     DesktopDisplayOptions m_display;
-    RecordingOverlay m_overlay{m_overlayClock, m_display};
+    RecordingOverlay m_overlay{m_clock, m_display};
     RecordingOverlayAdapter m_overlayAdapter{m_overlay};
     PulseOutputVolume m_volume;
     AudioDucker m_ducker;
@@ -83,7 +83,7 @@ private:
     NetworkReachability m_network;
     std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
     HistoryController m_history{HistoryController::Services{
-        m_frontApp, m_accessibility, m_clipboard, m_announcer, m_sharedKeys}};
+        m_frontApp, m_accessibility, m_clipboard, m_announcer, m_sharedKeys, m_clock}};
 };
 
 DesktopServices::DesktopServices()
