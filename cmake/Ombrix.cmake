@@ -39,6 +39,9 @@ function(ombrix_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERVICES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # Where the sources are, for tests that read a source file (compiler caches may rewrite
+  # __FILE__ to a relative path).
+  target_compile_definitions(${name} PRIVATE OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(services ${T_SERVICES})
   if(services)
     string(REPLACE ";" "," service_list "${services}")
@@ -55,10 +58,24 @@ endfunction()
 # Every "*_test.cpp" of a directory and its subsystem folders becomes one test, named after
 # its path ("tests/core/protocol/PCM_test.cpp" is core_protocol_PCM_test). A file names the
 # services it needs on a line of its own: "// services: x11 atspi".
+#   LIBS        what every test of the directory links
+#   LINUX_LIBS  added for a test that includes a platform/linux/ header: it runs code of the
+#               directory's layer against a real desktop service
+#   EXCLUDE     subfolders left to a call of their own, which links them differently
 function(ombrix_glob_tests dir)
-  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(G "" "" "LIBS;LINUX_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(file ${tests})
+    set(excluded FALSE)
+    foreach(sub ${G_EXCLUDE})
+      string(FIND "${file}" "${dir}/${sub}/" at)
+      if(at EQUAL 0)
+        set(excluded TRUE)
+      endif()
+    endforeach()
+    if(excluded)
+      continue()
+    endif()
     get_filename_component(base ${file} NAME_WE)
     get_filename_component(file_dir ${file} DIRECTORY)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${file_dir})
@@ -69,6 +86,11 @@ function(ombrix_glob_tests dir)
       string(REGEX REPLACE "^// services:[ ]*" "" services "${marker}")
       string(REGEX REPLACE "[ ]+" ";" services "${services}")
     endif()
-    ombrix_add_test(${prefix}_${base} SOURCES ${file} LIBS ${G_LIBS} SERVICES ${services})
+    set(libs ${G_LIBS})
+    file(STRINGS ${file} linux_include REGEX "^#include \"platform/linux/" LIMIT_COUNT 1)
+    if(linux_include)
+      list(APPEND libs ${G_LINUX_LIBS})
+    endif()
+    ombrix_add_test(${prefix}_${base} SOURCES ${file} LIBS ${libs} SERVICES ${services})
   endforeach()
 endfunction()

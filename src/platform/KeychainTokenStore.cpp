@@ -5,16 +5,16 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-KeychainTokenStore::KeychainTokenStore(QString service_, QString account_,
+KeychainTokenStore::KeychainTokenStore(QString service, QString account,
                                        std::shared_ptr<SecretStore> secrets)
-    : service(std::move(service_))
-    , account(std::move(account_))
+    : m_service(std::move(service))
+    , m_account(std::move(account))
     , m_secrets(std::move(secrets))
 {}
 
 std::optional<AuthTokens> KeychainTokenStore::load()
 {
-    const std::optional<QByteArray> data = m_secrets->read(service, account);
+    const std::optional<QByteArray> data = m_secrets->read(m_service, m_account);
     if (!data)
         return std::nullopt;
     QJsonParseError error{};
@@ -33,12 +33,12 @@ std::optional<AuthTokens> KeychainTokenStore::load()
 void KeychainTokenStore::save(const AuthTokens& tokens)
 {
     const QByteArray data = QJsonDocument(tokens.toJson()).toJson(QJsonDocument::Compact);
-    if (!m_secrets->write(service, account, data))
+    if (!m_secrets->write(m_service, m_account, data))
         qCWarning(logApp) << "the token set could not be written to the keyring";
 }
 
 void KeychainTokenStore::clear()
 {
-    if (!m_secrets->remove(service, account))
+    if (!m_secrets->remove(m_service, m_account))
         qCWarning(logApp) << "the token set could not be removed from the keyring";
 }

@@ -21,9 +21,6 @@ public:
 
     KeychainTokenStore(QString service, QString account, std::shared_ptr<SecretStore> secrets);
 
-    const QString service;
-    const QString account;
-
     // None for a missing item, an unusable keyring or data that is no token set; such an
     // item is left as it is (the next save replaces it).
     std::optional<AuthTokens> load() override;
@@ -32,5 +29,7 @@ public:
     void clear() override;
 
 private:
+    const QString m_service;
+    const QString m_account;
     std::shared_ptr<SecretStore> m_secrets;
 };

@@ -1,13 +1,13 @@
 #include "platform/SharedKeyMonitor.h"
 
 SharedKeyMonitor::SharedKeyMonitor(KeyMonitor& monitor)
-    : monitor(monitor)
+    : m_monitor(monitor)
 {}
 
 bool SharedKeyMonitor::start(Handler handler)
 {
-    if (!started) {
-        const bool running = monitor.start([state = state](const Event& event) {
+    if (!m_started) {
+        const bool running = m_monitor.start([state = m_state](const Event& event) {
             std::shared_ptr<const Handlers> current;
             {
                 QMutexLocker locker(&state->lock);
@@ -19,11 +19,11 @@ bool SharedKeyMonitor::start(Handler handler)
         });
         if (!running)
             return false;
-        started = true;
+        m_started = true;
     }
-    QMutexLocker locker(&state->lock);
-    auto next = std::make_shared<Handlers>(*state->handlers);
+    QMutexLocker locker(&m_state->lock);
+    auto next = std::make_shared<Handlers>(*m_state->handlers);
     next->append(std::move(handler));
-    state->handlers = std::move(next);
+    m_state->handlers = std::move(next);
     return true;
 }

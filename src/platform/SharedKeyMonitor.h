@@ -18,7 +18,7 @@ public:
     // Adds the handler once the underlying monitor runs (starting it if need be); false, and
     // nothing kept, while the session offers no way to watch, so the caller can retry.
     bool start(Handler handler) override;
-    bool isRunning() const override { return monitor.isRunning(); }
+    bool isRunning() const override { return m_monitor.isRunning(); }
 
 private:
     using Handlers = QList<Handler>;
@@ -29,7 +29,7 @@ private:
         std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
     };
 
-    KeyMonitor& monitor;
-    std::shared_ptr<State> state = std::make_shared<State>();
-    bool started = false;
+    KeyMonitor& m_monitor;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    bool m_started = false;
 };

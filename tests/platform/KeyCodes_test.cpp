@@ -28,8 +28,9 @@ TEST(KeyCodes, PhysicalKeysMapBothWays)
 TEST(KeyCodes, TableIsOneToOne)
 {
     for (quint32 x = 0; x < 256; ++x) {
-        if (const auto mac = KeyCodes::macFromX(x))
+        if (const auto mac = KeyCodes::macFromX(x)) {
             EXPECT_EQ(KeyCodes::xFromMac(*mac), x) << "X key code " << x;
+        }
     }
 }
 

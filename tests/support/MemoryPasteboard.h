@@ -17,7 +17,7 @@ public:
         contents = s;
         ours = false;
         secret = false;
-        ++changes;
+        ++m_changes;
     }
     static Snapshot plain(const QString& text)
     {
@@ -41,7 +41,7 @@ public:
         write(s);
         ++restores;
     }
-    qint64 changeCount() const override { return changes; }
+    qint64 changeCount() const override { return m_changes; }
     bool ownsContents() const override { return ours; }
     std::optional<QString> text() const override
     {
@@ -58,7 +58,7 @@ private:
         contents = s;
         ours = true;
         secret = false;
-        ++changes;
+        ++m_changes;
     }
-    qint64 changes = 0;
+    qint64 m_changes = 0;
 };

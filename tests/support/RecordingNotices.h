@@ -1,10 +1,10 @@
 #pragma once
 // The overlay as the history controller uses it: the notices and errors it would have shown.
-#include "app/dictation/DelegatePorts.h"
+#include "app/dictation/OverlayPort.h"
 
 #include <QList>
 
-class RecordingNotices : public OverlayControl
+class RecordingNotices : public OverlayPort
 {
 public:
     struct Shown

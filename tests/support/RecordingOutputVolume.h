@@ -18,7 +18,7 @@ public:
         qint64 atMs; // since the double was made
     };
 
-    RecordingOutputVolume() { clock.start(); }
+    RecordingOutputVolume() { m_clock.start(); }
 
     QMap<QString, float> volumes; // the outputs that exist
     QStringList fixed;            // outputs whose volume cannot be set
@@ -41,7 +41,7 @@ public:
         if (!isSettable(output))
             return false;
         volumes[output] = volume;
-        sets.push_back({output, volume, clock.elapsed()});
+        sets.push_back({output, volume, m_clock.elapsed()});
         return true;
     }
 
@@ -54,5 +54,5 @@ public:
     }
 
 private:
-    QElapsedTimer clock;
+    QElapsedTimer m_clock;
 };

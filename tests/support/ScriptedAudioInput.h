@@ -40,34 +40,34 @@ public:
         for (SampleFormat f : refused)
             if (f == format.sampleFormat)
                 return QStringLiteral("the audio input does not deliver the requested format");
-        QMutexLocker lock(&mutex);
-        handler = std::move(onData);
+        QMutexLocker lock(&m_mutex);
+        m_handler = std::move(onData);
         return std::nullopt;
     }
 
     void stop() override
     {
-        QMutexLocker lock(&mutex);
-        if (handler)
+        QMutexLocker lock(&m_mutex);
+        if (m_handler)
             ++stops;
-        handler = nullptr;
+        m_handler = nullptr;
     }
 
     bool running() const
     {
-        QMutexLocker lock(&mutex);
-        return bool(handler);
+        QMutexLocker lock(&m_mutex);
+        return bool(m_handler);
     }
 
     // Hands `bytes` to the capture as one captured buffer; ignored while stopped.
     void feed(const QByteArray& bytes)
     {
-        QMutexLocker lock(&mutex);
-        if (handler)
-            handler(bytes);
+        QMutexLocker lock(&m_mutex);
+        if (m_handler)
+            m_handler(bytes);
     }
 
 private:
-    mutable QMutex mutex;
-    DataHandler handler;
+    mutable QMutex m_mutex;
+    DataHandler m_handler;
 };

@@ -22,6 +22,15 @@ inline bool underCi()
     return qEnvironmentVariable("CI") == u"true";
 }
 
+namespace detail {
+// One short turn of the event loop; the pause keeps a wait from spinning on a loaded machine.
+inline void pumpOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+}
+} // namespace detail
+
 // Pumps the event loop until pred() holds or the time-out passes.
 template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
 {
@@ -29,8 +38,7 @@ template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        detail::pumpOnce();
     }
     return true;
 }
@@ -40,10 +48,8 @@ template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000)
 inline void pumpFor(int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
+    while (!deadline.hasExpired())
+        detail::pumpOnce();
 }
 
 } // namespace testenv

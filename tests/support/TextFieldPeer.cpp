@@ -6,27 +6,27 @@
 
 TextFieldPeer::TextFieldPeer()
 {
-    process.setProgram(QStringLiteral(OMBRIX_TEXT_FIELD_BIN));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { read(); });
+    m_process.setProgram(QStringLiteral(OMBRIX_TEXT_FIELD_BIN));
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
 }
 
 TextFieldPeer::~TextFieldPeer()
 {
-    if (process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning)
         return;
-    process.write("{\"cmd\":\"quit\"}\n");
-    process.closeWriteChannel();
-    if (!process.waitForFinished(2000)) {
-        process.kill();
-        process.waitForFinished(2000);
+    m_process.write("{\"cmd\":\"quit\"}\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(2000)) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
     }
 }
 
 bool TextFieldPeer::start(int timeoutMs)
 {
-    process.start();
-    if (!process.waitForStarted(timeoutMs))
+    m_process.start();
+    if (!m_process.waitForStarted(timeoutMs))
         return false;
     return waitForReport(
         [](const QJsonObject& r) { return r.value("event").toString() == u"ready"; }, timeoutMs);
@@ -34,13 +34,13 @@ bool TextFieldPeer::start(int timeoutMs)
 
 void TextFieldPeer::read()
 {
-    pending += process.readAllStandardOutput();
-    for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0;) {
-        const QJsonObject r = QJsonDocument::fromJson(pending.left(nl)).object();
-        pending.remove(0, nl + 1);
+    m_pending += m_process.readAllStandardOutput();
+    for (qsizetype nl; (nl = m_pending.indexOf('\n')) >= 0;) {
+        const QJsonObject r = QJsonDocument::fromJson(m_pending.left(nl)).object();
+        m_pending.remove(0, nl + 1);
         if (r.value("event").toString() == u"text")
-            fields.insert(r.value("field").toString(), r.value("text").toString());
-        reports.append(r);
+            m_fields.insert(r.value("field").toString(), r.value("text").toString());
+        m_reports.append(r);
     }
 }
 
@@ -51,14 +51,14 @@ bool TextFieldPeer::waitForReport(const std::function<bool(const QJsonObject&)>&
     const bool ok = testenv::waitFor(
         [&] {
             read();
-            for (qsizetype i = 0; i < reports.size(); ++i) {
-                if (pred(reports.at(i))) {
-                    found = reports.takeAt(i);
-                    reports.remove(0, i); // earlier reports are stale now
+            for (qsizetype i = 0; i < m_reports.size(); ++i) {
+                if (pred(m_reports.at(i))) {
+                    found = m_reports.takeAt(i);
+                    m_reports.remove(0, i); // earlier reports are stale now
                     return true;
                 }
             }
-            return process.state() == QProcess::NotRunning;
+            return m_process.state() == QProcess::NotRunning;
         },
         timeoutMs);
     return ok && !found.isEmpty();
@@ -66,7 +66,7 @@ bool TextFieldPeer::waitForReport(const std::function<bool(const QJsonObject&)>&
 
 bool TextFieldPeer::command(const QJsonObject& cmd, int timeoutMs)
 {
-    process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
+    m_process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
     const QString name = cmd.value("cmd").toString();
     return waitForReport(
         [&](const QJsonObject& r) {
@@ -105,9 +105,9 @@ bool TextFieldPeer::copy(const QString& text, bool image, const QString& mode)
 
 QJsonObject TextFieldPeer::clipboard(const QString& mode)
 {
-    process.write(QJsonDocument(QJsonObject{{"cmd", "clipboard"}, {"mode", mode}})
-                      .toJson(QJsonDocument::Compact) +
-                  '\n');
+    m_process.write(QJsonDocument(QJsonObject{{"cmd", "clipboard"}, {"mode", mode}})
+                        .toJson(QJsonDocument::Compact) +
+                    '\n');
     QJsonObject out;
     waitForReport(
         [&](const QJsonObject& r) {
@@ -125,7 +125,7 @@ bool TextFieldPeer::waitForText(const QString& field, const QString& expected, i
     return testenv::waitFor(
         [&] {
             read();
-            return fields.value(field) == expected;
+            return m_fields.value(field) == expected;
         },
         timeoutMs);
 }

@@ -18,8 +18,8 @@ public:
 
     // Starts the window and waits until it is shown and active.
     bool start(int timeoutMs = 10000);
-    qint64 pid() const { return process.processId(); }
-    QProcess& raw() { return process; }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess& raw() { return m_process; }
 
     // Sends a command and waits for its "done" report.
     bool command(const QJsonObject& cmd, int timeoutMs = 5000);
@@ -32,7 +32,7 @@ public:
     QJsonObject clipboard(const QString& mode = QStringLiteral("clipboard"));
 
     // The last text reported for a field.
-    QString text(const QString& field) const { return fields.value(field); }
+    QString text(const QString& field) const { return m_fields.value(field); }
     // Waits until the field reports `expected`.
     bool waitForText(const QString& field, const QString& expected, int timeoutMs = 5000);
 
@@ -40,8 +40,8 @@ private:
     void read();
     bool waitForReport(const std::function<bool(const QJsonObject&)>& pred, int timeoutMs);
 
-    QProcess process;
-    QByteArray pending;
-    QList<QJsonObject> reports; // not yet consumed by a wait
-    QMap<QString, QString> fields;
+    QProcess m_process;
+    QByteArray m_pending;
+    QList<QJsonObject> m_reports; // not yet consumed by a wait
+    QMap<QString, QString> m_fields;
 };

@@ -4,29 +4,29 @@
 #include <X11/extensions/XTest.h>
 
 XTestKeys::XTestKeys()
-    : display(XOpenDisplay(nullptr))
+    : m_display(XOpenDisplay(nullptr))
 {}
 
 XTestKeys::~XTestKeys()
 {
-    if (display)
-        XCloseDisplay(display);
+    if (m_display)
+        XCloseDisplay(m_display);
 }
 
 void XTestKeys::sync()
 {
-    XSync(display, False);
+    XSync(m_display, False);
 }
 
 void XTestKeys::press(quint8 keyCode)
 {
-    XTestFakeKeyEvent(display, keyCode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, keyCode, True, CurrentTime);
     sync();
 }
 
 void XTestKeys::release(quint8 keyCode)
 {
-    XTestFakeKeyEvent(display, keyCode, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, keyCode, False, CurrentTime);
     sync();
 }
 
@@ -38,19 +38,19 @@ void XTestKeys::tap(quint8 keyCode)
 
 void XTestKeys::click(unsigned button)
 {
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     sync();
 }
 
 quint8 XTestKeys::keyCodeOf(unsigned long keysym)
 {
-    return quint8(XKeysymToKeycode(display, keysym));
+    return quint8(XKeysymToKeycode(m_display, keysym));
 }
 
 void XTestKeys::remap(quint8 keyCode, unsigned long keysym)
 {
     KeySym syms[1] = {keysym};
-    XChangeKeyboardMapping(display, keyCode, 1, syms, 1);
+    XChangeKeyboardMapping(m_display, keyCode, 1, syms, 1);
     sync();
 }

@@ -10,7 +10,7 @@ class XTestKeys
 public:
     XTestKeys();
     ~XTestKeys();
-    bool isOpen() const { return display != nullptr; }
+    bool isOpen() const { return m_display != nullptr; }
 
     void press(quint8 keyCode);
     void release(quint8 keyCode);
@@ -20,9 +20,9 @@ public:
     quint8 keyCodeOf(unsigned long keysym);
     // Makes `keyCode` produce `keysym` (a layout change, as xmodmap makes it).
     void remap(quint8 keyCode, unsigned long keysym);
-    Display* raw() const { return display; }
+    Display* raw() const { return m_display; }
 
 private:
     void sync();
-    Display* display = nullptr;
+    Display* m_display = nullptr;
 };

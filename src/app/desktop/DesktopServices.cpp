@@ -1,30 +1,103 @@
 #include "app/desktop/DesktopServices.h"
 
+#include "app/account/AuthManagerAdapter.h"
 #include "app/account/AuthSetup.h"
+#include "app/dictation/AudioCapture.h"
+#include "app/dictation/AudioCaptureAdapter.h"
+#include "app/dictation/AudioDucker.h"
+#include "app/dictation/AudioDuckerAdapter.h"
+#include "app/dictation/NetworkReachability.h"
+#include "app/dictation/RecordingOverlayAdapter.h"
+#include "app/history/HistoryController.h"
+#include "app/overlay/RecordingOverlay.h"
 #include "core/settings/DefaultsStore.h"
+#include "platform/Clock.h"
+#include "platform/SharedKeyMonitor.h"
+#include "platform/linux/AtSpiAccessibility.h"
+#include "platform/linux/AtspiAnnouncer.h"
+#include "platform/linux/ClipboardPasteboard.h"
+#include "platform/linux/DesktopDisplayOptions.h"
+#include "platform/linux/LinuxSystemPermissions.h"
+#include "platform/linux/OwnKeyPosts.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/PulseOutputVolume.h"
+#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/SecretServiceStore.h"
+#include "platform/linux/X11FrontAppMonitor.h"
+#include "platform/linux/XInputKeyMonitor.h"
+#include "platform/linux/XTestKeySender.h"
+
+// Every service and adapter, as members in the order they are built.
+class DesktopServices::Parts
+{
+public:
+    Parts()
+        : m_ducker(m_volume, DefaultsStore::standard())
+    {}
+
+    AppServices services()
+    {
+        return AppServices{.keyMonitor = m_sharedKeys,
+                           .clipboard = m_clipboard,
+                           .selection = &m_selection,
+                           .keys = m_keys,
+                           .accessibility = m_accessibility,
+                           .frontApp = m_frontApp,
+                           .permissions = m_permissions,
+                           .announcer = m_announcer,
+                           .audio = m_captureAdapter,
+                           .overlay = m_overlayAdapter,
+                           .history = &m_history,
+                           .ducker = m_duckerAdapter,
+                           .network = m_network,
+                           .makeAccount = [secrets = m_secrets](bool usesDefaultServer)
+                               -> std::unique_ptr<AccountPort> {
+                               return std::make_unique<AuthManagerAdapter>(
+                                   makeAuthManager(usesDefaultServer, secrets));
+                           }};
+    }
+
+private:
+    std::shared_ptr<OwnKeyPosts> m_posts = std::make_shared<OwnKeyPosts>();
+    XInputKeyMonitor m_keyMonitor{m_posts};
+    // The shortcut monitor and the revert shortcut watch the keyboard over one connection.
+    SharedKeyMonitor m_sharedKeys{m_keyMonitor};
+    XTestKeySender m_keys{m_posts};
+    ClipboardPasteboard m_clipboard{QClipboard::Clipboard};
+    ClipboardPasteboard m_selection{QClipboard::Selection};
+    AtSpiAccessibility m_accessibility;
+    X11FrontAppMonitor m_frontApp;
+    LinuxSystemPermissions m_permissions;
+    AtspiAnnouncer m_announcer;
+    PulseAudioDevices m_devices;
+    QtAudioInput m_input;
+    AudioCapture m_capture{m_devices, m_input};
+    AudioCaptureAdapter m_captureAdapter{m_capture};
+    MainThreadClock m_clock;
+    DesktopDisplayOptions m_display;
+    RecordingOverlay m_overlay{m_clock, m_display};
+    RecordingOverlayAdapter m_overlayAdapter{m_overlay};
+    PulseOutputVolume m_volume;
+    AudioDucker m_ducker;
+    AudioDuckerAdapter m_duckerAdapter{m_ducker};
+    NetworkReachability m_network;
+    std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
+    HistoryController m_history{HistoryController::Services{
+        m_frontApp, m_accessibility, m_clipboard, m_announcer, m_sharedKeys, m_clock}};
+};
 
 DesktopServices::DesktopServices()
-    : ducker(volume, DefaultsStore::standard())
+    : m_parts(std::make_unique<Parts>())
 {}
+
+DesktopServices::~DesktopServices() = default;
 
 AppServices DesktopServices::services()
 {
-    return AppServices{
-        .keyMonitor = sharedKeys,
-        .clipboard = clipboard,
-        .selection = &selection,
-        .keys = keys,
-        .accessibility = accessibility,
-        .frontApp = frontApp,
-        .permissions = permissions,
-        .announcer = announcer,
-        .audio = capturePort,
-        .overlay = overlayPort,
-        .history = &history,
-        .ducker = duckerPort,
-        .network = network,
-        .makeAccount = [secrets =
-                            secrets](bool usesDefaultServer) -> std::unique_ptr<AccountControl> {
-            return std::make_unique<AuthManagerPort>(makeAuthManager(usesDefaultServer, secrets));
-        }};
+    return m_parts->services();
+}
+
+std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()
+{
+    return std::make_shared<SecretServiceStore>();
 }

@@ -1,8 +1,10 @@
-// The dictation state machine of the delegate: shortcut actions, the gateway session, the
-// insertion of the final text and every failure on the way.
-#include "app/shell/AppDelegate.h"
+// The dictation state machine: shortcut actions, the gateway session, the insertion of the
+// final text and every failure on the way.
+#include "app/dictation/DictationFlow.h"
 
+#include "app/dictation/TextInserter.h"
 #include "app/shell/Announce.h"
+#include "app/shell/Permissions.h"
 #include "app/shell/StringsBundle.h"
 #include "core/account/Usage.h"
 #include "core/common/Log.h"
@@ -13,6 +15,8 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <limits>
@@ -31,29 +35,56 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 } // namespace
 
-void AppDelegate::startHotkey()
+DictationFlow::DictationFlow(Ports ports, QObject* parent)
+    : QObject(parent)
+    , m_ports(std::move(ports))
+    , m_sink(std::make_shared<ChunkSink>())
 {
-    if (tryStartHotkey())
-        return;
-    delete m_hotkeyRetry;
-    m_hotkeyRetry = new QTimer(this);
-    m_hotkeyRetry->setInterval(m_services.hotkeyRetryMs);
-    connect(m_hotkeyRetry, &QTimer::timeout, this, [this] {
-        if (!tryStartHotkey())
-            return;
-        m_hotkeyRetry->deleteLater();
-        m_hotkeyRetry = nullptr;
-        updateIcon();
+    QPointer<DictationFlow> self(this);
+    m_ports.capture.setOnLevel([self](float level) {
+        if (self)
+            self->m_ports.overlay.setLevel(level);
     });
-    m_hotkeyRetry->start();
 }
 
-bool AppDelegate::tryStartHotkey()
+DictationFlow::~DictationFlow()
 {
-    return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+    m_ports.capture.setOnChunk({});
+    m_ports.capture.setOnLevel({});
+    m_ports.capture.setOnInterrupted({});
+    dropSession();
 }
 
-void AppDelegate::handle(const ShortcutEngine::Action& action)
+void DictationFlow::setAccount(AccountPort* account, const QUrl& tokenServer)
+{
+    m_account = account;
+    m_tokenServer = tokenServer;
+}
+
+void DictationFlow::refreshAccount()
+{
+    if (!m_account)
+        return;
+    QPointer<DictationFlow> self(this);
+    m_account->signedInEmail().then(this, [self](std::optional<QString> email) {
+        if (!self)
+            return;
+        self->m_ports.accountState.setSignedInEmail(email);
+        Q_EMIT self->statusChanged();
+    });
+}
+
+bool DictationFlow::needsSignIn() const
+{
+    return Settings::usesDefaultServer() && !m_ports.accountState.signedIn();
+}
+
+QString DictationFlow::modeName(DictationMode mode)
+{
+    return localized(mode == DictationMode::dev ? "modes.dev" : "modes.daily");
+}
+
+void DictationFlow::handle(const ShortcutEngine::Action& action)
 {
     switch (action.kind) {
     case ShortcutEngine::Action::Kind::start: {
@@ -63,7 +94,7 @@ void AppDelegate::handle(const ShortcutEngine::Action& action)
         if (action.binding.mode == TriggerMode::toggle &&
             m_status.kind == Status::Kind::recording) {
             const quint64 generation = m_recordingGeneration;
-            QPointer<AppDelegate> self(this);
+            QPointer<DictationFlow> self(this);
             // A limit beyond what a timer holds (about 24 days) never fires, as intended.
             const double ms = (Settings::maxToggleSeconds.get() + 0.05) * 1000;
             if (ms < double(std::numeric_limits<int>::max()))
@@ -71,7 +102,7 @@ void AppDelegate::handle(const ShortcutEngine::Action& action)
                     // An older recording's tick is harmless to the engine,
                     // but needs not be sent at all.
                     if (self && self->m_recordingGeneration == generation)
-                        self->m_hotkey.tick();
+                        self->m_ports.shortcuts.tick();
                 });
         }
         break;
@@ -85,24 +116,24 @@ void AppDelegate::handle(const ShortcutEngine::Action& action)
     }
 }
 
-void AppDelegate::beginRecording()
+void DictationFlow::beginRecording()
 {
     if (m_recordingKind == SessionKind::command) {
         // Command sessions are not carried out by this build: the shortcut does nothing.
-        m_hotkey.reset();
+        m_ports.shortcuts.reset();
         qCInfo(logApp) << "명령 세션은 아직 지원하지 않습니다";
         return;
     }
     if (needsSignIn()) {
-        m_hotkey.reset();
+        m_ports.shortcuts.reset();
         fail(Failure::signIn);
         openSignIn();
         return;
     }
-    if (!m_permissions.microphoneAuthorized()) {
-        m_hotkey.reset();
+    if (!m_ports.permissions.microphoneAuthorized()) {
+        m_ports.shortcuts.reset();
         fail(Failure::micOff);
-        m_permissions.openSettings(Permissions::Pane::microphone);
+        m_ports.permissions.openSettings(Permissions::Pane::microphone);
         return;
     }
 
@@ -111,7 +142,7 @@ void AppDelegate::beginRecording()
     ++m_recordingGeneration;
 
     m_recordingApp.reset();
-    if (const auto front = m_services.frontApp.frontmostApplication())
+    if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
 
     const DictationMode mode =
@@ -128,7 +159,7 @@ void AppDelegate::beginRecording()
     m_session = std::make_unique<DictationSession>(Settings::serverURL.get(), start, this,
                                                    connectTimeoutSeconds);
     const quint64 generation = ++m_sessionGeneration;
-    QPointer<AppDelegate> self(this);
+    QPointer<DictationFlow> self(this);
     m_session->setOnMessage([self, generation](const ServerMessage& message, const QString&) {
         if (self && self->m_session && self->m_sessionGeneration == generation)
             self->received(message);
@@ -141,23 +172,23 @@ void AppDelegate::beginRecording()
         QMutexLocker lock(&m_sink->lock);
         m_sink->session = m_session.get();
     }
-    m_services.audio.setOnChunk([sink = m_sink](const QByteArray& chunk) {
+    m_ports.capture.setOnChunk([sink = m_sink](const QByteArray& chunk) {
         QMutexLocker lock(&sink->lock);
         if (sink->session)
             sink->session->sendAudio(chunk);
     });
-    m_services.audio.setOnInterrupted([self, generation](const QString& description) {
+    m_ports.capture.setOnInterrupted([self, generation](const QString& description) {
         if (!self || self->m_sessionGeneration != generation ||
             self->m_status.kind != Status::Kind::recording)
             return;
-        self->m_hotkey.reset();
+        self->m_ports.shortcuts.reset();
         self->dropSession();
         self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
     });
 
-    if (const auto error = m_services.audio.start()) {
+    if (const auto error = m_ports.capture.start()) {
         dropSession();
-        m_hotkey.reset();
+        m_ports.shortcuts.reset();
         fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
         return;
     }
@@ -170,11 +201,11 @@ void AppDelegate::beginRecording()
             return;
         self->m_session->connect(token);
     };
-    if (m_auth && sendToken) {
-        m_auth->validAccessToken().then(this, [self, connectWith](std::optional<QString> token) {
+    if (m_account && sendToken) {
+        m_account->validAccessToken().then(this, [self, connectWith](std::optional<QString> token) {
             connectWith(token);
             if (self)
-                self->refreshAccountState();
+                self->refreshAccount();
         });
     } else {
         QMetaObject::invokeMethod(
@@ -182,33 +213,33 @@ void AppDelegate::beginRecording()
     }
 
     m_status = Status::recording();
-    updateIcon();
+    Q_EMIT statusChanged();
     if (Settings::duckMedia.get())
-        m_services.ducker.duck(Settings::duckRatio.get());
-    m_services.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
-                            m_recordingKind == SessionKind::command ? localized("modes.command")
-                                                                    : modeName(mode),
-                            m_recordingKind == SessionKind::command);
+        m_ports.ducker.duck(Settings::duckRatio.get());
+    m_ports.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
+                         m_recordingKind == SessionKind::command ? localized("modes.command")
+                                                                 : modeName(mode),
+                         m_recordingKind == SessionKind::command);
     say(localized("ax.recording"));
 }
 
-void AppDelegate::stopRecording()
+void DictationFlow::stopRecording()
 {
     if (m_status.kind != Status::Kind::recording || !m_session)
         return;
     // The capture hands over its last partial chunk before it returns, so that chunk is
     // queued ahead of the stop frame.
-    m_services.audio.stop();
+    m_ports.capture.stop();
     m_session->stop();
     setStatus(Status::processing());
     say(localized("ax.processing"));
 }
 
-void AppDelegate::cancelRecording()
+void DictationFlow::cancelRecording()
 {
     if (m_status.kind != Status::Kind::recording)
         return;
-    m_services.audio.stop();
+    m_ports.capture.stop();
     if (m_session)
         m_session->cancel();
     dropSession();
@@ -217,7 +248,7 @@ void AppDelegate::cancelRecording()
 
 // Escape while the result is awaited: a gateway that never answers must not hold the
 // processing look until the next recording.
-void AppDelegate::abandonProcessing()
+void DictationFlow::escape()
 {
     if (m_status.kind != Status::Kind::processing)
         return;
@@ -227,7 +258,7 @@ void AppDelegate::abandonProcessing()
     backToIdle();
 }
 
-void AppDelegate::received(const ServerMessage& message)
+void DictationFlow::received(const ServerMessage& message)
 {
     if (const auto* result = message.get<FinalResult>()) {
         endTerminalDuringRecording();
@@ -244,25 +275,25 @@ void AppDelegate::received(const ServerMessage& message)
 
 // A result can come while the microphone still runs (the gateway need not wait for the stop
 // frame): the capture, the held shortcut and the lowered volume must not outlive it.
-void AppDelegate::endTerminalDuringRecording()
+void DictationFlow::endTerminalDuringRecording()
 {
     if (m_status.kind != Status::Kind::recording)
         return;
-    m_services.audio.stop();
-    m_hotkey.reset();
-    m_services.ducker.restore(false);
+    m_ports.capture.stop();
+    m_ports.shortcuts.reset();
+    m_ports.ducker.restore(false);
 }
 
-void AppDelegate::finalResult(const FinalResult& result)
+void DictationFlow::finalResult(const FinalResult& result)
 {
     m_lastResult = result;
     dropSession();
 
-    switch (m_inserter.insert(result.text)) {
+    switch (m_ports.inserter.insert(result.text)) {
     case TextInserter::Result::noAccessibility:
         recordHistory(result, false);
         fail(Failure::axOff);
-        m_permissions.openSettings(Permissions::Pane::accessibility);
+        m_ports.permissions.openSettings(Permissions::Pane::accessibility);
         return;
     case TextInserter::Result::empty:
         fail(Failure::empty);
@@ -277,38 +308,38 @@ void AppDelegate::finalResult(const FinalResult& result)
     recordHistory(result, true);
     TypedCharsLog::record(result.text, QDateTime::currentDateTime());
     if (result.insertedRaw() && Settings::showOverlay.get())
-        m_services.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
+        m_ports.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else
-        m_services.overlay.finish(OverlayControl::Outcome::success);
+        m_ports.overlay.finish(OverlayPort::Outcome::success);
     backToIdle();
     say(localized("ax.inserted"));
 }
 
-void AppDelegate::serverError(const ServerMessage::Error& error)
+void DictationFlow::serverError(const ServerMessage::Error& error)
 {
     if (m_status.kind == Status::Kind::recording) {
-        m_hotkey.reset();
-        m_services.audio.stop();
+        m_ports.shortcuts.reset();
+        m_ports.capture.stop();
     }
     dropSession();
     const QString detail =
         QStringLiteral("server error ") + error.code + QStringLiteral(": ") + error.message;
 
-    if (error.code == u"unauthorized" && m_accountState.signedIn() && m_auth &&
+    if (error.code == u"unauthorized" && m_ports.accountState.signedIn() && m_account &&
         tokensBelongToCurrentServer()) {
         // Tagged with its recording: when a newer recording began meanwhile, the refresh
         // only updates the account and the icon.
         const quint64 generation = m_recordingGeneration;
-        QPointer<AppDelegate> self(this);
-        m_auth->refresh().then(this, [self, generation, detail] {
+        QPointer<DictationFlow> self(this);
+        m_account->refresh().then(this, [self, generation, detail] {
             if (!self)
                 return;
-            self->m_auth->signedInEmail().then(
+            self->m_account->signedInEmail().then(
                 self, [self, generation, detail](std::optional<QString> email) {
                     if (!self)
                         return;
-                    self->m_accountState.setSignedInEmail(email);
-                    self->updateIcon();
+                    self->m_ports.accountState.setSignedInEmail(email);
+                    Q_EMIT self->statusChanged();
                     if (self->m_recordingGeneration != generation)
                         return;
                     if (!email) {
@@ -328,67 +359,73 @@ void AppDelegate::serverError(const ServerMessage::Error& error)
         openSignIn();
 }
 
-void AppDelegate::closed(const std::optional<DictationError>& error)
+void DictationFlow::closed(const std::optional<DictationError>& error)
 {
     dropSession();
     if (m_status.kind != Status::Kind::recording && m_status.kind != Status::Kind::processing)
         return;
     if (m_status.kind == Status::Kind::recording)
-        m_hotkey.reset();
-    m_services.audio.stop();
+        m_ports.shortcuts.reset();
+    m_ports.capture.stop();
     if (error) {
-        fail(failureFromSession(*error, m_services.network.satisfied()), error->description());
+        fail(failureFromSession(*error, m_ports.network.satisfied()), error->description());
         return;
     }
     backToIdle();
 }
 
-void AppDelegate::setStatus(const Status& status)
+void DictationFlow::setStatus(const Status& status)
 {
     m_status = status;
-    updateIcon();
+    Q_EMIT statusChanged();
     if (status.kind == Status::Kind::recording) {
         if (Settings::duckMedia.get())
-            m_services.ducker.duck(Settings::duckRatio.get());
+            m_ports.ducker.duck(Settings::duckRatio.get());
         return;
     }
-    m_services.ducker.restore(false);
+    m_ports.ducker.restore(false);
     if (status.kind == Status::Kind::idle)
-        m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+        m_ports.overlay.finish(OverlayPort::Outcome::dismissed);
     else if (status.kind == Status::Kind::processing)
-        m_services.overlay.setProcessing();
+        m_ports.overlay.setProcessing();
 }
 
-void AppDelegate::backToIdle()
+void DictationFlow::backToIdle()
 {
     m_status = Status::idle();
-    updateIcon();
-    m_services.ducker.restore(false);
-    m_services.overlay.finish(OverlayControl::Outcome::dismissed);
+    Q_EMIT statusChanged();
+    m_ports.ducker.restore(false);
+    m_ports.overlay.finish(OverlayPort::Outcome::dismissed);
 }
 
-void AppDelegate::fail(Failure failure, const std::optional<QString>& detail,
-                       const std::optional<QString>& message)
+void DictationFlow::clearError()
+{
+    if (m_status.kind == Status::Kind::error)
+        backToIdle();
+}
+
+void DictationFlow::fail(Failure failure, const std::optional<QString>& detail,
+                         const std::optional<QString>& message)
 {
     const QString raw = toRaw(failure);
     m_lastFailureDetail = detail ? raw + QStringLiteral(" — ") + *detail : raw;
     qCWarning(logApp).noquote()
         << QStringLiteral("실패 %1: %2").arg(raw, detail.value_or(QStringLiteral("-")));
     const QString text = message.value_or(localized(QStringLiteral("fail.") + raw));
-    if (!isQuiet(failure))
-        m_services.beep();
-    m_services.overlay.showError(text);
+    if (!isQuiet(failure) && m_ports.beep)
+        m_ports.beep();
+    m_ports.overlay.showError(text);
     say(text);
     if (isQuiet(failure)) {
         backToIdle();
         return;
     }
     m_status = Status::error(text);
-    updateIcon();
-    m_services.ducker.restore(false);
+    Q_EMIT statusChanged();
+    m_ports.ducker.restore(false);
     const qint64 generation = ++m_errorGeneration;
-    QPointer<AppDelegate> self(this);
-    QTimer::singleShot(m_services.errorResetMs, this, [self, generation] {
+    QPointer<DictationFlow> self(this);
+    QTimer::singleShot(m_ports.errorResetMs, this, [self, generation] {
         if (!self || self->m_errorGeneration != generation ||
             self->m_status.kind != Status::Kind::error)
             return;
@@ -396,19 +433,19 @@ void AppDelegate::fail(Failure failure, const std::optional<QString>& detail,
     });
 }
 
-void AppDelegate::openSignIn()
+void DictationFlow::openSignIn()
 {
     // The account pane and the first-run window do not exist yet; the failure's text and
     // the status menu's header already tell the user to sign in.
     qCInfo(logApp) << "로그인 창이 아직 없습니다";
 }
 
-void AppDelegate::say(const QString& text)
+void DictationFlow::say(const QString& text)
 {
-    announce(m_services.announcer, text);
+    announce(m_ports.announcer, text);
 }
 
-void AppDelegate::dropSession()
+void DictationFlow::dropSession()
 {
     {
         QMutexLocker lock(&m_sink->lock);
@@ -417,13 +454,13 @@ void AppDelegate::dropSession()
     m_session.reset();
 }
 
-bool AppDelegate::tokensBelongToCurrentServer() const
+bool DictationFlow::tokensBelongToCurrentServer() const
 {
     return sameOrigin(Settings::serverURL.get(), m_tokenServer);
 }
 
-void AppDelegate::recordHistory(const FinalResult& result, bool inserted)
+void DictationFlow::recordHistory(const FinalResult& result, bool inserted)
 {
-    if (m_services.history)
-        m_services.history->record(result, inserted);
+    if (m_ports.history)
+        m_ports.history->record(result, inserted);
 }

@@ -7,33 +7,33 @@ HotkeyMonitor::HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> binding
                              std::optional<ShortcutBinding> commandBinding,
                              double maxToggleDuration, QObject* parent)
     : QObject(parent)
-    , monitor(monitor)
-    , engine(std::move(bindings), std::move(commandBinding), maxToggleDuration)
+    , m_monitor(monitor)
+    , m_engine(std::move(bindings), std::move(commandBinding), maxToggleDuration)
 {}
 
 bool HotkeyMonitor::start()
 {
-    return monitor.start([this](const KeyMonitor::Event& e) { handle(e); });
+    return m_monitor.start([this](const KeyMonitor::Event& e) { handle(e); });
 }
 
 void HotkeyMonitor::update(QList<ShortcutBinding> bindings,
                            std::optional<ShortcutBinding> commandBinding, double maxToggleDuration)
 {
-    QMutexLocker locker(&lock);
-    engine.update(std::move(bindings), std::move(commandBinding), maxToggleDuration);
+    QMutexLocker locker(&m_lock);
+    m_engine.update(std::move(bindings), std::move(commandBinding), maxToggleDuration);
 }
 
 void HotkeyMonitor::setSuspended(bool value)
 {
-    QMutexLocker locker(&lock);
-    suspended = value;
-    engine.reset();
+    QMutexLocker locker(&m_lock);
+    m_suspended = value;
+    m_engine.reset();
 }
 
 void HotkeyMonitor::reset()
 {
-    QMutexLocker locker(&lock);
-    engine.reset();
+    QMutexLocker locker(&m_lock);
+    m_engine.reset();
 }
 
 void HotkeyMonitor::tick()
@@ -73,13 +73,13 @@ void HotkeyMonitor::send(const ShortcutEngine::Input& input)
 {
     std::optional<ShortcutEngine::Action> answer;
     {
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         // The engine sees every input, suspended or not, so its modifier tracking stays true
         // to the keyboard.
-        answer = engine.handle(input);
-        if (suspended) {
+        answer = m_engine.handle(input);
+        if (m_suspended) {
             answer.reset();
-            engine.reset();
+            m_engine.reset();
         }
     }
     if (!answer)

@@ -2,8 +2,9 @@
 // Watches the whole session's keyboard and drives the shortcut engine with it: each answer
 // (start, stop, cancel) reaches `onAction` on the GUI thread, and every key press or left
 // click reaches `onUserInput` there. Events this process posts itself are never seen (the
-// key layer drops them). The engine is touched only under `lock`, from the monitor's thread
+// key layer drops them). The engine is touched only under `m_lock`, from the monitor's thread
 // for events and from the GUI thread for ticks, edits, suspension and resets.
+#include "app/dictation/ShortcutPort.h"
 #include "core/shortcuts/ShortcutEngine.h"
 #include "platform/KeyMonitor.h"
 
@@ -12,7 +13,7 @@
 
 #include <functional>
 
-class HotkeyMonitor : public QObject
+class HotkeyMonitor : public QObject, public ShortcutPort
 {
 public:
     HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> bindings,
@@ -33,10 +34,9 @@ public:
                 double maxToggleDuration);
     // While suspended (a shortcut is being recorded) no answer leaves the engine.
     void setSuspended(bool suspended);
-    void reset();
-    // The toggle limit's tick, with the current uptime.
-    void tick();
-    bool isRunning() const { return monitor.isRunning(); }
+    void reset() override;
+    void tick() override;
+    bool isRunning() const { return m_monitor.isRunning(); }
 
     // One event as the monitor's thread delivers it; public for the benchmark.
     void handle(const KeyMonitor::Event& event);
@@ -45,8 +45,8 @@ private:
     void send(const ShortcutEngine::Input& input);
     void userInput();
 
-    KeyMonitor& monitor;
-    QMutex lock; // guards engine and suspended
-    ShortcutEngine engine;
-    bool suspended = false;
+    KeyMonitor& m_monitor;
+    QMutex m_lock; // guards m_engine and m_suspended
+    ShortcutEngine m_engine;
+    bool m_suspended = false;
 };

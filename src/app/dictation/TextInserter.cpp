@@ -3,16 +3,19 @@
 #include "app/dictation/TerminalIdentifiers.h"
 #include "core/text/Graphemes.h"
 
-#include <QTimer>
+#include <QPointer>
 
 TextInserter::TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
-                           Accessibility& accessibility, FrontAppMonitor& frontApp, QObject* parent)
+                           Accessibility& accessibility, FrontAppMonitor& frontApp, Clock* clock,
+                           QObject* parent)
     : QObject(parent)
-    , clipboard{&clipboard}
-    , selection{selection}
-    , keys(keys)
-    , accessibility(accessibility)
-    , frontApp(frontApp)
+    , m_clipboard{&clipboard, std::nullopt, 0}
+    , m_selection{selection, std::nullopt, 0}
+    , m_keys(keys)
+    , m_accessibility(accessibility)
+    , m_frontApp(frontApp)
+    , m_ownClock(clock ? nullptr : std::make_unique<MainThreadClock>())
+    , m_clock(clock ? *clock : *m_ownClock)
 {}
 
 TextInserter::Result TextInserter::insert(const QString& text)
@@ -22,24 +25,24 @@ TextInserter::Result TextInserter::insert(const QString& text)
 
     // One budget for the whole accessibility query, however many calls it takes.
     const QDeadlineTimer deadline = Accessibility::callDeadline();
-    const bool trusted = accessibility.isTrusted(deadline);
+    const bool trusted = m_accessibility.isTrusted(deadline);
     std::optional<AccessibleRef> focused;
     std::optional<Accessibility::Role> role;
     if (trusted) {
-        focused = accessibility.focusedElement(deadline);
+        focused = m_accessibility.focusedElement(deadline);
         if (focused)
-            role = accessibility.role(*focused, deadline);
+            role = m_accessibility.role(*focused, deadline);
     }
     // A password field stands for secure input: nothing typed, the clipboard untouched.
     if (role == Accessibility::Role::passwordText)
         return Result::secureInput;
     if (!trusted) {
-        clipboard.board->setText(text);
+        m_clipboard.board->setText(text);
         return Result::noAccessibility;
     }
 
     // A window that does not tell its process counts as no front application.
-    std::optional<RunningApp> front = frontApp.frontmostApplication();
+    std::optional<RunningApp> front = m_frontApp.frontmostApplication();
     if (front && front->pid == 0)
         front.reset();
     const Spacing::Before before =
@@ -58,37 +61,40 @@ void TextInserter::paste(const QString& text)
 {
     const QDeadlineTimer deadline = Accessibility::callDeadline();
     std::optional<Accessibility::Role> role;
-    if (accessibility.isTrusted(deadline)) {
-        if (const auto focused = accessibility.focusedElement(deadline))
-            role = accessibility.role(*focused, deadline);
+    if (m_accessibility.isTrusted(deadline)) {
+        if (const auto focused = m_accessibility.focusedElement(deadline))
+            role = m_accessibility.role(*focused, deadline);
     }
-    paste(text, isTerminal(role, frontApp.frontmostApplication()));
+    paste(text, isTerminal(role, m_frontApp.frontmostApplication()));
 }
 
 void TextInserter::sendKey(quint16 keyCode, quint64 flags)
 {
-    keys.sendKey(keyCode, flags);
+    m_keys.sendKey(keyCode, flags);
 }
 
 void TextInserter::paste(const QString& text, bool terminal)
 {
     // Terminals paste the primary selection on Shift+Insert; Control+V would reach the shell
     // as a control character.
-    const bool useSelection = terminal && selection.board;
-    put(clipboard, text);
+    const bool useSelection = terminal && m_selection.board;
+    put(m_clipboard, text);
     if (useSelection)
-        put(selection, text);
+        put(m_selection, text);
     if (useSelection)
         sendKey(keyInsert, EventFlags::shift);
     else
         sendKey(keyV, EventFlags::command);
 
-    for (Board* b : {&clipboard, &selection}) {
-        if (b == &selection && !useSelection)
+    for (Board* b : {&m_clipboard, &m_selection}) {
+        if (b == &m_selection && !useSelection)
             continue;
         const quint64 generation = b->generation;
-        QTimer::singleShot(restoreDelayMs, this,
-                           [this, b, generation] { restore(*b, generation); });
+        m_clock.after(restoreDelayMs / 1000.0,
+                      [self = QPointer<TextInserter>(this), b, generation] {
+                          if (self)
+                              self->restore(*b, generation);
+                      });
     }
 }
 
@@ -131,13 +137,13 @@ bool TextInserter::isTerminal(std::optional<Accessibility::Role> role,
 Spacing::Before TextInserter::characterBeforeCursor(const AccessibleRef& element,
                                                     const QDeadlineTimer& deadline)
 {
-    const std::optional<TextRange> range = accessibility.selectedRange(element, deadline);
+    const std::optional<TextRange> range = m_accessibility.selectedRange(element, deadline);
     if (!range || range->location < 0)
         return Spacing::Before::unknown();
     if (range->location == 0)
         return Spacing::Before::startOfText();
     const std::optional<QString> s =
-        accessibility.text(element, {range->location - 1, 1}, deadline);
+        m_accessibility.text(element, {range->location - 1, 1}, deadline);
     if (!s || s->isEmpty())
         return Spacing::Before::unknown();
     return Spacing::Before::characterBefore(Graphemes::last(*s));

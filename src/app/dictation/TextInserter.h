@@ -4,12 +4,14 @@
 // earlier clipboard back half a second later. Also posts single key presses. GUI thread.
 #include "core/text/Spacing.h"
 #include "platform/Accessibility.h"
+#include "platform/Clock.h"
 #include "platform/FrontApp.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 class TextInserter : public QObject
@@ -30,10 +32,12 @@ public:
     static constexpr quint16 keyInsert = 114; // the Help position, Insert on a PC keyboard
 
     // `selection` is the primary selection, for terminals; null where there is none.
+    // `clock` times the clipboard's restore; null: a main-thread clock of the inserter's own.
     TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
-                 Accessibility& accessibility, FrontAppMonitor& frontApp,
+                 Accessibility& accessibility, FrontAppMonitor& frontApp, Clock* clock = nullptr,
                  QObject* parent = nullptr);
 
+    // Published state, read and reset by the application and the history.
     // The front application's process at the last insertion and whether that text ended a
     // sentence; forgotten on any key press or click of the user.
     std::optional<LastInsert> lastInsert;
@@ -67,9 +71,11 @@ private:
     Spacing::Before characterBeforeCursor(const AccessibleRef& element,
                                           const QDeadlineTimer& deadline);
 
-    Board clipboard;
-    Board selection;
-    KeySender& keys;
-    Accessibility& accessibility;
-    FrontAppMonitor& frontApp;
+    Board m_clipboard;
+    Board m_selection;
+    KeySender& m_keys;
+    Accessibility& m_accessibility;
+    FrontAppMonitor& m_frontApp;
+    std::unique_ptr<MainThreadClock> m_ownClock; // only when no clock was given
+    Clock& m_clock;
 };

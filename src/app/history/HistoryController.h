@@ -7,40 +7,35 @@
 //
 // One long-lived object on the GUI thread; the application creates it with its desktop
 // services and hands it to the delegate (which attaches it at launch), to whoever observes it
-// (the settings pane) and to command handling as its last-insertion control.
-#include "app/dictation/DelegatePorts.h"
-#include "core/common/AtomicFile.h"
+// (the settings pane) and to command handling as its last-insertion control. It coordinates
+// the history file, the last-insertion editor and the menu, and watches the revert shortcut.
+#include "app/dictation/HistoryPort.h"
+#include "app/dictation/OverlayPort.h"
+#include "app/history/HistoryFile.h"
+#include "app/history/HistoryMenu.h"
+#include "app/history/LastInsertionEditor.h"
 #include "core/history/InsertionHistory.h"
 #include "core/protocol/Protocol.h"
 #include "core/shortcuts/Shortcut.h"
-#include "core/text/EditUndo.h"
-#include "core/text/LastInsertion.h"
 #include "core/text/LastInsertionControl.h"
-#include "core/text/LastInsertionRule.h"
 #include "platform/Accessibility.h"
 #include "platform/Announcer.h"
+#include "platform/Clock.h"
 #include "platform/FrontApp.h"
 #include "platform/KeyMonitor.h"
 #include "platform/Pasteboard.h"
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QJsonDocument>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
-class QAction;
 class QMenu;
 class QTimer;
 class TextInserter;
 
-class HistoryController : public QObject, public HistoryRecorder, public LastInsertionControl
+class HistoryController : public QObject, public HistoryPort, public LastInsertionControl
 {
     Q_OBJECT
     Q_PROPERTY(bool recordingShortcut READ recordingShortcut NOTIFY recordingShortcutChanged)
@@ -54,30 +49,13 @@ public:
         Pasteboard& clipboard; // where revert and undo leave their text when they cannot edit
         Announcer& announcer;
         KeyMonitor& keyMonitor; // watches the revert shortcut (a SharedKeyMonitor in the app)
+        Clock& clock;           // dates the rows and edits, delays the menu's choices
     };
 
-    // Menu choices act this long after the menu closes, once the focus is back in the
-    // application that should receive the keys.
-    static constexpr int menuActionDelayMs = 200;
-    static constexpr double noticeSeconds = 2.0;
     static constexpr int monitorRetryMs = 2000;
-    // Each accessibility query (the focus, a range's text, a selection) gives up after this.
-    static constexpr int accessibilityBudgetMs = 200;
-    // Twenty rows are a few kilobytes; a history file far beyond that is not ours.
-    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
-    static constexpr qsizetype menuTitleLength = 40;
-    // The core key code of Delete (backspace), which removes a selection.
-    static constexpr quint16 keyDelete = 51;
 
-    // $XDG_DATA_HOME/dev.ombrix.mac/history.json (~/.local/share when XDG_DATA_HOME is unset
-    // or not absolute). Other files of the application go in the same folder.
-    static QString fileURL();
-
-    // The atomic writer for the application's JSON files (folder 0700, file 0600, written to
-    // "." + name + ".tmp" beside the target, synced, renamed over it, folder synced).
-    // Nothing means success.
-    static std::optional<AtomicFileError> write(const QByteArray& data, const QString& url);
-    static std::optional<AtomicFileError> write(const QJsonDocument& document, const QString& url);
+    // The history file's place (see HistoryFile::fileURL).
+    static QString fileURL() { return HistoryFile::fileURL(); }
 
     // Reads the history file when history is kept, and removes it when not. A file that cannot
     // be read (not JSON, wrong members, too large, a link, not a regular file) starts the
@@ -87,21 +65,18 @@ public:
     ~HistoryController() override;
 
     // Published state.
-    const InsertionHistory& history() const { return history_; }
-    std::optional<Shortcut> revertShortcut() const { return revertShortcut_; }
-    bool recordingShortcut() const { return recordingShortcut_; }
-    std::optional<QString> shortcutMessage() const { return shortcutMessage_; }
+    const InsertionHistory& history() const { return m_history; }
+    std::optional<Shortcut> revertShortcut() const { return m_revertShortcut; }
+    bool recordingShortcut() const { return m_recordingShortcut; }
+    std::optional<QString> shortcutMessage() const { return m_shortcutMessage; }
     // The settings pane sets these when it deletes or resets the revert shortcut (and writes
     // the setting itself).
     void setRevertShortcut(const std::optional<Shortcut>& shortcut);
     void setShortcutMessage(const std::optional<QString>& message);
 
-    // The current time; tests move it.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-
     // Once at launch: the inserter types, the overlay shows notices (every notice is skipped
     // while it is null); then the revert shortcut is watched.
-    void attach(TextInserter* inserter, OverlayControl* overlay) override;
+    void attach(TextInserter* inserter, OverlayPort* overlay) override;
 
     // Every non-empty final result: inserted is true when the text was typed, false when it
     // was only kept (secure input, or no accessibility and the text on the clipboard only).
@@ -111,22 +86,16 @@ public:
     // Keeping off leaves the newest row in memory only and deletes the file.
     void setKeepHistory(bool on);
 
-    // Appends the history submenu and the revert item, for a tray menu being built. Each
-    // row is one item that types its text again and, when its raw transcript differs, a
-    // second item below it that types the raw transcript.
+    // Appends the history submenu and the revert item, for a tray menu being built (see
+    // HistoryMenu).
     void addMenuItems(QMenu* menu) override;
 
-    // LastInsertionControl
+    // LastInsertionControl, through the editor.
     std::optional<QString> lastText() const override;
     bool revertLast() override;
     bool deleteLast() override;
     bool replaceLast(const QString& text) override;
     bool undoEdit() override;
-
-    // Menu actions: each acts menuActionDelayMs after the choice.
-    void reinsertText(const QAction* item);
-    void reinsertRaw(const QAction* item);
-    void revertFromMenu();
 
 Q_SIGNALS:
     void historyChanged();
@@ -135,57 +104,21 @@ Q_SIGNALS:
     void shortcutMessageChanged();
 
 private:
-    // The focused text of the moment: the element, its process and its selection, read
-    // together; it exists only when all three could be read.
-    struct FocusedText
-    {
-        AccessibleRef element;
-        qint32 pid = 0;
-        TextRange range;
-    };
-    // What the rules are given: the front process only when the focused element belongs to it.
-    struct Situation
-    {
-        std::optional<FocusedText> focus;
-        std::optional<qint32> frontPID;
-        std::optional<LastInsertionRule::Selection> selection;
-    };
-
-    InsertionHistory load();
-    void save();
-    bool moveAsideUnreadable();
-
-    std::optional<qint32> frontPID() const;
-    std::optional<FocusedText> focusedText();
-    Situation situation();
-    bool select(const FocusedText& focus, qsizetype location, qsizetype length);
-    bool edit(const std::optional<QString>& to);
-    bool restore(const LastInsertion& deleted, qsizetype location);
-    void reinsert(std::optional<QUuid> id, bool raw);
-
-    void notice(const char* key, bool ok);
-    void error(const char* key);
-
     void startKeyMonitor();
     void keyDown(const KeyMonitor::Event& event);
 
-    Services services;
-    QString path;
-    // Something unusable stands at the path and could not be moved aside yet: nothing is
-    // written over it.
-    bool unreadablePending = false;
-    InsertionHistory history_;
-    std::optional<Shortcut> revertShortcut_;
-    bool recordingShortcut_ = false;
-    std::optional<QString> shortcutMessage_;
-    QPointer<TextInserter> inserter;
-    OverlayControl* overlay = nullptr;
-    std::optional<LastInsertion> last;
-    std::optional<EditUndo> undo;
-    bool keyMonitorRunning = false;
-    QTimer* monitorRetry = nullptr;
+    Services m_services;
+    HistoryFile m_file;
+    InsertionHistory m_history;
+    LastInsertionEditor m_editor;
+    HistoryMenu m_menu;
+    std::optional<Shortcut> m_revertShortcut;
+    bool m_recordingShortcut = false;
+    std::optional<QString> m_shortcutMessage;
+    bool m_keyMonitorRunning = false;
+    QTimer* m_monitorRetry = nullptr;
     // The key monitor's thread reaches the controller only through this, which the
     // controller cuts when it goes: the monitor keeps its handler for good.
     struct MonitorLink;
-    std::shared_ptr<MonitorLink> monitorLink;
+    std::shared_ptr<MonitorLink> m_monitorLink;
 };

@@ -1,18 +1,20 @@
-// The tray menu, rebuilt from the current state each time it opens, its actions and the
-// About box.
-#include "app/shell/AppDelegate.h"
+// The tray menu's items, their actions and the About box.
+#include "app/menu/StatusMenu.h"
 
+#include "app/account/AccountState.h"
+#include "app/dictation/DictationFlow.h"
+#include "app/dictation/HistoryPort.h"
 #include "app/shell/Links.h"
+#include "app/shell/Permissions.h"
 #include "app/shell/StringsBundle.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
+#include "platform/Pasteboard.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -25,74 +27,116 @@ QAction* addDisabled(QMenu& menu, const QString& title)
 
 } // namespace
 
-QString AppDelegate::recordingHint() const
+StatusMenu::StatusMenu(DictationFlow& flow, AccountState& account, Permissions& permissions,
+                       HistoryPort* history, Pasteboard& clipboard, FrontAppMonitor& frontApp,
+                       QWidget* parent)
+    : QMenu(parent)
+    , m_flow(flow)
+    , m_account(account)
+    , m_permissions(permissions)
+    , m_history(history)
+    , m_clipboard(clipboard)
+    , m_frontApp(frontApp)
 {
-    if (!m_recordingBinding)
+    connect(this, &QMenu::aboutToShow, this, &StatusMenu::rebuild);
+    connect(this, &QMenu::aboutToHide, &m_flow, &DictationFlow::clearError);
+}
+
+void StatusMenu::followFrontApplication()
+{
+    if (const auto front = m_frontApp.frontmostApplication())
+        m_lastExternalApp = FrontApp::from(*front);
+    connect(&m_frontApp, &FrontAppMonitor::applicationActivated, this,
+            [this](const RunningApp& app) {
+                if (const auto front = FrontApp::from(app))
+                    m_lastExternalApp = front;
+            });
+}
+
+QString StatusMenu::shortcutHint()
+{
+    const QList<ShortcutBinding> bindings = Settings::shortcutBindings.get();
+    if (bindings.isEmpty())
+        return localized("status.noShortcuts");
+    QStringList parts;
+    for (const ShortcutBinding& binding : bindings)
+        parts << localized(binding.mode == TriggerMode::hold ? "status.hold" : "status.toggle",
+                           binding.shortcut.label(false));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString StatusMenu::recordingHint() const
+{
+    const std::optional<ShortcutBinding>& binding = m_flow.recordingBinding();
+    if (!binding)
         return localized("status.recording");
-    if (m_recordingBinding->mode == TriggerMode::toggle)
-        return localized("status.recordingToggle", m_recordingBinding->shortcut.label(false));
+    if (binding->mode == TriggerMode::toggle)
+        return localized("status.recordingToggle", binding->shortcut.label(false));
     return localized("status.recordingHold");
 }
 
-QString AppDelegate::idleHint() const
+QString StatusMenu::idleHint() const
 {
     if (Settings::shortcutBindings.get().isEmpty())
         return localized("status.noShortcuts");
     return localized("status.ready", shortcutHint());
 }
 
-QString AppDelegate::headerText() const
+QString StatusMenu::headerText() const
 {
-    switch (m_status.kind) {
-    case Status::Kind::recording:
+    using Kind = DictationFlow::Status::Kind;
+    const DictationFlow::Status& status = m_flow.status();
+    switch (status.kind) {
+    case Kind::recording:
         return recordingHint();
-    case Status::Kind::processing:
+    case Kind::processing:
         return localized("status.processing");
-    case Status::Kind::error:
-        return m_status.text;
-    case Status::Kind::idle:
+    case Kind::error:
+        return status.text;
+    case Kind::idle:
         break;
     }
-    return needsSignIn() ? localized("status.signInNeeded") : idleHint();
+    return m_flow.needsSignIn() ? localized("status.signInNeeded") : idleHint();
 }
 
-void AppDelegate::rebuildMenu()
+void StatusMenu::rebuild()
 {
-    m_menu.clear();
-    addDisabled(m_menu, headerText());
+    clear();
+    addDisabled(*this, headerText());
 
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
     if (mic || ax || input)
-        m_menu.addSeparator();
+        addSeparator();
     if (mic)
-        connect(m_menu.addAction(localized("menu.micNeeded")), &QAction::triggered, this,
+        connect(addAction(localized("menu.micNeeded")), &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::microphone); });
     if (ax)
-        connect(m_menu.addAction(localized("menu.accessibilityNeeded")), &QAction::triggered, this,
+        connect(addAction(localized("menu.accessibilityNeeded")), &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::accessibility); });
     if (input)
-        connect(m_menu.addAction(localized("menu.inputMonitoringNeeded")), &QAction::triggered,
-                this, [this] { m_permissions.openSettings(Permissions::Pane::inputMonitoring); });
+        connect(addAction(localized("menu.inputMonitoringNeeded")), &QAction::triggered, this,
+                [this] { m_permissions.openSettings(Permissions::Pane::inputMonitoring); });
 
-    m_menu.addSeparator();
+    addSeparator();
     // A tray menu has no alternate items: the raw text's item stands in for the result's
     // while Alt is held as the menu opens.
     const bool raw = QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    QAction* copy = m_menu.addAction(localized(raw ? "menu.copyRaw" : "menu.copyResult"));
+    const std::optional<FinalResult>& lastResult = m_flow.lastResult();
+    QAction* copy = addAction(localized(raw ? "menu.copyRaw" : "menu.copyResult"));
     copy->setObjectName(QStringLiteral("copyResult"));
-    copy->setEnabled(m_lastResult.has_value());
-    copy->setToolTip(m_lastResult ? (raw ? m_lastResult->raw : m_lastResult->text)
-                                  : localized("menu.copyEmpty"));
+    copy->setEnabled(lastResult.has_value());
+    copy->setToolTip(lastResult ? (raw ? lastResult->raw : lastResult->text)
+                                : localized("menu.copyEmpty"));
     connect(copy, &QAction::triggered, this,
-            raw ? &AppDelegate::copyLastRaw : &AppDelegate::copyLastText);
-    if (m_services.history)
-        m_services.history->addMenuItems(&m_menu);
+            raw ? &StatusMenu::copyLastRaw : &StatusMenu::copyLastText);
+    if (m_history)
+        m_history->addMenuItems(this);
 
-    m_menu.addSeparator();
+    addSeparator();
     const ModeSettings modes = Settings::modeSettings();
-    QAction* autoMode = m_menu.addAction(localized("menu.autoMode"));
+    QAction* autoMode = addAction(localized("menu.autoMode"));
     autoMode->setCheckable(true);
     autoMode->setChecked(modes.autoModeEnabled);
     connect(autoMode, &QAction::triggered, this, [this] {
@@ -104,13 +148,13 @@ void AppDelegate::rebuildMenu()
         Settings::setModeSettings(settings);
     });
     const bool forApp = modes.autoModeEnabled && m_lastExternalApp;
-    addDisabled(m_menu, forApp ? localized("menu.modeForApp", m_lastExternalApp->name)
-                               : localized("menu.mode"));
+    addDisabled(*this, forApp ? localized("menu.modeForApp", m_lastExternalApp->name)
+                              : localized("menu.mode"));
     const DictationMode resolved = ModeRules::resolve(
         forApp ? std::optional(m_lastExternalApp->bundleID) : std::nullopt, modes);
     for (DictationMode mode : {DictationMode::dev, DictationMode::daily}) {
         // Qt menus have no indentation levels; the leading blanks stand in for one.
-        QAction* item = m_menu.addAction(QStringLiteral("    ") + modeName(mode));
+        QAction* item = addAction(QStringLiteral("    ") + DictationFlow::modeName(mode));
         item->setCheckable(true);
         item->setChecked(mode == resolved);
         item->setData(toRaw(mode));
@@ -124,20 +168,20 @@ void AppDelegate::rebuildMenu()
         });
     }
 
-    m_menu.addSeparator();
-    QAction* cleanup = m_menu.addAction(localized("menu.cleanup"));
+    addSeparator();
+    QAction* cleanup = addAction(localized("menu.cleanup"));
     cleanup->setCheckable(true);
     cleanup->setChecked(Settings::polishEnabled.get());
     connect(cleanup, &QAction::triggered, this,
             [] { Settings::polishEnabled.set(!Settings::polishEnabled.get()); });
 
-    if (m_accountState.signedIn()) {
-        m_menu.addSeparator();
-        addDisabled(m_menu, m_accountState.displayName());
+    if (m_account.signedIn()) {
+        addSeparator();
+        addDisabled(*this, m_account.displayName());
     }
 
-    m_menu.addSeparator();
-    QMenu* help = m_menu.addMenu(localized("menu.help"));
+    addSeparator();
+    QMenu* help = addMenu(localized("menu.help"));
     const auto link = [this, help](const char* key, const QUrl& url) {
         connect(help->addAction(localized(key)), &QAction::triggered, this,
                 [url] { QDesktopServices::openUrl(url); });
@@ -149,47 +193,41 @@ void AppDelegate::rebuildMenu()
     link("link.terms", Links::page(QStringLiteral("terms")));
     link("link.licenses", Links::page(QStringLiteral("licenses")));
     link("link.deleteAccount", Links::page(QStringLiteral("delete-account")));
-    connect(m_menu.addAction(localized("menu.about")), &QAction::triggered, this,
-            &AppDelegate::showAbout);
-    if (QAction* update = m_updater.menuItem(&m_menu))
-        m_menu.addAction(update);
+    connect(addAction(localized("menu.about")), &QAction::triggered, this, &StatusMenu::showAbout);
+    if (QAction* update = m_updater.menuItem(this))
+        addAction(update);
 
-    m_menu.addSeparator();
+    addSeparator();
     if (!Settings::usesDefaultServer())
-        addDisabled(m_menu, localized("menu.devServer"));
-    QAction* quit = m_menu.addAction(localized("menu.quit"));
+        addDisabled(*this, localized("menu.devServer"));
+    QAction* quit = addAction(localized("menu.quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    updateIcon();
+    Q_EMIT rebuilt();
 }
 
-void AppDelegate::menuDidClose()
+void StatusMenu::copyLastText()
 {
-    if (m_status.kind == Status::Kind::error)
-        backToIdle();
+    const std::optional<FinalResult>& lastResult = m_flow.lastResult();
+    copy(lastResult ? std::optional(lastResult->text) : std::nullopt);
 }
 
-void AppDelegate::copyLastText()
+void StatusMenu::copyLastRaw()
 {
-    copy(m_lastResult ? std::optional(m_lastResult->text) : std::nullopt);
+    const std::optional<FinalResult>& lastResult = m_flow.lastResult();
+    copy(lastResult ? std::optional(lastResult->raw) : std::nullopt);
 }
 
-void AppDelegate::copyLastRaw()
-{
-    copy(m_lastResult ? std::optional(m_lastResult->raw) : std::nullopt);
-}
-
-void AppDelegate::copy(const std::optional<QString>& text)
+void StatusMenu::copy(const std::optional<QString>& text)
 {
     if (!text)
         return;
-    m_services.clipboard.setText(*text);
-    if (m_status.kind == Status::Kind::error)
-        backToIdle();
+    m_clipboard.setText(*text);
+    m_flow.clearError();
 }
 
-void AppDelegate::showAbout()
+void StatusMenu::showAbout()
 {
     const QStringList keys{QStringLiteral("link.privacy"), QStringLiteral("link.terms"),
                            QStringLiteral("link.licenses"), QStringLiteral("link.support")};

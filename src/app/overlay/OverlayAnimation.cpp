@@ -44,10 +44,10 @@ double OverlayAnimation::settleTime() const
 {
     if (!animated())
         return 0;
-    if (curve_ != Curve::spring)
-        return duration_;
-    const double omega = 2 * std::numbers::pi / duration_;
-    const double zeta = std::clamp(damping_, 0.05, 1.0);
+    if (m_curve != Curve::spring)
+        return m_duration;
+    const double omega = 2 * std::numbers::pi / m_duration;
+    const double zeta = std::clamp(m_damping, 0.05, 1.0);
     const double envelope = zeta < 1 ? 1 / std::sqrt(1 - zeta * zeta) : 1;
     return std::log(envelope / springRest) / (zeta * omega);
 }
@@ -58,10 +58,10 @@ double OverlayAnimation::progress(double elapsed) const
         return 1;
     if (elapsed <= 0)
         return 0;
-    if (curve_ != Curve::spring)
-        return easing(curve_).valueForProgress(elapsed / duration_);
-    const double omega = 2 * std::numbers::pi / duration_;
-    const double zeta = std::clamp(damping_, 0.05, 1.0);
+    if (m_curve != Curve::spring)
+        return easing(m_curve).valueForProgress(elapsed / m_duration);
+    const double omega = 2 * std::numbers::pi / m_duration;
+    const double zeta = std::clamp(m_damping, 0.05, 1.0);
     const double decay = std::exp(-zeta * omega * elapsed);
     if (zeta >= 1)
         return 1 - decay * (1 + omega * elapsed);

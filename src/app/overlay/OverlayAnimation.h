@@ -20,11 +20,11 @@ public:
         return {Curve::spring, response, dampingFraction};
     }
 
-    Curve curve() const { return curve_; }
-    bool animated() const { return curve_ != Curve::none && duration_ > 0; }
+    Curve curve() const { return m_curve; }
+    bool animated() const { return m_curve != Curve::none && m_duration > 0; }
     // Seconds of a curve, or the response of a spring.
-    double duration() const { return duration_; }
-    double dampingFraction() const { return damping_; }
+    double duration() const { return m_duration; }
+    double dampingFraction() const { return m_damping; }
 
     // How long until the value stands still at its target.
     double settleTime() const;
@@ -36,12 +36,12 @@ public:
 private:
     OverlayAnimation() = default;
     OverlayAnimation(Curve curve, double duration, double damping)
-        : curve_(curve)
-        , duration_(duration)
-        , damping_(damping)
+        : m_curve(curve)
+        , m_duration(duration)
+        , m_damping(damping)
     {}
 
-    Curve curve_ = Curve::none;
-    double duration_ = 0;
-    double damping_ = 1;
+    Curve m_curve = Curve::none;
+    double m_duration = 0;
+    double m_damping = 1;
 };

@@ -9,46 +9,46 @@ OverlayModel::OverlayModel(double maxDuration, QObject* parent)
 // the view decides what needs drawing.
 void OverlayModel::setPhase(OverlayPhase phase)
 {
-    phase_ = phase;
+    m_phase = phase;
     Q_EMIT phaseChanged();
 }
 
 void OverlayModel::setShown(bool shown)
 {
-    shown_ = shown;
+    m_shown = shown;
     Q_EMIT shownChanged();
 }
 
 void OverlayModel::setPop(bool pop)
 {
-    pop_ = pop;
+    m_pop = pop;
     Q_EMIT popChanged();
 }
 
 void OverlayModel::setLevel(float level)
 {
-    level_ = level;
+    m_level = level;
     Q_EMIT levelChanged();
 }
 
 void OverlayModel::setShakes(double shakes)
 {
-    shakes_ = shakes;
+    m_shakes = shakes;
     Q_EMIT shakesChanged();
 }
 
 void OverlayModel::setMessage(const std::optional<QString>& message)
 {
-    message_ = message;
+    m_message = message;
     Q_EMIT messageChanged();
 }
 
 void OverlayModel::withAnimation(const OverlayAnimation& animation,
                                  const std::function<void()>& changes)
 {
-    const OverlayAnimation outer = transaction_;
-    transaction_ = animation;
-    ++serial_;
+    const OverlayAnimation outer = m_transaction;
+    m_transaction = animation;
+    ++m_serial;
     changes();
-    transaction_ = outer;
+    m_transaction = outer;
 }

@@ -27,12 +27,12 @@ public:
     // maxDuration: the toggle-recording limit in seconds, for the clock's warning look.
     explicit OverlayModel(double maxDuration, QObject* parent = nullptr);
 
-    OverlayPhase phase() const { return phase_; }
-    bool shown() const { return shown_; }
-    bool pop() const { return pop_; }
-    float level() const { return level_; }
-    double shakes() const { return shakes_; }
-    const std::optional<QString>& message() const { return message_; }
+    OverlayPhase phase() const { return m_phase; }
+    bool shown() const { return m_shown; }
+    bool pop() const { return m_pop; }
+    float level() const { return m_level; }
+    double shakes() const { return m_shakes; }
+    const std::optional<QString>& message() const { return m_message; }
 
     void setPhase(OverlayPhase phase);
     void setShown(bool shown);
@@ -54,10 +54,10 @@ public:
     // Makes the changes of `changes` under one animation (a nested call animates its own).
     void withAnimation(const OverlayAnimation& animation, const std::function<void()>& changes);
     // The animation of the change being published: none outside withAnimation().
-    const OverlayAnimation& transaction() const { return transaction_; }
+    const OverlayAnimation& transaction() const { return m_transaction; }
     // Counts withAnimation() calls, so an observer can tell changes of one transaction
     // (phase and message together) from those of the next.
-    quint64 transactionSerial() const { return serial_; }
+    quint64 transactionSerial() const { return m_serial; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -68,13 +68,13 @@ Q_SIGNALS:
     void messageChanged();
 
 private:
-    OverlayPhase phase_ = OverlayPhase::recording;
-    bool shown_ = false;
-    bool pop_ = false;
-    float level_ = 0;
-    double shakes_ = 0;
-    std::optional<QString> message_;
+    OverlayPhase m_phase = OverlayPhase::recording;
+    bool m_shown = false;
+    bool m_pop = false;
+    float m_level = 0;
+    double m_shakes = 0;
+    std::optional<QString> m_message;
 
-    OverlayAnimation transaction_ = OverlayAnimation::none();
-    quint64 serial_ = 0;
+    OverlayAnimation m_transaction = OverlayAnimation::none();
+    quint64 m_serial = 0;
 };

@@ -26,32 +26,32 @@ OverlayPanel::~OverlayPanel() = default;
 
 void OverlayPanel::setContent(OverlayView* next)
 {
-    if (view == next)
+    if (m_view == next)
         return;
-    delete view;
-    view = next;
-    if (view) {
-        view->setParent(this);
-        view->setGeometry(rect());
-        connect(view, &OverlayView::pillRectChanged, this, &OverlayPanel::updateShape);
-        view->show();
+    delete m_view;
+    m_view = next;
+    if (m_view) {
+        m_view->setParent(this);
+        m_view->setGeometry(rect());
+        connect(m_view, &OverlayView::pillRectChanged, this, &OverlayPanel::updateShape);
+        m_view->show();
     }
     updateShape();
 }
 
 void OverlayPanel::setTranslucent(bool translucent)
 {
-    translucent_ = translucent;
+    m_translucent = translucent;
     updateShape();
 }
 
 void OverlayPanel::updateShape()
 {
-    if (translucent_ || !view) {
+    if (m_translucent || !m_view) {
         clearMask();
         return;
     }
-    const QRectF pill = view->pillRect();
+    const QRectF pill = m_view->pillRect();
     QPainterPath capsule;
     capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const QRegion shape(capsule.toFillPolygon().toPolygon());

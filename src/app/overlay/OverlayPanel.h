@@ -15,12 +15,12 @@ public:
 
     // Takes the view and drops the earlier one; null leaves the panel empty.
     void setContent(OverlayView* view);
-    OverlayView* content() const { return view; }
+    OverlayView* content() const { return m_view; }
 
     // Without a compositor a translucent window shows black where it is transparent, so the
     // window is then shaped to the pill's outline.
     void setTranslucent(bool translucent);
-    bool translucent() const { return translucent_; }
+    bool translucent() const { return m_translucent; }
 
     // Shows the panel on top of everything without activating it.
     void orderFront();
@@ -29,6 +29,6 @@ public:
 private:
     void updateShape();
 
-    OverlayView* view = nullptr;
-    bool translucent_ = true;
+    OverlayView* m_view = nullptr;
+    bool m_translucent = true;
 };

@@ -5,6 +5,8 @@
 // playing the model's animations: all it draws comes from the model, the time and, for a
 // still picture, the frozen date. The look is always the dark one.
 #include "app/overlay/OverlayModel.h"
+#include "app/overlay/OverlayMotion.h"
+#include "app/overlay/PillRow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -25,7 +27,7 @@ public:
                 QWidget* parent = nullptr);
     ~OverlayView() override;
 
-    const std::shared_ptr<OverlayModel>& model() const { return model_; }
+    const std::shared_ptr<OverlayModel>& model() const { return m_model; }
 
     // The pill's outline in this widget as drawn now, without its glow.
     QRectF pillRect() const;
@@ -42,15 +44,7 @@ public:
     };
     Layout layout() const;
 
-    // The animation time of a date: its seconds since 1 January 2001 (UTC), modulo one hour.
-    static double timeOf(const QDateTime& date);
-    // Height fraction of bar `index` (0 to 13); the bar is fraction × 24 + 4 points high.
-    static double amplitude(OverlayPhase phase, bool reduceMotion, double level, int index,
-                            double t);
-    static double orbScale(OverlayPhase phase, bool reduceMotion, double level, double t);
-
     static constexpr double pillHeight = 48;
-    static constexpr double messageWrapWidth = 440;
 
 Q_SIGNALS:
     void pillRectChanged();
@@ -59,16 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Tween
-    {
-        double from = 0;
-        double to = 0;
-        double start = 0;
-        OverlayAnimation animation = OverlayAnimation::none();
-        double value(double now) const;
-        bool running(double now) const;
-        void retarget(double now, double target, const OverlayAnimation& animation);
-    };
+    using Tween = OverlayMotion::Tween;
+    // What decides the layout and colours; a change of it under an animation is a transition.
     struct Look
     {
         OverlayPhase phase = OverlayPhase::recording;
@@ -81,6 +67,7 @@ private:
     };
 
     Look lookNow() const;
+    PillRow rowOf(const Look& look, const QDateTime& date) const;
     void lookChanged();
     void animateScalar(Tween& tween, double target, const OverlayAnimation& animation);
     double now() const;
@@ -93,21 +80,21 @@ private:
     void paintPill(QPainter& painter);
     QRectF pillRectAt(double now, double width) const;
 
-    std::shared_ptr<OverlayModel> model_;
-    std::optional<QDateTime> frozenDate;
-    QElapsedTimer clock;
+    std::shared_ptr<OverlayModel> m_model;
+    std::optional<QDateTime> m_frozenDate;
+    QElapsedTimer m_elapsed; // the time base of the tweens
 
-    Tween appear;     // shown: 0 hidden (transparent, lowered), 1 shown
-    Tween popScale;   // pop: 0 normal, 1 enlarged
-    Tween shake;      // the shake counter as animated
-    Tween levelShown; // the level as the bars and orb follow it
-    Tween transition; // 0 to 1 from `previous` to the model's look
-    Look previous;
-    Look committed;
-    quint64 transitionSerial = 0;
-    bool painted = false;
+    Tween m_appear;     // shown: 0 hidden (transparent, lowered), 1 shown
+    Tween m_popScale;   // pop: 0 normal, 1 enlarged
+    Tween m_shake;      // the shake counter as animated
+    Tween m_levelShown; // the level as the bars and orb follow it
+    Tween m_transition; // 0 to 1 from the previous look to the model's
+    Look m_previous;
+    Look m_committed;
+    quint64 m_transitionSerial = 0;
+    bool m_painted = false;
 
-    QTimer frameTimer;
-    QTimer clockTimer;
-    QRectF lastPillRect;
+    QTimer m_frameTimer;
+    QTimer m_clockTimer;
+    QRectF m_lastPillRect;
 };

@@ -1,26 +1,25 @@
 #include "app/overlay/RecordingOverlay.h"
 
-#include "app/overlay/OverlayClock.h"
 #include "app/overlay/OverlayPanel.h"
 #include "app/overlay/OverlayView.h"
 #include "core/overlay/OverlayLayout.h"
 #include "core/overlay/OverlayMessage.h"
+#include "platform/Clock.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 
-RecordingOverlay::RecordingOverlay(OverlayClock& clock, const DisplayOptions& display,
+RecordingOverlay::RecordingOverlay(Clock& clock, const DisplayOptions& display,
                                    Preferences preferences, QObject* parent)
     : QObject(parent)
-    , clock(clock)
-    , display(display)
-    , preferences(std::move(preferences))
+    , m_clock(clock)
+    , m_display(display)
+    , m_preferences(std::move(preferences))
 {}
 
-RecordingOverlay::RecordingOverlay(OverlayClock& clock, const DisplayOptions& display,
-                                   QObject* parent)
+RecordingOverlay::RecordingOverlay(Clock& clock, const DisplayOptions& display, QObject* parent)
     : RecordingOverlay(clock, display, Preferences{}, parent)
 {}
 
@@ -34,61 +33,61 @@ OverlayAnimation RecordingOverlay::appearance(const OverlayModel& model) const
 
 std::shared_ptr<OverlayModel> RecordingOverlay::present()
 {
-    ++generation_;
-    auto model = std::make_shared<OverlayModel>(preferences.maxToggleSeconds());
-    const DisplayOptions::Values options = display.current();
+    ++m_generation;
+    auto model = std::make_shared<OverlayModel>(m_preferences.maxToggleSeconds());
+    const DisplayOptions::Values options = m_display.current();
     model->reduceMotion = options.reduceMotion;
     // Without a compositor a translucent surface would show black: draw the opaque one.
     model->reduceTransparency = options.reduceTransparency || !options.translucentWindows;
     model->increaseContrast = options.increaseContrast;
 
-    if (!panel_)
-        panel_ = std::make_unique<OverlayPanel>();
-    panel_->setTranslucent(options.translucentWindows);
-    panel_->setGeometry(frameForMouseScreen());
-    panel_->setContent(new OverlayView(model, std::nullopt));
-    panel_->orderFront();
-    model_ = model;
+    if (!m_panel)
+        m_panel = std::make_unique<OverlayPanel>();
+    m_panel->setTranslucent(options.translucentWindows);
+    m_panel->setGeometry(frameForMouseScreen());
+    m_panel->setContent(new OverlayView(model, std::nullopt));
+    m_panel->orderFront();
+    m_model = model;
     return model;
 }
 
 void RecordingOverlay::show(bool timed, const std::optional<QString>& badge, bool command)
 {
-    if (!preferences.showOverlay())
+    if (!m_preferences.showOverlay())
         return;
     const std::shared_ptr<OverlayModel> model = present();
-    model->timerStart = timed ? std::optional<QDateTime>(clock.now()) : std::nullopt;
+    model->timerStart = timed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
     model->badge = badge;
     model->isCommand = command;
-    model->maxDuration = preferences.maxToggleSeconds();
+    model->maxDuration = m_preferences.maxToggleSeconds();
     // One turn later, so the pill is laid out hidden before it rises into view.
     const OverlayAnimation appear = appearance(*model);
-    clock.after(0,
-                [model, appear] { model->withAnimation(appear, [&] { model->setShown(true); }); });
+    m_clock.after(
+        0, [model, appear] { model->withAnimation(appear, [&] { model->setShown(true); }); });
 }
 
 void RecordingOverlay::setProcessing()
 {
-    if (!model_ || model_->phase() != OverlayPhase::recording)
+    if (!m_model || m_model->phase() != OverlayPhase::recording)
         return;
-    model_->withAnimation(OverlayAnimation::easeInOut(0.25), [&] {
-        model_->setPhase(OverlayPhase::processing);
-        model_->setLevel(0);
+    m_model->withAnimation(OverlayAnimation::easeInOut(0.25), [&] {
+        m_model->setPhase(OverlayPhase::processing);
+        m_model->setLevel(0);
     });
 }
 
 void RecordingOverlay::setLevel(float level)
 {
-    if (!model_ || model_->phase() != OverlayPhase::recording)
+    if (!m_model || m_model->phase() != OverlayPhase::recording)
         return;
-    model_->setLevel(level);
+    m_model->setLevel(level);
 }
 
 // A notice or error over a recording keeps its pill, model and plain fields; only the
 // generation moves on, so the recording's pending steps leave the message alone.
 void RecordingOverlay::takeOver()
 {
-    ++generation_;
+    ++m_generation;
 }
 
 static bool isRecordingPill(const std::shared_ptr<OverlayModel>& model)
@@ -99,30 +98,30 @@ static bool isRecordingPill(const std::shared_ptr<OverlayModel>& model)
 
 void RecordingOverlay::showMessage(OverlayPhase phase, const QString& text)
 {
-    model_->withAnimation(OverlayAnimation::easeInOut(0.2), [&] {
-        model_->setPhase(phase);
-        model_->setLevel(0);
-        model_->setMessage(text);
+    m_model->withAnimation(OverlayAnimation::easeInOut(0.2), [&] {
+        m_model->setPhase(phase);
+        m_model->setLevel(0);
+        m_model->setMessage(text);
     });
 }
 
 void RecordingOverlay::showNotice(const QString& text, bool ok, double duration)
 {
-    if (isRecordingPill(model_)) {
+    if (isRecordingPill(m_model)) {
         takeOver();
     } else {
         const std::shared_ptr<OverlayModel> model = present();
         model->withAnimation(appearance(*model), [&] { model->setShown(true); });
     }
-    model_->noticeOK = ok;
+    m_model->noticeOK = ok;
     showMessage(OverlayPhase::notice, text);
     fadeAfter(duration, 0.2);
-    hideAfter(duration + 0.25, generation_);
+    hideAfter(duration + 0.25, m_generation);
 }
 
 void RecordingOverlay::showError(const QString& text)
 {
-    if (isRecordingPill(model_)) {
+    if (isRecordingPill(m_model)) {
         takeOver();
     } else {
         const std::shared_ptr<OverlayModel> model = present();
@@ -130,21 +129,21 @@ void RecordingOverlay::showError(const QString& text)
         model->withAnimation(appearance(*model), [&] { model->setShown(true); });
     }
     showMessage(OverlayPhase::error, text);
-    if (!model_->reduceMotion) {
-        model_->withAnimation(OverlayAnimation::linear(0.4),
-                              [&] { model_->setShakes(model_->shakes() + 1); });
+    if (!m_model->reduceMotion) {
+        m_model->withAnimation(OverlayAnimation::linear(0.4),
+                               [&] { m_model->setShakes(m_model->shakes() + 1); });
     }
     const double d = OverlayMessage::duration(text);
     fadeAfter(d, 0.2);
-    hideAfter(d + 0.25, generation_);
+    hideAfter(d + 0.25, m_generation);
 }
 
 void RecordingOverlay::finish(Outcome outcome)
 {
-    if (!isRecordingPill(model_))
+    if (!isRecordingPill(m_model))
         return;
-    const qint64 generation = generation_;
-    const std::shared_ptr<OverlayModel> model = model_;
+    const qint64 generation = m_generation;
+    const std::shared_ptr<OverlayModel> model = m_model;
     model->setPhase(OverlayPhase::success);
     switch (outcome) {
     case Outcome::success:
@@ -163,20 +162,20 @@ void RecordingOverlay::finish(Outcome outcome)
 // touches the old model, which is no longer on screen.
 void RecordingOverlay::fadeAfter(double seconds, double fadeLength)
 {
-    clock.after(seconds, [model = model_, fadeLength] {
+    m_clock.after(seconds, [model = m_model, fadeLength] {
         model->withAnimation(OverlayAnimation::easeIn(fadeLength), [&] { model->setShown(false); });
     });
 }
 
 void RecordingOverlay::hideAfter(double seconds, qint64 generation)
 {
-    clock.after(seconds, [self = QPointer<RecordingOverlay>(this), generation] {
-        if (!self || self->generation_ != generation)
+    m_clock.after(seconds, [self = QPointer<RecordingOverlay>(this), generation] {
+        if (!self || self->m_generation != generation)
             return;
-        if (self->panel_) {
-            self->panel_->orderOut();
-            self->panel_->setContent(nullptr);
-            self->model_.reset();
+        if (self->m_panel) {
+            self->m_panel->orderOut();
+            self->m_panel->setContent(nullptr);
+            self->m_model.reset();
         }
     });
 }

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-class OverlayClock;
+class Clock;
 class OverlayPanel;
 
 class RecordingOverlay : public QObject
@@ -41,10 +41,10 @@ public:
         std::function<double()> maxToggleSeconds = [] { return Settings::maxToggleSeconds.get(); };
     };
 
-    RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, Preferences preferences,
+    RecordingOverlay(Clock& clock, const DisplayOptions& display, Preferences preferences,
                      QObject* parent = nullptr);
     // With the user's settings.
-    RecordingOverlay(OverlayClock& clock, const DisplayOptions& display, QObject* parent = nullptr);
+    RecordingOverlay(Clock& clock, const DisplayOptions& display, QObject* parent = nullptr);
     ~RecordingOverlay() override;
 
     // A fresh recording pill, only when the overlay preference is on. timed: a toggle
@@ -63,10 +63,10 @@ public:
     // Ends a recording or processing pill; a notice or error that took over stays its time.
     void finish(Outcome outcome);
 
-    OverlayPanel* panel() const { return panel_.get(); }
+    OverlayPanel* panel() const { return m_panel.get(); }
     // The model of the pill on screen; null when no pill is up.
-    const std::shared_ptr<OverlayModel>& model() const { return model_; }
-    qint64 generation() const { return generation_; }
+    const std::shared_ptr<OverlayModel>& model() const { return m_model; }
+    qint64 generation() const { return m_generation; }
 
     static constexpr int panelWidth = 560;
     static constexpr int panelHeight = 80;
@@ -93,11 +93,11 @@ private:
     void fadeAfter(double seconds, double fadeLength);
     void hideAfter(double seconds, qint64 generation);
 
-    OverlayClock& clock;
-    const DisplayOptions& display;
-    Preferences preferences;
+    Clock& m_clock;
+    const DisplayOptions& m_display;
+    Preferences m_preferences;
 
-    std::unique_ptr<OverlayPanel> panel_;
-    std::shared_ptr<OverlayModel> model_;
-    qint64 generation_ = 0;
+    std::unique_ptr<OverlayPanel> m_panel;
+    std::shared_ptr<OverlayModel> m_model;
+    qint64 m_generation = 0;
 };

@@ -1,6 +1,7 @@
-// The delegate's construction, launch, status icon and diagnostics report.
+// The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/menu/StatusIcon.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/common/Log.h"
@@ -9,83 +10,11 @@
 #include "core/shortcuts/ModifierKeys.h"
 
 #include <QApplication>
-#include <QHash>
-#include <QMutex>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 
 namespace {
-
-enum class Glyph { mic, micFill, micSlash, waveform, warning };
-
-// The status icons, drawn at run time so they need no image plugin and stay sharp.
-QIcon drawIcon(Glyph glyph)
-{
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
-        const QColor ink = glyph == Glyph::micFill ? QColor(QStringLiteral("#e0312b"))
-                                                   : QColor(QStringLiteral("#4a4a4a"));
-        QPen pen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        if (glyph == Glyph::waveform) {
-            p.setPen(pen);
-            const double heights[] = {4, 10, 16, 8, 13, 6};
-            for (int i = 0; i < 6; ++i) {
-                const double x = 4 + i * 3.2;
-                p.drawLine(QPointF(x, 12 - heights[i] / 2), QPointF(x, 12 + heights[i] / 2));
-            }
-        } else if (glyph == Glyph::warning) {
-            p.setPen(pen);
-            QPainterPath triangle;
-            triangle.moveTo(12, 3);
-            triangle.lineTo(21.5, 20);
-            triangle.lineTo(2.5, 20);
-            triangle.closeSubpath();
-            p.drawPath(triangle);
-            p.drawLine(QPointF(12, 9), QPointF(12, 14));
-            p.drawPoint(QPointF(12, 17));
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ink);
-            if (glyph == Glyph::micFill)
-                p.drawRoundedRect(QRectF(8.5, 2, 7, 12.5), 3.5, 3.5);
-            else {
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(QRectF(9, 2.5, 6, 11.5), 3, 3);
-            }
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            QPainterPath cup;
-            cup.moveTo(5.5, 10.5);
-            cup.cubicTo(5.5, 19, 18.5, 19, 18.5, 10.5);
-            p.drawPath(cup);
-            p.drawLine(QPointF(12, 17.3), QPointF(12, 21));
-            p.drawLine(QPointF(8.5, 21.2), QPointF(15.5, 21.2));
-            if (glyph == Glyph::micSlash)
-                p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
-        }
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-// Drawn once each: the icon changes with every status change.
-QIcon statusIcon(Glyph glyph)
-{
-    static QHash<int, QIcon> drawn;
-    auto it = drawn.find(int(glyph));
-    if (it == drawn.end())
-        it = drawn.insert(int(glyph), drawIcon(glyph));
-    return *it;
-}
 
 QString bindingLine(const ShortcutBinding& binding)
 {
@@ -108,57 +37,66 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
-    , m_sink(std::make_shared<ChunkSink>())
+    , m_flow(DictationFlow::Ports{
+          .capture = m_services.audio,
+          .overlay = m_services.overlay,
+          .inserter = m_inserter,
+          .history = m_services.history,
+          .ducker = m_services.ducker,
+          .announcer = m_services.announcer,
+          .network = m_services.network,
+          .permissions = m_permissions,
+          .shortcuts = m_hotkey,
+          .frontApp = m_services.frontApp,
+          .accountState = m_accountState,
+          .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
+          .errorResetMs = m_services.errorResetMs,
+      })
+    , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
+             m_services.frontApp)
 {
-    if (!m_services.beep)
-        m_services.beep = [] { QApplication::beep(); };
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
+    connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
+    connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
 }
 
-AppDelegate::~AppDelegate()
-{
-    m_services.audio.setOnChunk({});
-    m_services.audio.setOnLevel({});
-    m_services.audio.setOnInterrupted({});
-    dropSession();
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch()
 {
     ModifierKeys::setLabelWords(localized("shortcut.left"), localized("shortcut.right"));
     KeyNames::setKeyWord(localized("shortcut.key"));
 
-    connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
-    connect(&m_menu, &QMenu::aboutToHide, this, &AppDelegate::menuDidClose);
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
         m_tray->setContextMenu(&m_menu);
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             qCInfo(logApp) << "알림 영역이 없습니다; 아이콘 없이 계속 실행합니다";
     }
-    rebuildMenu();
+    m_menu.rebuild();
 
     m_services.network.start();
 
     // The keyring item is chosen once per launch; tokens only ever go to that server.
-    m_tokenServer = Settings::serverURL.get();
+    const QUrl tokenServer = Settings::serverURL.get();
     if (m_services.makeAccount)
-        m_auth = m_services.makeAccount(Settings::usesDefaultServer());
+        m_account = m_services.makeAccount(Settings::usesDefaultServer());
+    m_flow.setAccount(m_account.get(), tokenServer);
     m_accountState.cancelSignIn = [] {};
     updateIcon();
     if (m_tray)
         m_tray->show();
-    refreshAccountState();
+    m_flow.refreshAccount();
 
     QPointer<AppDelegate> self(this);
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
-            self->handle(action);
+            self->m_flow.handle(action);
     };
     m_hotkey.onEscape = [self] {
         if (self)
-            self->abandonProcessing();
+            self->m_flow.escape();
     };
     m_hotkey.onUserInput = [self] {
         if (self)
@@ -179,18 +117,8 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
-    m_services.audio.setOnLevel([self](float level) {
-        if (self)
-            self->m_services.overlay.setLevel(level);
-    });
 
-    if (const auto front = m_services.frontApp.frontmostApplication())
-        m_lastExternalApp = FrontApp::from(*front);
-    connect(&m_services.frontApp, &FrontAppMonitor::applicationActivated, this,
-            [this](const RunningApp& app) {
-                if (const auto front = FrontApp::from(app))
-                    m_lastExternalApp = front;
-            });
+    m_menu.followFrontApplication();
 
     m_services.ducker.recoverIfNeeded();
     startHotkey();
@@ -201,76 +129,42 @@ void AppDelegate::terminate()
     m_services.ducker.restore(true);
 }
 
-bool AppDelegate::needsSignIn() const
+void AppDelegate::startHotkey()
 {
-    return Settings::usesDefaultServer() && !m_accountState.signedIn();
+    if (tryStartHotkey())
+        return;
+    delete m_hotkeyRetry;
+    m_hotkeyRetry = new QTimer(this);
+    m_hotkeyRetry->setInterval(m_services.hotkeyRetryMs);
+    connect(m_hotkeyRetry, &QTimer::timeout, this, [this] {
+        if (!tryStartHotkey())
+            return;
+        m_hotkeyRetry->deleteLater();
+        m_hotkeyRetry = nullptr;
+        updateIcon();
+    });
+    m_hotkeyRetry->start();
+}
+
+bool AppDelegate::tryStartHotkey()
+{
+    return m_permissions.inputMonitoringGranted() && m_hotkey.start();
 }
 
 bool AppDelegate::needsAttention() const
 {
-    return needsSignIn() || !m_permissions.microphoneAuthorized() ||
+    return m_flow.needsSignIn() || !m_permissions.microphoneAuthorized() ||
            !m_permissions.accessibilityTrusted() || !m_permissions.inputMonitoringGranted();
 }
 
 void AppDelegate::updateIcon()
 {
-    Q_EMIT statusChanged();
     if (!m_tray)
         return;
-    Glyph glyph = Glyph::mic;
-    const char* key = "icon.idle";
-    switch (m_status.kind) {
-    case Status::Kind::processing:
-        glyph = Glyph::waveform;
-        key = "icon.processing";
-        break;
-    case Status::Kind::recording:
-        glyph = Glyph::micFill;
-        key = "icon.recording";
-        break;
-    case Status::Kind::error:
-        glyph = Glyph::warning;
-        key = "icon.error";
-        break;
-    case Status::Kind::idle:
-        if (needsAttention()) {
-            glyph = Glyph::micSlash;
-            key = "icon.attention";
-        }
-        break;
-    }
-    m_tray->setIcon(statusIcon(glyph));
-    m_tray->setToolTip(localized(key));
-}
-
-void AppDelegate::refreshAccountState()
-{
-    if (!m_auth)
-        return;
-    QPointer<AppDelegate> self(this);
-    m_auth->signedInEmail().then(this, [self](std::optional<QString> email) {
-        if (!self)
-            return;
-        self->m_accountState.setSignedInEmail(email);
-        self->updateIcon();
-    });
-}
-
-QString AppDelegate::modeName(DictationMode mode)
-{
-    return localized(mode == DictationMode::dev ? "modes.dev" : "modes.daily");
-}
-
-QString AppDelegate::shortcutHint() const
-{
-    const QList<ShortcutBinding> bindings = Settings::shortcutBindings.get();
-    if (bindings.isEmpty())
-        return localized("status.noShortcuts");
-    QStringList parts;
-    for (const ShortcutBinding& binding : bindings)
-        parts << localized(binding.mode == TriggerMode::hold ? "status.hold" : "status.toggle",
-                           binding.shortcut.label(false));
-    return parts.join(QStringLiteral(" · "));
+    const DictationFlow::Status::Kind status = m_flow.status().kind;
+    // The permissions are asked only where the look depends on them.
+    StatusIcon::show(*m_tray, status,
+                     status == DictationFlow::Status::Kind::idle && needsAttention());
 }
 
 QString AppDelegate::diagnostics() const
@@ -315,13 +209,13 @@ QString AppDelegate::diagnostics() const
     lines << QStringLiteral("Network: ") + (m_services.network.satisfied()
                                                 ? QStringLiteral("online")
                                                 : QStringLiteral("offline"));
-    if (m_lastResult)
-        lines << QStringLiteral("Last result: reason=") + m_lastResult->reason +
+    if (const std::optional<FinalResult>& result = m_flow.lastResult())
+        lines << QStringLiteral("Last result: reason=") + result->reason +
                      QStringLiteral(" totalMs=") +
-                     (m_lastResult->totalMs ? QString::number(*m_lastResult->totalMs)
-                                            : QStringLiteral("-"));
+                     (result->totalMs ? QString::number(*result->totalMs) : QStringLiteral("-"));
     else
         lines << QStringLiteral("Last result: -");
-    lines << QStringLiteral("Last error: ") + m_lastFailureDetail.value_or(QStringLiteral("-"));
+    lines << QStringLiteral("Last error: ") +
+                 m_flow.lastFailureDetail().value_or(QStringLiteral("-"));
     return lines.join(u'\n');
 }

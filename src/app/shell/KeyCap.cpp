@@ -18,7 +18,7 @@ constexpr double border = 1;
 
 KeyCap::KeyCap(const QString& text, QWidget* parent)
     : QWidget(parent)
-    , text_(text)
+    , m_text(text)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -26,9 +26,9 @@ KeyCap::KeyCap(const QString& text, QWidget* parent)
 
 void KeyCap::setText(const QString& text)
 {
-    if (text == text_)
+    if (text == m_text)
         return;
-    text_ = text;
+    m_text = text;
     updateGeometry();
     update();
 }
@@ -43,7 +43,7 @@ QFont KeyCap::capFont() const
 QSize KeyCap::sizeHint() const
 {
     const QFontMetricsF fm(capFont());
-    return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(text_) + 2 * padH)),
+    return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(m_text) + 2 * padH)),
                  static_cast<int>(std::ceil(fm.height() + 2 * padV)));
 }
 
@@ -75,5 +75,5 @@ void KeyCap::paintEvent(QPaintEvent*)
 
     p.setFont(capFont());
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(plate, Qt::AlignCenter | Qt::TextSingleLine, text_);
+    p.drawText(plate, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

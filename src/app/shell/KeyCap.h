@@ -11,7 +11,7 @@ class KeyCap : public QWidget
 public:
     explicit KeyCap(const QString& text = {}, QWidget* parent = nullptr);
 
-    QString text() const { return text_; }
+    QString text() const { return m_text; }
     void setText(const QString& text);
 
     QSize sizeHint() const override;
@@ -24,5 +24,5 @@ protected:
 private:
     QFont capFont() const;
 
-    QString text_;
+    QString m_text;
 };

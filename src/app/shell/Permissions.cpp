@@ -3,15 +3,15 @@
 #include "core/common/Log.h"
 
 Permissions::Permissions(SystemPermissions& system, Accessibility& accessibility)
-    : system_(system)
-    , accessibility_(accessibility)
+    : m_system(system)
+    , m_accessibility(accessibility)
 {}
 
 void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> completion)
 {
     // A Linux desktop has nobody to ask: the answer is the current state, delivered as a
     // system's answer would be, later and on the caller's thread.
-    const bool granted = system_.microphoneAuthorized();
+    const bool granted = m_system.microphoneAuthorized();
     QMetaObject::invokeMethod(
         context, [completion = std::move(completion), granted] { completion(granted); },
         Qt::QueuedConnection);
@@ -19,6 +19,6 @@ void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> 
 
 void Permissions::openSettings(Pane pane)
 {
-    if (!system_.openPane(pane))
+    if (!m_system.openPane(pane))
         qCInfo(logApp) << "이 데스크톱에는 해당 설정 화면이 없습니다:" << int(pane);
 }

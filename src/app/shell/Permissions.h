@@ -16,13 +16,13 @@ public:
 
     Permissions(SystemPermissions& system, Accessibility& accessibility);
 
-    bool microphoneAuthorized() const { return system_.microphoneAuthorized(); }
+    bool microphoneAuthorized() const { return m_system.microphoneAuthorized(); }
     // Whether the accessibility layer may be used (asked within its call time-out).
     bool accessibilityTrusted() const
     {
-        return accessibility_.isTrusted(Accessibility::callDeadline());
+        return m_accessibility.isTrusted(Accessibility::callDeadline());
     }
-    bool inputMonitoringGranted() const { return system_.inputMonitoringGranted(); }
+    bool inputMonitoringGranted() const { return m_system.inputMonitoringGranted(); }
 
     // Asks for microphone access; the answer comes later, on the context's thread, and not at
     // all once the context is gone.
@@ -32,6 +32,6 @@ public:
     void openSettings(Pane pane);
 
 private:
-    SystemPermissions& system_;
-    Accessibility& accessibility_;
+    SystemPermissions& m_system;
+    Accessibility& m_accessibility;
 };

@@ -28,8 +28,8 @@ QuitOnSignals::QuitOnSignals(QObject* parent)
         qCWarning(logApp) << "종료 신호를 받을 파이프를 만들지 못했습니다";
         return;
     }
-    notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
+    m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [] {
         char buffer[16];
         while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
         }
@@ -47,7 +47,7 @@ QuitOnSignals::~QuitOnSignals()
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         std::signal(sig, SIG_DFL);
-    delete notifier;
+    delete m_notifier;
     for (int& fd : pipeFds) {
         if (fd >= 0)
             ::close(fd);

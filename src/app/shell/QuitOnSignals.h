@@ -13,5 +13,5 @@ public:
     ~QuitOnSignals() override;
 
 private:
-    QSocketNotifier* notifier = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -12,7 +12,7 @@ SingleInstance::SingleInstance(QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (!registered)
+    if (!m_registered)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(QLatin1String(objectPath));
@@ -32,7 +32,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList& arguments)
         QLatin1String(serviceName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        registered = true;
+        m_registered = true;
         return Role::primary;
     }
     bus.unregisterObject(QLatin1String(objectPath));

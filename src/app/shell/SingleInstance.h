@@ -33,5 +33,5 @@ public Q_SLOTS:
     Q_SCRIPTABLE void HandArguments(const QStringList& arguments);
 
 private:
-    bool registered = false;
+    bool m_registered = false;
 };

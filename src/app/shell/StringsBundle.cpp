@@ -35,15 +35,15 @@ StringsBundle::StringsBundle(const QStringList& preferredLanguages, const QStrin
     const QString fallback = QString::fromLatin1(developmentLocalization);
     if (chosen.isEmpty())
         chosen = fallback;
-    preferred_ << chosen;
+    m_preferred << chosen;
     if (chosen != fallback)
-        preferred_ << fallback;
+        m_preferred << fallback;
 
-    for (const QString& lang : std::as_const(preferred_)) {
+    for (const QString& lang : std::as_const(m_preferred)) {
         auto table = std::make_unique<QTranslator>();
         const QString file = QStringLiteral("ombrix_%1.qm").arg(lang);
         if (table->load(file, tableFolder))
-            tables_.push_back(std::move(table));
+            m_tables.push_back(std::move(table));
         else
             qCCritical(logApp).noquote()
                 << "문자열 표를 읽지 못했습니다:" << tableFolder + u'/' + file;
@@ -55,7 +55,7 @@ StringsBundle::~StringsBundle() = default;
 QString StringsBundle::text(QAnyStringView key) const
 {
     const QByteArray id = key.toString().toUtf8();
-    for (const auto& table : tables_) {
+    for (const auto& table : m_tables) {
         QString found = table->translate(nullptr, id.constData());
         if (!found.isNull())
             return found;

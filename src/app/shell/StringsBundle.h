@@ -30,14 +30,14 @@ public:
     StringsBundle& operator=(const StringsBundle&) = delete;
 
     // The chosen localisation first ("ko", "en", "ja"), then the development one.
-    QStringList preferredLocalizations() const { return preferred_; }
+    QStringList preferredLocalizations() const { return m_preferred; }
 
     // The text of a key, or the key itself when no loaded table has it.
     QString text(QAnyStringView key) const;
 
 private:
-    QStringList preferred_;
-    std::vector<std::unique_ptr<QTranslator>> tables_;
+    QStringList m_preferred;
+    std::vector<std::unique_ptr<QTranslator>> m_tables;
 };
 
 // The process's bundle, built on first use from the system's preferred languages.

@@ -6,53 +6,52 @@
 #include "core/protocol/PCM.h"
 #include "core/protocol/WAVFile.h"
 #include "core/settings/Settings.h"
-#include "platform/linux/SecretServiceStore.h"
 
 #include <QCoreApplication>
 #include <QUuid>
 
 TestFileRunner::TestFileRunner(QString path, TokenSource tokens, Timing timing, std::FILE* out,
                                std::FILE* err)
-    : path_(std::move(path))
-    , tokens_(std::move(tokens))
-    , timing_(timing)
-    , out_(out)
-    , err_(err)
+    : m_path(std::move(path))
+    , m_tokens(std::move(tokens))
+    , m_timing(timing)
+    , m_out(out)
+    , m_err(err)
 {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(timing_.frameInterval);
-    connect(&timer_, &QTimer::timeout, this, &TestFileRunner::tick);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(m_timing.frameInterval);
+    connect(&m_timer, &QTimer::timeout, this, &TestFileRunner::tick);
 }
 
 TestFileRunner::~TestFileRunner() = default;
 
 void TestFileRunner::print(const QString& line)
 {
-    if (ended_)
+    if (m_ended)
         return;
-    std::fputs((line + u'\n').toUtf8().constData(), out_);
-    std::fflush(out_);
+    std::fputs((line + u'\n').toUtf8().constData(), m_out);
+    std::fflush(m_out);
 }
 
 void TestFileRunner::fail(const QString& line, int status)
 {
-    std::fputs((line + u'\n').toUtf8().constData(), err_);
-    std::fflush(err_);
+    std::fputs((line + u'\n').toUtf8().constData(), m_err);
+    std::fflush(m_err);
     finish(status);
 }
 
 void TestFileRunner::finish(int status)
 {
-    if (ended_)
+    if (m_ended)
         return;
-    ended_ = true;
-    timer_.stop();
+    m_ended = true;
+    m_timer.stop();
     Q_EMIT finished(status);
 }
 
 void TestFileRunner::run()
 {
-    auto read = WAVFile::read(path_);
+    auto read = WAVFile::read(m_path);
     if (const auto* error = std::get_if<WAVFile::FileError>(&read))
         return fail(QStringLiteral("WAV를 읽지 못했습니다: ") + error->description(), unusableFile);
     if (const auto* error = std::get_if<WAVFile::ReadError>(&read))
@@ -65,8 +64,8 @@ void TestFileRunner::run()
                         .arg(wav.bitsPerSample),
                     unusableFile);
 
-    frames_ = PCMChunker::split(wav.pcm, PCM::chunkBytes);
-    audioBytes_ = wav.pcm.size();
+    m_frames = PCMChunker::split(wav.pcm, PCM::chunkBytes);
+    m_audioBytes = wav.pcm.size();
 
     // No front application here, so no per-application mode rules; no vocabulary, no last
     // text, and no token until the token task has one.
@@ -75,46 +74,46 @@ void TestFileRunner::run()
                              Settings::manualMode.get(), SessionKind::dictation, std::nullopt,
                              std::nullopt, Settings::dictationLanguage.get());
     const QUrl server = Settings::serverURL.get();
-    session_ =
-        std::make_unique<DictationSession>(server, start, this, timing_.connectTimeoutSeconds);
+    m_session =
+        std::make_unique<DictationSession>(server, start, this, m_timing.connectTimeoutSeconds);
 
     // A password in the URL stays off the terminal.
     print(QStringLiteral("서버: ") + server.toString(QUrl::RemovePassword | QUrl::FullyEncoded));
     print(QStringLiteral("파일: %1 (%2초, 청크 %3개)")
-              .arg(path_, QString::number(wav.durationSeconds(), 'f', 2),
-                   QString::number(frames_.size())));
+              .arg(m_path, QString::number(wav.durationSeconds(), 'f', 2),
+                   QString::number(m_frames.size())));
     print(QStringLiteral("→ ") + ClientMessage::start(start).json());
 
-    session_->setOnMessage(
+    m_session->setOnMessage(
         [this](const ServerMessage& message, const QString& raw) { onMessage(message, raw); });
-    session_->setOnClose([this](const std::optional<DictationError>& error) { onClose(error); });
+    m_session->setOnClose([this](const std::optional<DictationError>& error) { onClose(error); });
 
-    tokens_().then(this, [this](const std::optional<QString>& token) {
+    m_tokens().then(this, [this](const std::optional<QString>& token) {
         print(QStringLiteral("토큰: ") +
               (token ? QStringLiteral("있음") : QStringLiteral("없음(로그인 안 됨)")));
         // Without a token the gateway decides.
-        session_->connect(token);
+        m_session->connect(token);
     });
 
     tick();
-    if (!stopAt_)
-        timer_.start();
+    if (!m_stopAt)
+        m_timer.start();
 }
 
 void TestFileRunner::tick()
 {
-    if (ended_)
+    if (m_ended)
         return;
-    if (nextFrame_ < frames_.size()) {
-        session_->sendAudio(frames_.at(nextFrame_++));
+    if (m_nextFrame < m_frames.size()) {
+        m_session->sendAudio(m_frames.at(m_nextFrame++));
         return;
     }
-    timer_.stop();
-    stopAt_.emplace();
-    stopAt_->start();
-    print(QStringLiteral("→ {\"type\":\"stop\"} (오디오 %1바이트)").arg(audioBytes_));
-    session_->stop();
-    QTimer::singleShot(timing_.resultTimeout, this, [this] {
+    m_timer.stop();
+    m_stopAt.emplace();
+    m_stopAt->start();
+    print(QStringLiteral("→ {\"type\":\"stop\"} (오디오 %1바이트)").arg(m_audioBytes));
+    m_session->stop();
+    QTimer::singleShot(m_timing.resultTimeout, this, [this] {
         print(QStringLiteral("시간 초과: stop 뒤 30초 동안 결과가 없습니다"));
         finish(noResult);
     });
@@ -123,11 +122,11 @@ void TestFileRunner::tick()
 void TestFileRunner::onMessage(const ServerMessage& message, const QString& raw)
 {
     QString line = QStringLiteral("← ") + raw;
-    if (stopAt_)
-        line += QString::asprintf(" (+%.0fms)", stopAt_->nsecsElapsed() / 1e6);
+    if (m_stopAt)
+        line += QString::asprintf(" (+%.0fms)", m_stopAt->nsecsElapsed() / 1e6);
     print(line);
     if (message.is<FinalResult>() || message.is<CommandResult>())
-        gotFinal_ = true;
+        m_gotFinal = true;
     else if (const auto* error = message.get<ServerMessage::Error>())
         print(QStringLiteral("사용자 문구: ") +
               localized(QStringLiteral("fail.") + toRaw(failureFromServerCode(error->code))));
@@ -143,10 +142,11 @@ void TestFileRunner::onClose(const std::optional<DictationError>& error)
               localized(QStringLiteral("fail.") + toRaw(failureFromSession(*error, true))));
     }
     // An error after a result still counts as a result.
-    finish(gotFinal_ ? gotResult : noResult);
+    finish(m_gotFinal ? gotResult : noResult);
 }
 
-int runTestFile(int& argc, char** argv, const QString& path)
+int runTestFile(int& argc, char** argv, const QString& path,
+                const std::function<std::shared_ptr<SecretStore>()>& makeSecrets)
 {
     QCoreApplication app(argc, argv);
     TestFileRunner::Timing timing;
@@ -160,9 +160,8 @@ int runTestFile(int& argc, char** argv, const QString& path)
     // is signed in here, and a refreshed token is saved back to the same item. Built when
     // the run asks for the token, after the header lines.
     std::unique_ptr<AuthManager> auth;
-    const auto tokens = [&auth] {
-        auth =
-            makeAuthManager(Settings::usesDefaultServer(), std::make_shared<SecretServiceStore>());
+    const auto tokens = [&auth, &makeSecrets] {
+        auth = makeAuthManager(Settings::usesDefaultServer(), makeSecrets());
         return auth->validAccessToken();
     };
     TestFileRunner runner(path, tokens, timing);

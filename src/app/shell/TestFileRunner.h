@@ -4,6 +4,7 @@
 // the application's settings and stored sign-in, and never inserts text or touches the
 // microphone, the overlay or the history.
 #include "core/protocol/DictationSession.h"
+#include "platform/SecretStore.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -55,21 +56,23 @@ private:
     void fail(const QString& line, int status);
     void finish(int status);
 
-    const QString path_;
-    TokenSource tokens_;
-    const Timing timing_;
-    std::FILE* out_;
-    std::FILE* err_;
+    const QString m_path;
+    TokenSource m_tokens;
+    const Timing m_timing;
+    std::FILE* m_out;
+    std::FILE* m_err;
 
-    std::unique_ptr<DictationSession> session_;
-    QTimer timer_;
-    std::optional<QElapsedTimer> stopAt_;
-    bool gotFinal_ = false;
-    bool ended_ = false;
-    QList<QByteArray> frames_;
-    qsizetype nextFrame_ = 0;
-    qsizetype audioBytes_ = 0;
+    std::unique_ptr<DictationSession> m_session;
+    QTimer m_timer;
+    std::optional<QElapsedTimer> m_stopAt;
+    bool m_gotFinal = false;
+    bool m_ended = false;
+    QList<QByteArray> m_frames;
+    qsizetype m_nextFrame = 0;
+    qsizetype m_audioBytes = 0;
 };
 
-// The mode as the process entry runs it; answers the exit status.
-int runTestFile(int& argc, char** argv, const QString& path);
+// The mode as the process entry runs it, with the keyring of the desktop's sign-in (built
+// when the run asks for the token); answers the exit status.
+int runTestFile(int& argc, char** argv, const QString& path,
+                const std::function<std::shared_ptr<SecretStore>()>& makeSecrets);

@@ -76,7 +76,9 @@ int main(int argc, char** argv)
         Overloaded{
             [&](const RunApplication&) { return runDelegate(argc, argv, arguments); },
             [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
-            [&](const RunTestFile& mode) { return runTestFile(argc, argv, mode.path); },
+            [&](const RunTestFile& mode) {
+                return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
+            },
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
             [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },

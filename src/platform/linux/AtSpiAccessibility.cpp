@@ -85,23 +85,23 @@ std::optional<qint64> AtSpiAccessibility::codePointCount(const QString& s, qsize
 }
 
 AtSpiAccessibility::AtSpiAccessibility()
-    : connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
+    : m_connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
 {}
 
 AtSpiAccessibility::~AtSpiAccessibility()
 {
-    if (connected)
-        QDBusConnection::disconnectFromBus(connectionName);
+    if (m_connected)
+        QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& deadline)
 {
-    if (connected) {
-        QDBusConnection c(connectionName);
+    if (m_connected) {
+        QDBusConnection c(m_connectionName);
         if (c.isConnected())
             return c;
-        QDBusConnection::disconnectFromBus(connectionName); // the bus went away: find it anew
-        connected = false;
+        QDBusConnection::disconnectFromBus(m_connectionName); // the bus went away: find it anew
+        m_connected = false;
     }
     QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
     if (address.isEmpty()) {
@@ -114,8 +114,8 @@ std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& dea
             return std::nullopt;
         address = reply.arguments().first().toString();
     }
-    QDBusConnection c = QDBusConnection::connectToBus(address, connectionName);
-    connected = true;
+    QDBusConnection c = QDBusConnection::connectToBus(address, m_connectionName);
+    m_connected = true;
     if (!c.isConnected())
         return std::nullopt;
     return c;
@@ -279,7 +279,7 @@ std::optional<qint32> AtSpiAccessibility::processId(const AccessibleRef& element
 std::optional<bool> AtSpiAccessibility::countsUtf16(const AccessibleRef& element,
                                                     const QDeadlineTimer& deadline)
 {
-    if (const auto it = utf16Services.constFind(element.service); it != utf16Services.cend())
+    if (const auto it = m_utf16Services.constFind(element.service); it != m_utf16Services.cend())
         return *it;
     const auto name =
         property({element.service, rootPath}, QStringLiteral("org.a11y.atspi.Application"),
@@ -288,7 +288,7 @@ std::optional<bool> AtSpiAccessibility::countsUtf16(const AccessibleRef& element
         return std::nullopt;
     // Qt's bridge counts offsets in UTF-16 units where AT-SPI means code points.
     const bool utf16 = name->toString() == u"Qt";
-    utf16Services.insert(element.service, utf16);
+    m_utf16Services.insert(element.service, utf16);
     return utf16;
 }
 

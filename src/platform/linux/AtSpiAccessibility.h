@@ -48,7 +48,7 @@ private:
     std::optional<AccessibleRef> focusIn(const AccessibleRef& window,
                                          const QDeadlineTimer& deadline);
 
-    QString connectionName;
-    QHash<QString, bool> utf16Services; // bus names are never reused while a bus runs
-    bool connected = false;
+    QString m_connectionName;
+    QHash<QString, bool> m_utf16Services; // bus names are never reused while a bus runs
+    bool m_connected = false;
 };

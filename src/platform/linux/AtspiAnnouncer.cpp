@@ -70,7 +70,7 @@ bool AtspiAnnouncer::screenReaderRunning()
 
 void AtspiAnnouncer::post(const QString& text)
 {
-    auto* alert = new QObject(&alerts_);
+    auto* alert = new QObject(&m_alerts);
     alert->setProperty(alertMarker, text);
     QAccessibleEvent shown(alert, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);

@@ -19,5 +19,5 @@ public:
 private:
     // Each announcement is an alert of its own, kept a while so that a screen reader can still
     // read its text after the event.
-    QObject alerts_;
+    QObject m_alerts;
 };

@@ -7,19 +7,19 @@
 #include <QMimeData>
 
 ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode)
-    : mode(mode)
+    : m_mode(mode)
 {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
                      [this](QClipboard::Mode changed) {
-                         if (changed == this->mode)
-                             ++changes;
+                         if (changed == m_mode)
+                             ++m_changes;
                      });
 }
 
 std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
 {
     Snapshot out;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data)
         return out;
     QElapsedTimer listing;
@@ -50,30 +50,30 @@ void ClipboardPasteboard::setTransientText(const QString& text)
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(secretMarker), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data, mode);
+    QGuiApplication::clipboard()->setMimeData(data, m_mode);
 }
 
 void ClipboardPasteboard::setText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text, mode);
+    QGuiApplication::clipboard()->setText(text, m_mode);
 }
 
 void ClipboardPasteboard::restore(const Snapshot& snapshot)
 {
     if (snapshot.formats.isEmpty()) {
-        QGuiApplication::clipboard()->clear(mode);
+        QGuiApplication::clipboard()->clear(m_mode);
         return;
     }
     auto* data = new QMimeData;
     for (const auto& [format, bytes] : snapshot.formats)
         data->setData(format, bytes);
-    QGuiApplication::clipboard()->setMimeData(data, mode);
+    QGuiApplication::clipboard()->setMimeData(data, m_mode);
 }
 
 bool ClipboardPasteboard::ownsContents() const
 {
     QClipboard* c = QGuiApplication::clipboard();
-    switch (mode) {
+    switch (m_mode) {
     case QClipboard::Selection:
         return c->ownsSelection();
     case QClipboard::FindBuffer:
@@ -86,7 +86,7 @@ bool ClipboardPasteboard::ownsContents() const
 
 std::optional<QString> ClipboardPasteboard::text() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();

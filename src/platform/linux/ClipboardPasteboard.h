@@ -21,11 +21,11 @@ public:
     void setTransientText(const QString& text) override;
     void setText(const QString& text) override;
     void restore(const Snapshot& snapshot) override;
-    qint64 changeCount() const override { return changes; }
+    qint64 changeCount() const override { return m_changes; }
     bool ownsContents() const override;
     std::optional<QString> text() const override;
 
 private:
-    QClipboard::Mode mode;
-    qint64 changes = 0;
+    QClipboard::Mode m_mode;
+    qint64 m_changes = 0;
 };

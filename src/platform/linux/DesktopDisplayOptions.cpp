@@ -32,14 +32,14 @@ bool compositorRunning();
 
 DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
-    , bus(bus)
+    , m_bus(bus)
 {
-    if (!this->bus.isConnected())
+    if (!m_bus.isConnected())
         return;
     const bool following =
-        this->bus.connect(QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
-                          QString::fromLatin1(settingsInterface), QStringLiteral("SettingChanged"),
-                          this, SLOT(onSettingChanged(QDBusMessage)));
+        m_bus.connect(QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
+                      QString::fromLatin1(settingsInterface), QStringLiteral("SettingChanged"),
+                      this, SLOT(onSettingChanged(QDBusMessage)));
     if (!following)
         qCInfo(logApp) << "데스크톱 설정의 변경을 따를 수 없습니다";
     read(gnomeInterface, enableAnimations, true);
@@ -50,8 +50,8 @@ DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QObject
 DisplayOptions::Values DesktopDisplayOptions::current() const
 {
     Values values;
-    values.reduceMotion = !animationsEnabled;
-    values.increaseContrast = gnomeHighContrast || contrast == 1;
+    values.reduceMotion = !m_animationsEnabled;
+    values.increaseContrast = m_gnomeHighContrast || m_contrast == 1;
     values.translucentWindows = compositorRunning();
     return values;
 }
@@ -63,8 +63,8 @@ void DesktopDisplayOptions::read(const QString& nameSpace, const QString& key, b
         QString::fromLatin1(settingsInterface),
         useReadOne ? QStringLiteral("ReadOne") : QStringLiteral("Read"));
     call << nameSpace << key;
-    ++pendingReads;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    ++m_pendingReads;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, nameSpace, key, useReadOne] {
                 watcher->deleteLater();
@@ -80,7 +80,7 @@ void DesktopDisplayOptions::read(const QString& nameSpace, const QString& key, b
                     qCInfo(logApp).noquote() << "데스크톱 설정을 읽지 못했습니다:" << nameSpace
                                              << key << reply.errorName();
                 }
-                --pendingReads;
+                --m_pendingReads;
             });
 }
 
@@ -88,13 +88,13 @@ void DesktopDisplayOptions::apply(const QString& nameSpace, const QString& key, 
 {
     value = unwrap(value);
     if (nameSpace == gnomeInterface && key == enableAnimations && value.typeId() == QMetaType::Bool)
-        animationsEnabled = value.toBool();
+        m_animationsEnabled = value.toBool();
     else if (nameSpace == gnomeA11yInterface && key == highContrast &&
              value.typeId() == QMetaType::Bool)
-        gnomeHighContrast = value.toBool();
+        m_gnomeHighContrast = value.toBool();
     else if (nameSpace == appearance && key == contrastKey &&
              (value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Int))
-        contrast = value.toUInt();
+        m_contrast = value.toUInt();
     else
         return;
     Q_EMIT changed();

@@ -23,7 +23,7 @@ public:
     Values current() const override;
 
     // True once every first read has been answered or has failed.
-    bool settled() const { return pendingReads == 0; }
+    bool settled() const { return m_pendingReads == 0; }
 
     static constexpr const char* portalService = "org.freedesktop.portal.Desktop";
     static constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
@@ -39,9 +39,9 @@ private:
     void read(const QString& nameSpace, const QString& key, bool useReadOne);
     void apply(const QString& nameSpace, const QString& key, QVariant value);
 
-    QDBusConnection bus;
-    int pendingReads = 0;
-    bool animationsEnabled = true;
-    bool gnomeHighContrast = false;
-    uint contrast = 0; // 0: no preference, 1: higher contrast
+    QDBusConnection m_bus;
+    int m_pendingReads = 0;
+    bool m_animationsEnabled = true;
+    bool m_gnomeHighContrast = false;
+    uint m_contrast = 0; // 0: no preference, 1: higher contrast
 };

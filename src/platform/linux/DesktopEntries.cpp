@@ -14,8 +14,8 @@ QStringList DesktopEntries::defaultFolders()
 }
 
 DesktopEntries::DesktopEntries(QStringList folders, QString localeName)
-    : folders_(std::move(folders))
-    , locale_(std::move(localeName))
+    : m_folders(std::move(folders))
+    , m_locale(std::move(localeName))
 {}
 
 namespace {
@@ -115,20 +115,20 @@ void DesktopEntries::refreshIfChanged()
     // one less than a second old.
     const QDateTime readAt = QDateTime::currentDateTimeUtc();
     std::vector<QDateTime> stamps;
-    for (const QString& folder : std::as_const(folders_))
+    for (const QString& folder : std::as_const(m_folders))
         stamps.push_back(QFileInfo(folder).lastModified());
-    if (indexed_ && settled_ && stamps == stamps_)
+    if (m_indexed && m_settled && stamps == m_stamps)
         return;
     // A folder changed in the same timestamp tick as it was read can change again without a
     // new stamp; until its stamp is a second old, every lookup indexes afresh.
-    settled_ = std::all_of(stamps.cbegin(), stamps.cend(), [&](const QDateTime& stamp) {
+    m_settled = std::all_of(stamps.cbegin(), stamps.cend(), [&](const QDateTime& stamp) {
         return !stamp.isValid() || stamp.msecsTo(readAt) > 1000;
     });
-    stamps_ = std::move(stamps);
-    indexed_ = true;
-    byId_.clear();
-    order_.clear();
-    for (const QString& folder : std::as_const(folders_)) {
+    m_stamps = std::move(stamps);
+    m_indexed = true;
+    m_byId.clear();
+    m_order.clear();
+    for (const QString& folder : std::as_const(m_folders)) {
         const QDir root(folder);
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
                         QDirIterator::Subdirectories);
@@ -136,11 +136,11 @@ void DesktopEntries::refreshIfChanged()
             const QString path = it.next();
             QString id = root.relativeFilePath(path);
             id.replace(u'/', u'-');
-            if (byId_.contains(id))
+            if (m_byId.contains(id))
                 continue;
-            if (auto entry = read(path, id, locale_)) {
-                byId_.insert(id, *entry);
-                order_.push_back(id);
+            if (auto entry = read(path, id, m_locale)) {
+                m_byId.insert(id, *entry);
+                m_order.push_back(id);
             }
         }
     }
@@ -149,7 +149,7 @@ void DesktopEntries::refreshIfChanged()
 std::optional<DesktopEntries::Entry> DesktopEntries::byId(const QString& id)
 {
     refreshIfChanged();
-    if (auto it = byId_.constFind(id); it != byId_.cend())
+    if (auto it = m_byId.constFind(id); it != m_byId.cend())
         return *it;
     return std::nullopt;
 }
@@ -157,7 +157,7 @@ std::optional<DesktopEntries::Entry> DesktopEntries::byId(const QString& id)
 QString DesktopEntries::idOf(const QString& path) const
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const QString& folder : folders_) {
+    for (const QString& folder : m_folders) {
         const QString prefix = QDir(folder).absolutePath() + u'/';
         if (absolute.startsWith(prefix))
             return absolute.mid(prefix.size()).replace(u'/', u'-');
@@ -167,7 +167,7 @@ QString DesktopEntries::idOf(const QString& path) const
 
 std::optional<DesktopEntries::Entry> DesktopEntries::byPath(const QString& path)
 {
-    return read(path, idOf(path), locale_);
+    return read(path, idOf(path), m_locale);
 }
 
 std::optional<DesktopEntries::Entry> DesktopEntries::byStartupWMClass(const QString& wmClass)
@@ -175,8 +175,8 @@ std::optional<DesktopEntries::Entry> DesktopEntries::byStartupWMClass(const QStr
     if (wmClass.isEmpty())
         return std::nullopt;
     refreshIfChanged();
-    for (const QString& id : order_) {
-        const Entry& entry = byId_[id];
+    for (const QString& id : m_order) {
+        const Entry& entry = m_byId[id];
         if (entry.startupWMClass == wmClass)
             return entry;
     }

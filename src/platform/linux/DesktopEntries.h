@@ -43,11 +43,11 @@ private:
     void refreshIfChanged();
     QString idOf(const QString& path) const;
 
-    QStringList folders_;
-    QString locale_;
-    std::vector<QDateTime> stamps_; // each folder's modification time when last indexed
-    bool indexed_ = false;
-    bool settled_ = false; // every stamp was over a second old when last indexed
-    QHash<QString, Entry> byId_;
-    std::vector<QString> order_; // ids in folder order, for StartupWMClass matching
+    QStringList m_folders;
+    QString m_locale;
+    std::vector<QDateTime> m_stamps; // each folder's modification time when last indexed
+    bool m_indexed = false;
+    bool m_settled = false; // every stamp was over a second old when last indexed
+    QHash<QString, Entry> m_byId;
+    std::vector<QString> m_order; // ids in folder order, for StartupWMClass matching
 };

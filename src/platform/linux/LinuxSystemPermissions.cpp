@@ -10,12 +10,12 @@
 
 LinuxSystemPermissions::LinuxSystemPermissions(QString currentDesktop, Launcher launch,
                                                ProgramFinder find)
-    : desktop_(std::move(currentDesktop))
-    , launch_(launch ? std::move(launch)
-                     : Launcher([](const QString& program, const QStringList& arguments) {
-                           return QProcess::startDetached(program, arguments);
-                       }))
-    , find_(find ? std::move(find) : ProgramFinder([](const QString& name) {
+    : m_desktop(std::move(currentDesktop))
+    , m_launch(launch ? std::move(launch)
+                      : Launcher([](const QString& program, const QStringList& arguments) {
+                            return QProcess::startDetached(program, arguments);
+                        }))
+    , m_find(find ? std::move(find) : ProgramFinder([](const QString& name) {
         return QStandardPaths::findExecutable(name);
     }))
 {}
@@ -70,11 +70,11 @@ LinuxSystemPermissions::settingsCommand(const QString& currentDesktop, Pane pane
 
 bool LinuxSystemPermissions::openPane(Pane pane)
 {
-    const auto command = settingsCommand(desktop_, pane);
+    const auto command = settingsCommand(m_desktop, pane);
     if (!command)
         return false;
-    const QString program = find_(command->program);
+    const QString program = m_find(command->program);
     if (program.isEmpty())
         return false;
-    return launch_(program, command->arguments);
+    return m_launch(program, command->arguments);
 }

@@ -34,7 +34,7 @@ public:
     static std::optional<Command> settingsCommand(const QString& currentDesktop, Pane pane);
 
 private:
-    QString desktop_;
-    Launcher launch_;
-    ProgramFinder find_;
+    QString m_desktop;
+    Launcher m_launch;
+    ProgramFinder m_find;
 };

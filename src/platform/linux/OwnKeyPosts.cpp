@@ -2,20 +2,20 @@
 
 void OwnKeyPosts::expect(quint8 keyCode, bool press, double now)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     expire(now);
-    posts.push_back({keyCode, press, now});
+    m_posts.push_back({keyCode, press, now});
 }
 
 bool OwnKeyPosts::take(quint8 keyCode, bool press, double now)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     expire(now);
     // The first matching post, not only the oldest: a post the server dropped must not make
     // the later ones look foreign.
-    for (auto it = posts.begin(); it != posts.end(); ++it) {
+    for (auto it = m_posts.begin(); it != m_posts.end(); ++it) {
         if (it->keyCode == keyCode && it->press == press) {
-            posts.erase(it);
+            m_posts.erase(it);
             return true;
         }
     }
@@ -24,13 +24,13 @@ bool OwnKeyPosts::take(quint8 keyCode, bool press, double now)
 
 bool OwnKeyPosts::inFlight(double now)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     expire(now);
-    return !posts.empty();
+    return !m_posts.empty();
 }
 
 void OwnKeyPosts::expire(double now)
 {
-    while (!posts.empty() && now - posts.front().at > lifetimeSeconds)
-        posts.pop_front();
+    while (!m_posts.empty() && now - m_posts.front().at > lifetimeSeconds)
+        m_posts.pop_front();
 }

@@ -28,6 +28,6 @@ private:
     };
     void expire(double now);
 
-    QMutex lock;
-    std::deque<Post> posts;
+    QMutex m_lock;
+    std::deque<Post> m_posts;
 };

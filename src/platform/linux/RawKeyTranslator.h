@@ -30,14 +30,14 @@ public:
     void setKeysDown(const std::bitset<256>& down);
 
     std::optional<KeyMonitor::Event> translate(Raw type, quint32 detail, int sourceId, double now);
-    ModifierKeys modifiers() const { return mods; }
+    ModifierKeys modifiers() const { return m_mods; }
 
 private:
     ModifierKeys modifiersOfDownKeys() const;
 
-    std::shared_ptr<OwnKeyPosts> posts;
-    std::array<quint32, 256> keymap{};
-    QList<int> xtestKeyboards;
-    std::bitset<256> down;
-    ModifierKeys mods;
+    std::shared_ptr<OwnKeyPosts> m_posts;
+    std::array<quint32, 256> m_keymap{};
+    QList<int> m_xtestKeyboards;
+    std::bitset<256> m_down;
+    ModifierKeys m_mods;
 };

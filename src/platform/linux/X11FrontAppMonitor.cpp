@@ -13,8 +13,8 @@
 X11FrontAppMonitor::X11FrontAppMonitor(QObject* parent, const QByteArray& displayName,
                                        DesktopEntries entries, QString procRoot)
     : FrontAppMonitor(parent)
-    , entries_(std::move(entries))
-    , procRoot_(std::move(procRoot))
+    , m_entries(std::move(entries))
+    , m_procRoot(std::move(procRoot))
 {
     int screen = 0;
     xcb_connection_t* c =
@@ -24,36 +24,36 @@ X11FrontAppMonitor::X11FrontAppMonitor(QObject* parent, const QByteArray& displa
         qCInfo(logApp) << "X 디스플레이가 없어 앞의 앱을 알 수 없습니다";
         return;
     }
-    connection_ = c;
+    m_connection = c;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screen && it.rem; ++i)
         xcb_screen_next(&it);
-    root_ = it.data->root;
-    activeWindowAtom_ = atom("_NET_ACTIVE_WINDOW");
-    pidAtom_ = atom("_NET_WM_PID");
-    gtkIdAtom_ = atom("_GTK_APPLICATION_ID");
-    utf8Atom_ = atom("UTF8_STRING");
+    m_root = it.data->root;
+    m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
+    m_pidAtom = atom("_NET_WM_PID");
+    m_gtkIdAtom = atom("_GTK_APPLICATION_ID");
+    m_utf8Atom = atom("UTF8_STRING");
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    notifier_ =
+    m_notifier =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11FrontAppMonitor::readEvents);
-    last_ = readFront();
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11FrontAppMonitor::readEvents);
+    m_last = readFront();
 }
 
 X11FrontAppMonitor::~X11FrontAppMonitor()
 {
-    notifier_.reset();
-    if (connection_)
-        xcb_disconnect(connection_);
+    m_notifier.reset();
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 uint32_t X11FrontAppMonitor::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
     const uint32_t value = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
     free(reply);
     return value;
@@ -62,11 +62,11 @@ uint32_t X11FrontAppMonitor::atom(const char* name)
 QByteArray X11FrontAppMonitor::property(uint32_t window, uint32_t atom, uint32_t type,
                                         uint32_t maxBytes)
 {
-    if (!connection_ || atom == XCB_ATOM_NONE)
+    if (!m_connection || atom == XCB_ATOM_NONE)
         return {};
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, atom, type, 0, (maxBytes + 3) / 4),
+        m_connection, xcb_get_property(m_connection, 0, window, atom, type, 0, (maxBytes + 3) / 4),
         &error);
     // A window that went away answers BadWindow: it simply tells nothing.
     free(error);
@@ -83,7 +83,7 @@ QString X11FrontAppMonitor::launchedDesktopFile(qint64 pid) const
 {
     if (pid <= 0)
         return {};
-    QFile file(QStringLiteral("%1/%2/environ").arg(procRoot_).arg(pid));
+    QFile file(QStringLiteral("%1/%2/environ").arg(m_procRoot).arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QString desktopFile;
@@ -112,7 +112,7 @@ RunningApp X11FrontAppMonitor::identify(const WindowFacts& facts)
     app.pid = facts.pid;
 
     if (const QString path = launchedDesktopFile(facts.pid); !path.isEmpty()) {
-        if (auto entry = entries_.byPath(path)) {
+        if (auto entry = m_entries.byPath(path)) {
             app.bundleID = withoutSuffix(entry->id);
             app.name = entry->name;
             return app;
@@ -120,15 +120,15 @@ RunningApp X11FrontAppMonitor::identify(const WindowFacts& facts)
     }
     if (!facts.gtkApplicationId.isEmpty()) {
         app.bundleID = facts.gtkApplicationId;
-    } else if (auto entry = entries_.byStartupWMClass(facts.wmClass)) {
+    } else if (auto entry = m_entries.byStartupWMClass(facts.wmClass)) {
         app.bundleID = withoutSuffix(entry->id);
-    } else if (auto byInstance = entries_.byStartupWMClass(facts.wmInstance)) {
+    } else if (auto byInstance = m_entries.byStartupWMClass(facts.wmInstance)) {
         app.bundleID = withoutSuffix(byInstance->id);
     } else {
         app.bundleID = facts.wmClass;
     }
     if (!app.bundleID.isEmpty()) {
-        if (auto entry = entries_.byId(app.bundleID + QStringLiteral(".desktop")))
+        if (auto entry = m_entries.byId(app.bundleID + QStringLiteral(".desktop")))
             app.name = entry->name;
     }
     return app;
@@ -136,7 +136,7 @@ RunningApp X11FrontAppMonitor::identify(const WindowFacts& facts)
 
 std::optional<RunningApp> X11FrontAppMonitor::readFront()
 {
-    const QByteArray active = property(root_, activeWindowAtom_, XCB_ATOM_WINDOW, 4);
+    const QByteArray active = property(m_root, m_activeWindowAtom, XCB_ATOM_WINDOW, 4);
     if (active.size() < 4)
         return std::nullopt;
     uint32_t window = 0;
@@ -145,7 +145,7 @@ std::optional<RunningApp> X11FrontAppMonitor::readFront()
         return std::nullopt;
 
     WindowFacts facts;
-    const QByteArray pid = property(window, pidAtom_, XCB_ATOM_CARDINAL, 4);
+    const QByteArray pid = property(window, m_pidAtom, XCB_ATOM_CARDINAL, 4);
     if (pid.size() == 4) {
         uint32_t value = 0;
         memcpy(&value, pid.constData(), 4);
@@ -156,7 +156,7 @@ std::optional<RunningApp> X11FrontAppMonitor::readFront()
     if (!wmClass.isEmpty())
         facts.wmInstance = QString::fromLatin1(wmClass.value(0));
     facts.wmClass = QString::fromLatin1(wmClass.value(1));
-    facts.gtkApplicationId = QString::fromUtf8(property(window, gtkIdAtom_, utf8Atom_, 1024));
+    facts.gtkApplicationId = QString::fromUtf8(property(window, m_gtkIdAtom, m_utf8Atom, 1024));
     if (facts.pid == 0 && facts.wmClass.isEmpty() && facts.gtkApplicationId.isEmpty())
         return std::nullopt;
     return identify(facts);
@@ -164,7 +164,7 @@ std::optional<RunningApp> X11FrontAppMonitor::readFront()
 
 std::optional<RunningApp> X11FrontAppMonitor::frontmostApplication()
 {
-    if (!connection_)
+    if (!m_connection)
         return std::nullopt;
     auto front = readFront();
     // Replies may have pulled events into the connection's queue, where the socket notifier no
@@ -177,21 +177,21 @@ void X11FrontAppMonitor::readEvents()
 {
     // Reading the new front window's properties may pull further events into the queue, so
     // drain again after each change until nothing is left.
-    while (connection_) {
+    while (m_connection) {
         bool activeChanged = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
                 const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                activeChanged =
-                    activeChanged || (notify->window == root_ && notify->atom == activeWindowAtom_);
+                activeChanged = activeChanged ||
+                                (notify->window == m_root && notify->atom == m_activeWindowAtom);
             }
             free(event);
         }
-        if (xcb_connection_has_error(connection_)) {
+        if (xcb_connection_has_error(m_connection)) {
             qCWarning(logApp) << "X 연결이 끊겨 앞의 앱을 더 알 수 없습니다";
-            notifier_.reset();
-            xcb_disconnect(connection_);
-            connection_ = nullptr;
+            m_notifier.reset();
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
             return;
         }
         if (!activeChanged)
@@ -200,8 +200,8 @@ void X11FrontAppMonitor::readEvents()
         if (!front)
             continue;
         const bool sameApp =
-            last_ && last_->pid == front->pid && last_->bundleID == front->bundleID;
-        last_ = front;
+            m_last && m_last->pid == front->pid && m_last->bundleID == front->bundleID;
+        m_last = front;
         if (!sameApp)
             Q_EMIT applicationActivated(*front);
     }

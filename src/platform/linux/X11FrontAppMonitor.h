@@ -33,7 +33,7 @@ public:
                                 QString procRoot = QStringLiteral("/proc"));
     ~X11FrontAppMonitor() override;
 
-    bool isConnected() const { return connection_ != nullptr; }
+    bool isConnected() const { return m_connection != nullptr; }
     std::optional<RunningApp> frontmostApplication() override;
 
     // The identity of the application behind a window's facts.
@@ -46,11 +46,11 @@ private:
     uint32_t atom(const char* name);
     QString launchedDesktopFile(qint64 pid) const;
 
-    xcb_connection_t* connection_ = nullptr;
-    uint32_t root_ = 0;
-    uint32_t activeWindowAtom_ = 0, pidAtom_ = 0, gtkIdAtom_ = 0, utf8Atom_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    DesktopEntries entries_;
-    QString procRoot_;
-    std::optional<RunningApp> last_;
+    xcb_connection_t* m_connection = nullptr;
+    uint32_t m_root = 0;
+    uint32_t m_activeWindowAtom = 0, m_pidAtom = 0, m_gtkIdAtom = 0, m_utf8Atom = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    DesktopEntries m_entries;
+    QString m_procRoot;
+    std::optional<RunningApp> m_last;
 };

@@ -16,37 +16,37 @@ class XInputKeyMonitor::Worker : public QObject
 public:
     Worker(XDisplayPtr display, int opcode, int xkbEvent, std::shared_ptr<OwnKeyPosts> posts,
            Handler handler)
-        : display(std::move(display))
-        , opcode(opcode)
-        , xkbEvent(xkbEvent)
-        , translator(std::move(posts))
-        , handler(std::move(handler))
+        : m_display(std::move(display))
+        , m_opcode(opcode)
+        , m_xkbEvent(xkbEvent)
+        , m_translator(std::move(posts))
+        , m_handler(std::move(handler))
     {
-        Display* d = this->display.get();
-        translator.setKeymap(XKeyboard::keymap(d));
-        translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
-        translator.setKeysDown(XKeyboard::keysDown(d));
+        Display* d = m_display.get();
+        m_translator.setKeymap(XKeyboard::keymap(d));
+        m_translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
+        m_translator.setKeysDown(XKeyboard::keysDown(d));
     }
 
     // On the monitor's thread.
     void run()
     {
-        notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display.get()),
-                                                     QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, this, [this] { drain(); });
+        m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display.get()),
+                                                       QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drain(); });
         drain(); // events that arrived before the notifier existed
     }
 
     void finish()
     {
-        notifier.reset();
-        display.reset();
+        m_notifier.reset();
+        m_display.reset();
     }
 
 private:
     void drain()
     {
-        Display* d = display.get();
+        Display* d = m_display.get();
         // XPending also reads what the socket holds; Xlib may have queued events already,
         // which the socket would never signal again.
         while (XPending(d) > 0) {
@@ -58,23 +58,24 @@ private:
 
     void handle(XEvent& ev)
     {
-        Display* d = display.get();
+        Display* d = m_display.get();
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(&ev.xmapping);
-            translator.setKeymap(XKeyboard::keymap(d));
+            m_translator.setKeymap(XKeyboard::keymap(d));
             return;
         }
         // With XKB in use the server reports layout changes as XKB events only.
-        if (xkbEvent >= 0 && ev.type == xkbEvent) {
+        if (m_xkbEvent >= 0 && ev.type == m_xkbEvent) {
             const auto& any = reinterpret_cast<const XkbAnyEvent&>(ev);
             if (any.xkb_type == XkbMapNotify || any.xkb_type == XkbNewKeyboardNotify) {
                 XkbRefreshKeyboardMapping(reinterpret_cast<XkbMapNotifyEvent*>(&ev));
-                translator.setKeymap(XKeyboard::keymap(d));
+                m_translator.setKeymap(XKeyboard::keymap(d));
             }
             return;
         }
         XGenericEventCookie& cookie = ev.xcookie;
-        if (cookie.type != GenericEvent || cookie.extension != opcode || !XGetEventData(d, &cookie))
+        if (cookie.type != GenericEvent || cookie.extension != m_opcode ||
+            !XGetEventData(d, &cookie))
             return;
         const double now = systemUptime();
         std::optional<KeyMonitor::Event> out;
@@ -87,46 +88,46 @@ private:
                               : cookie.evtype == XI_RawKeyRelease
                                   ? RawKeyTranslator::Raw::keyRelease
                                   : RawKeyTranslator::Raw::buttonPress;
-            out = translator.translate(type, quint32(raw->detail), raw->sourceid, now);
+            out = m_translator.translate(type, quint32(raw->detail), raw->sourceid, now);
             break;
         }
         case XI_HierarchyChanged:
-            translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
+            m_translator.setXTestKeyboards(XKeyboard::xtestKeyboards(d));
             break;
         default:
             break;
         }
         XFreeEventData(d, &cookie);
-        if (out && handler)
-            handler(*out);
+        if (out && m_handler)
+            m_handler(*out);
     }
 
-    XDisplayPtr display;
-    int opcode;
-    int xkbEvent;
-    RawKeyTranslator translator;
-    Handler handler;
-    std::unique_ptr<QSocketNotifier> notifier;
+    XDisplayPtr m_display;
+    int m_opcode;
+    int m_xkbEvent;
+    RawKeyTranslator m_translator;
+    Handler m_handler;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 XInputKeyMonitor::XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts)
-    : posts(std::move(posts))
+    : m_posts(std::move(posts))
 {}
 
 XInputKeyMonitor::~XInputKeyMonitor()
 {
-    if (!thread)
+    if (!m_thread)
         return;
     QMetaObject::invokeMethod(
-        worker, [w = worker] { w->finish(); }, Qt::BlockingQueuedConnection);
-    thread->quit();
-    thread->wait();
-    delete worker;
+        m_worker, [w = m_worker] { w->finish(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
 }
 
 bool XInputKeyMonitor::start(Handler handler)
 {
-    if (running)
+    if (m_running)
         return true;
     XDisplayPtr display = XKeyboard::open();
     if (!display)
@@ -159,13 +160,13 @@ bool XInputKeyMonitor::start(Handler handler)
     }
     XSync(d, False);
 
-    worker = new Worker(std::move(display), opcode, xkbEvent, posts, std::move(handler));
-    thread = std::make_unique<QThread>();
-    thread->setObjectName(QStringLiteral("dev.ombrix.hotkey"));
-    worker->moveToThread(thread.get());
-    QObject::connect(thread.get(), &QThread::started, worker, [w = worker] { w->run(); });
-    thread->start(QThread::HighestPriority);
-    running = true;
+    m_worker = new Worker(std::move(display), opcode, xkbEvent, m_posts, std::move(handler));
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("dev.ombrix.hotkey"));
+    m_worker->moveToThread(m_thread.get());
+    QObject::connect(m_thread.get(), &QThread::started, m_worker, [w = m_worker] { w->run(); });
+    m_thread->start(QThread::HighestPriority);
+    m_running = true;
     qCInfo(logApp) << "key monitor started";
     return true;
 }

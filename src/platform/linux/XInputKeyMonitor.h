@@ -17,12 +17,12 @@ public:
     ~XInputKeyMonitor() override;
 
     bool start(Handler handler) override;
-    bool isRunning() const override { return running; }
+    bool isRunning() const override { return m_running; }
 
 private:
     class Worker;
-    std::shared_ptr<OwnKeyPosts> posts;
-    std::unique_ptr<QThread> thread;
-    Worker* worker = nullptr;
-    std::atomic<bool> running{false};
+    std::shared_ptr<OwnKeyPosts> m_posts;
+    std::unique_ptr<QThread> m_thread;
+    Worker* m_worker = nullptr;
+    std::atomic<bool> m_running{false};
 };

@@ -11,31 +11,31 @@
 #include <X11/keysym.h>
 
 XTestKeySender::XTestKeySender(std::shared_ptr<OwnKeyPosts> posts)
-    : posts(std::move(posts))
+    : m_posts(std::move(posts))
 {}
 
 bool XTestKeySender::connect()
 {
-    if (display)
+    if (m_display)
         return true;
-    display = XKeyboard::open();
-    if (!display)
+    m_display = XKeyboard::open();
+    if (!m_display)
         return false;
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display.get(), &event, &error, &major, &minor)) {
+    if (!XTestQueryExtension(m_display.get(), &event, &error, &major, &minor)) {
         qCWarning(logApp) << "the X server has no XTest extension; keys cannot be sent";
-        display.reset();
+        m_display.reset();
         return false;
     }
-    keymap = XKeyboard::keymap(display.get());
+    m_keymap = XKeyboard::keymap(m_display.get());
     return true;
 }
 
 void XTestKeySender::post(quint8 keyCode, bool press)
 {
-    if (posts)
-        posts->expect(keyCode, press, systemUptime());
-    XTestFakeKeyEvent(display.get(), keyCode, press ? True : False, CurrentTime);
+    if (m_posts)
+        m_posts->expect(keyCode, press, systemUptime());
+    XTestFakeKeyEvent(m_display.get(), keyCode, press ? True : False, CurrentTime);
 }
 
 void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
@@ -43,7 +43,7 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     const std::optional<quint8> key = KeyCodes::xFromMac(keyCode);
     if (!key || !connect())
         return;
-    Display* d = display.get();
+    Display* d = m_display.get();
     // Nothing reads this connection's events but the keyboard mapping matters here.
     bool remapped = false;
     while (XPending(d) > 0) {
@@ -55,7 +55,7 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
         }
     }
     if (remapped)
-        keymap = XKeyboard::keymap(d);
+        m_keymap = XKeyboard::keymap(d);
 
     // The chord's modifiers, by keysym so a remapped layout still gets its own keys.
     QList<quint8> chord;
@@ -76,7 +76,7 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     QList<quint8> held;
     const std::bitset<256> down = XKeyboard::keysDown(d);
     for (int k = 8; k < 256; ++k) {
-        if (down.test(size_t(k)) && !KeyCodes::modifierForKeysym(keymap[size_t(k)]).isEmpty())
+        if (down.test(size_t(k)) && !KeyCodes::modifierForKeysym(m_keymap[size_t(k)]).isEmpty())
             held.append(quint8(k));
     }
 

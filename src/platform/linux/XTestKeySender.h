@@ -18,7 +18,7 @@ private:
     bool connect();
     void post(quint8 keyCode, bool press);
 
-    std::shared_ptr<OwnKeyPosts> posts;
-    XDisplayPtr display;
-    std::array<quint32, 256> keymap{};
+    std::shared_ptr<OwnKeyPosts> m_posts;
+    XDisplayPtr m_display;
+    std::array<quint32, 256> m_keymap{};
 };

@@ -11,18 +11,18 @@
 #include <unistd.h>
 
 XdgAutostart::XdgAutostart(QString entryId, QString executable, QString configHome)
-    : entryId_(std::move(entryId))
-    , executable_(std::move(executable))
-    , configHome_(std::move(configHome))
+    : m_entryId(std::move(entryId))
+    , m_executable(std::move(executable))
+    , m_configHome(std::move(configHome))
 {}
 
 QString XdgAutostart::entryPath() const
 {
     const QString home =
-        configHome_.isEmpty()
+        m_configHome.isEmpty()
             ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            : configHome_;
-    return home + QStringLiteral("/autostart/") + entryId_ + QStringLiteral(".desktop");
+            : m_configHome;
+    return home + QStringLiteral("/autostart/") + m_entryId + QStringLiteral(".desktop");
 }
 
 QString XdgAutostart::execValue(const QString& program)
@@ -83,7 +83,7 @@ std::optional<QString> XdgAutostart::setRegistered(bool registered)
     const QString path = entryPath();
     if (registered) {
         const QString program =
-            executable_.isEmpty() ? QCoreApplication::applicationFilePath() : executable_;
+            m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
         if (program.isEmpty())
             return QStringLiteral("the path of the executable is unknown");
         if (auto error = AtomicFile::write(path, entryText(program)))

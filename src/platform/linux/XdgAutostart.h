@@ -24,7 +24,7 @@ public:
     static QByteArray entryText(const QString& program);
 
 private:
-    QString entryId_;
-    QString executable_;
-    QString configHome_;
+    QString m_entryId;
+    QString m_executable;
+    QString m_configHome;
 };

@@ -95,34 +95,3 @@ TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
     EXPECT_EQ(second.requests("POST", "/auth/refresh").size(), 1);
     EXPECT_EQ(second.requests().value(0).body, R"({"refreshToken":"refresh-1"})");
 }
-
-TEST_F(AuthSetupTest, TheDelegatesPortAnswersFromTheManager)
-{
-    AccountPeer peer;
-    ASSERT_TRUE(peer.listen());
-    setServer(peer.dictationUrl());
-    const QString service = KeychainTokenStore::customServerService;
-    const QString account = KeychainTokenStore::tokensAccount;
-
-    EXPECT_EQ(testenv::resultOf(AuthManagerPort(makeAuthManager(false, secrets)).signedInEmail()),
-              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
-
-    secrets->put(service, account, storedTokens(QStringLiteral("refresh-old"), std::nullopt, 3600));
-    AuthManagerPort noEmail(makeAuthManager(false, secrets));
-    EXPECT_EQ(testenv::resultOf(noEmail.signedInEmail()),
-              std::optional<std::optional<QString>>(QString()));
-    EXPECT_EQ(testenv::resultOf(noEmail.validAccessToken()),
-              std::optional<std::optional<QString>>(QStringLiteral("access-old")));
-
-    // A refused refresh signs out; the port reports nothing of it but the state after.
-    secrets->put(service, account,
-                 storedTokens(QStringLiteral("refresh-old"), QStringLiteral("ann@example.com")));
-    AuthManagerPort port(makeAuthManager(false, secrets));
-    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
-              std::optional<std::optional<QString>>(QStringLiteral("ann@example.com")));
-    EXPECT_TRUE(testenv::finishes(port.refresh()));
-    EXPECT_EQ(peer.requests("POST", "/auth/refresh").size(), 1);
-    EXPECT_EQ(testenv::resultOf(port.signedInEmail()),
-              std::optional<std::optional<QString>>(std::in_place, std::nullopt));
-    EXPECT_EQ(secrets->item(service, account), std::nullopt);
-}

@@ -14,7 +14,6 @@
 #include "TextFieldPeer.h"
 #include "XTestKeys.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +23,7 @@
 
 namespace {
 
-using Kind = AppDelegate::Status::Kind;
+using Kind = DictationFlow::Status::Kind;
 using Step = GatewayPeer::Step;
 
 const ShortcutBinding toggleF8{QUuid::createUuid(), Shortcut(100, {}), TriggerMode::toggle};
@@ -78,7 +77,7 @@ struct EndToEnd : ::testing::Test
     }
     bool waitForStatus(Kind kind, int ms = 5000)
     {
-        return testenv::waitFor([&] { return app->status().kind == kind; }, ms);
+        return testenv::waitFor([&] { return app->flow().status().kind == kind; }, ms);
     }
     int audioFrames(int connection) const
     {
@@ -133,8 +132,8 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     for (const auto& f : gateway.frames(1))
         EXPECT_LE(f.atUs, stop->atUs) << "nothing follows the stop frame";
     ASSERT_TRUE(waitForStatus(Kind::idle));
-    ASSERT_TRUE(app->lastResult());
-    EXPECT_EQ(app->lastResult()->text, "Hello world.");
+    ASSERT_TRUE(app->flow().lastResult());
+    EXPECT_EQ(app->flow().lastResult()->text, "Hello world.");
     // The history file holds the row, as inserted.
     const QJsonArray rows = historyRows();
     ASSERT_EQ(rows.size(), 1);
@@ -161,7 +160,7 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     EXPECT_EQ(historyRows().size(), 2);
 
     // The menu copies the last result.
-    app->rebuildMenu();
+    app->statusMenu()->rebuild();
     QAction* copy = app->statusMenu()->findChild<QAction*>(QStringLiteral("copyResult"));
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
@@ -188,10 +187,10 @@ TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)
     ASSERT_TRUE(waitForStatus(Kind::recording));
     user.tap(f8);
     ASSERT_TRUE(waitForStatus(Kind::error));
-    EXPECT_EQ(app->status().text, localized("fail.failed"));
-    app->rebuildMenu();
+    EXPECT_EQ(app->flow().status().text, localized("fail.failed"));
+    app->statusMenu()->rebuild();
     EXPECT_EQ(app->statusMenu()->actions().first()->text(), localized("fail.failed"));
-    EXPECT_EQ(*app->lastFailureDetail(), "failed — server error overloaded: busy");
+    EXPECT_EQ(*app->flow().lastFailureDetail(), "failed — server error overloaded: busy");
     ASSERT_TRUE(waitForStatus(Kind::idle, 3000)); // the shortened reset
     EXPECT_TRUE(field.text(QStringLiteral("line")).isEmpty());
 }

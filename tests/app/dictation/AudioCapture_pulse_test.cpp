@@ -158,7 +158,7 @@ TEST_F(AudioCapturePulse, LevelsComeAtMostThirtyTimesASecond)
     ASSERT_TRUE(testenv::waitFor([&] { return !levels.empty(); }, 10000));
     const std::size_t atFirst = levels.size();
     const qint64 from = clock.elapsed();
-    testenv::waitFor([] { return false; }, 1000);
+    testenv::pumpFor(1000);
     const double seconds = double(clock.elapsed() - from) / 1000.0;
     capture.stop();
     const double rate = double(levels.size() - atFirst) / seconds;

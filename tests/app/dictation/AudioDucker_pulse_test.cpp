@@ -71,7 +71,7 @@ TEST(AudioDuckerPulse, KeepsWhatTheUserSetWhileDucked)
     ASSERT_TRUE(sinkReaches(volume, 0.1f));
     ASSERT_TRUE(pulsetest::pactl({"set-sink-volume", sink, "60%"}));
     ducker.restore(false);
-    testenv::waitFor([] { return false; }, 200);
+    testenv::pumpFor(200);
     EXPECT_NEAR(volume.volume(sink).value_or(-1), 0.6f, 0.002f);
     EXPECT_EQ(volume.steps.size(), 6u);
 }

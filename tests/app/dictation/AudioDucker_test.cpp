@@ -30,7 +30,7 @@ protected:
     {
         ASSERT_TRUE(testenv::waitFor([&] { return output.sets.size() >= count; }, 3000))
             << output.sets.size() << " of " << count << " volume changes";
-        testenv::waitFor([] { return false; }, 60);
+        testenv::pumpFor(60);
         ASSERT_EQ(output.sets.size(), count);
     }
 

@@ -14,7 +14,6 @@
 #include "TextFieldPeer.h"
 #include "XTestKeys.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <X11/keysym.h>
@@ -57,17 +56,10 @@ struct Shortcuts : ::testing::Test
     QStringList settled()
     {
         EXPECT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
-        QElapsedTimer t;
-        t.start();
-        testenv::waitFor([&] { return t.elapsed() > 100; }); // queued notices, if any
+        testenv::pumpFor(100); // queued notices, if any
         return std::exchange(log, {});
     }
-    void holdFor(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        testenv::waitFor([&] { return t.elapsed() >= ms; });
-    }
+    void holdFor(int ms) { testenv::pumpFor(ms); }
 };
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "platform/linux/XTestKeySender.h"
 
 #include "FakeFrontAppMonitor.h"
+#include "ManualClock.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace {
@@ -36,6 +36,7 @@ struct Desktop : ::testing::Test
     XTestKeySender keys{std::make_shared<OwnKeyPosts>()};
     AtSpiAccessibility a11y;
     FakeFrontAppMonitor frontApp; // the window manager's part: Xvfb runs none
+    ManualClock clock;
     std::unique_ptr<TextInserter> inserter;
 
     void SetUp() override
@@ -44,7 +45,8 @@ struct Desktop : ::testing::Test
         OMBRIX_REQUIRE_SERVICE("atspi");
         ASSERT_TRUE(peer.start());
         frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
-        inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
+        inserter =
+            std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp, &clock);
     }
     void TearDown() override { setAccessibility(true); }
 
@@ -69,25 +71,23 @@ struct Desktop : ::testing::Test
         ASSERT_TRUE(peer.copy(text, image));
         ASSERT_TRUE(testenv::waitFor([&] { return clipboard.text() == text; }));
     }
-    void waitRestoreDelay()
-    {
-        QElapsedTimer t;
-        t.start();
-        testenv::waitFor([&] { return t.elapsed() > TextInserter::restoreDelayMs + 200; });
-    }
+    // Moves the clock on to the restore.
+    void waitRestoreDelay() { clock.advance(TextInserter::restoreDelayMs / 1000.0); }
 };
 
 } // namespace
 
+// On the main thread's own clock, as the application has it: the restore comes in real time.
 TEST_F(Desktop, HelloAfterAFullStopGetsASpaceAndTheClipboardComesBack)
 {
+    inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
     userCopies("user's text", true);
     prepare("line", "end.");
     EXPECT_EQ(inserter->insert("Hello"), Result::inserted);
     EXPECT_TRUE(peer.waitForText("line", "end. Hello")) << peer.text("line").toStdString();
     EXPECT_EQ(inserter->lastPrefix, u" ");
     EXPECT_EQ(inserter->lastInsert, (TextInserter::LastInsert{qint32(peer.pid()), false}));
-    waitRestoreDelay();
+    testenv::pumpFor(TextInserter::restoreDelayMs + 200);
     const QJsonObject back = peer.clipboard();
     EXPECT_EQ(back.value("text").toString(), u"user's text");
     EXPECT_EQ(back.value("image").toArray(), (QJsonArray{4, 3}));

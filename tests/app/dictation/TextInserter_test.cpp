@@ -3,11 +3,11 @@
 
 #include "FakeAccessibility.h"
 #include "FakeFrontAppMonitor.h"
+#include "ManualClock.h"
 #include "MemoryPasteboard.h"
 #include "RecordingKeySender.h"
-#include "TestEnv.h"
 
-#include <QElapsedTimer>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ struct Inserter : ::testing::Test
     FakeAccessibility a11y;
     FakeFrontAppMonitor frontApp;
     std::optional<RunningApp>& front = frontApp.front;
-    TextInserter inserter{clipboard, &selection, keys, a11y, frontApp};
+    ManualClock clock;
+    TextInserter inserter{clipboard, &selection, keys, a11y, frontApp, &clock};
     QStringList pasted; // what the focused window received, read at the chord
 
     void SetUp() override
@@ -37,13 +38,8 @@ struct Inserter : ::testing::Test
         front = RunningApp{4242, "org.example.Editor", "Editor"};
         clipboard.copyElsewhere({{{"text/plain", "user's text"}, {"image/png", "PNG"}}});
     }
-    // Waits out the restore delay.
-    void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        testenv::waitFor([&] { return t.elapsed() > TextInserter::restoreDelayMs + 100; }, 2000);
-    }
+    // Moves the clock on to the restore.
+    void settle() { clock.advance(TextInserter::restoreDelayMs / 1000.0); }
 };
 
 } // namespace
@@ -151,6 +147,8 @@ TEST_F(Inserter, TheEarlierClipboardComesBackWithAllItsFormats)
     a11y.caretAfter("");
     EXPECT_EQ(inserter.insert("Hello"), Result::inserted);
     EXPECT_EQ(keys.presses, QList<Press>{controlV});
+    EXPECT_EQ(clipboard.text(), u"Hello");
+    clock.advance(TextInserter::restoreDelayMs / 1000.0 - 0.001); // the paste is still read
     EXPECT_EQ(clipboard.text(), u"Hello");
     settle();
     EXPECT_EQ(clipboard.contents, before);

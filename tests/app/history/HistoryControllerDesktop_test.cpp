@@ -7,6 +7,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/SharedKeyMonitor.h"
 #include "platform/SystemClock.h"
@@ -23,7 +24,6 @@
 #include "XTestKeys.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -47,6 +47,7 @@ struct DesktopHistory : ::testing::Test
     FakeFrontAppMonitor frontApp; // the window manager's part: Xvfb runs none
     RecordingAnnouncer announcer;
     RecordingNotices notices;
+    MainThreadClock clock; // as the application has it: menu choices act in real time
     std::unique_ptr<TextInserter> inserter;
     std::unique_ptr<HistoryController> history;
 
@@ -60,7 +61,8 @@ struct DesktopHistory : ::testing::Test
         frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
         inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor}, file);
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            file);
         history->attach(inserter.get(), &notices);
     }
 
@@ -198,8 +200,6 @@ TEST_F(DesktopHistory, TheRevertShortcutPressedAtTheKeyboardReverts)
     user.release(control);
     EXPECT_TRUE(peer.waitForText("line", "hello world")) << peer.text("line").toStdString();
     ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
-    QElapsedTimer t;
-    t.start();
-    testenv::waitFor([&] { return t.elapsed() > 100; }); // queued notices, if any
+    testenv::pumpFor(100);  // queued notices, if any
     EXPECT_EQ(userKeys, 1); // Z; the modifiers are no key presses, the paste is ours
 }

@@ -2,11 +2,12 @@
 // The overlay's panel on a real X server: the focused window keeps the keyboard focus while
 // the pill shows, the pill sits at the bottom centre of the screen, and clicks on it reach
 // the window below.
-#include "TestEnv.h"
-#include "app/overlay/OverlayClock.h"
 #include "app/overlay/OverlayPanel.h"
 #include "app/overlay/RecordingOverlay.h"
+#include "platform/Clock.h"
 #include "platform/DisplayOptions.h"
+
+#include "TestEnv.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -65,7 +66,7 @@ struct PanelTest : ::testing::Test
     }
 
     FrontWindow front;
-    MainThreadOverlayClock clock;
+    MainThreadClock clock;
     FixedDisplayOptions options;
     RecordingOverlay overlay{clock, options, {[] { return true; }, [] { return 120.0; }}};
 };

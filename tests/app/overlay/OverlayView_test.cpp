@@ -1,5 +1,6 @@
 // What the overlay view lays out and draws for a model: the clock and badge by phase, the
-// message forms, the bar heights' limits, still pictures, and the surface's transparency.
+// message forms, still pictures, and the surface's transparency.
+#include "app/overlay/OverlayText.h"
 #include "app/overlay/OverlayView.h"
 
 #include <QImage>
@@ -80,32 +81,17 @@ TEST(OverlayView, MessagesKeepOneLineOrWrapToTwoAndAreCutAfterThat)
         EXPECT_EQ(layout.messageLines.last().endsWith(u'…'), c.cut);
         if (c.lines == 1) {
             EXPECT_EQ(layout.messageLines.first(), c.text);
-            EXPECT_LT(layout.messageWidth, OverlayView::messageWrapWidth);
+            EXPECT_LT(layout.messageWidth, OverlayText::messageWrapWidth);
         } else {
-            EXPECT_EQ(layout.messageWidth, OverlayView::messageWrapWidth);
+            EXPECT_EQ(layout.messageWidth, OverlayText::messageWrapWidth);
         }
         // Icon, spacing, text and padding, within the panel.
         EXPECT_EQ(layout.pillWidth, 12 + 18 + 10 + layout.messageWidth + 12);
         EXPECT_LE(layout.pillWidth, 560);
-        if (c.lines == 2 && !c.cut) // Korean breaks between words, as it is set
+        if (c.lines == 2 && !c.cut) { // Korean breaks between words, as it is set
             EXPECT_EQ(layout.messageLines.join(u' '), c.text);
-    }
-}
-
-TEST(OverlayView, BarHeightsStayWithinTheirRange)
-{
-    for (double t = 0; t < 3600; t += 0.37) {
-        for (int i = 0; i < 14; ++i) {
-            const double quiet = OverlayView::amplitude(OverlayPhase::recording, false, 0, i, t);
-            EXPECT_GE(quiet * 24 + 4, 4);
-            EXPECT_LE(quiet * 24 + 4, 6.88 + 1e-9);
-            EXPECT_LE(OverlayView::amplitude(OverlayPhase::recording, false, 1, i, t), 1);
-            EXPECT_EQ(OverlayView::amplitude(OverlayPhase::processing, true, 0, i, t), 0.15);
-            EXPECT_EQ(OverlayView::amplitude(OverlayPhase::notice, false, 1, i, t), 0.08);
         }
     }
-    EXPECT_EQ(OverlayView::orbScale(OverlayPhase::recording, true, 0.5, 12.3), 0.5 * 0.32 + 0.78);
-    EXPECT_EQ(OverlayView::timeOf(QDateTime::fromSecsSinceEpoch(978307200 + 7205, Qt::UTC)), 5);
 }
 
 TEST(OverlayView, AFrozenDateMakesOneRepeatablePicture)

@@ -1,60 +1,15 @@
 // The overlay controller against a manual clock: phases, the generation counter that keeps
 // stale hide steps from removing a newer pill, message durations, the overlay preference,
 // and where the panel goes.
-#include "app/overlay/OverlayClock.h"
 #include "app/overlay/OverlayPanel.h"
 #include "app/overlay/RecordingOverlay.h"
 #include "platform/DisplayOptions.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
-
-// Runs scheduled actions in order of their time (then of scheduling) as time is advanced.
-class ManualClock : public OverlayClock
-{
-public:
-    QDateTime now() const override
-    {
-        return start.addMSecs(static_cast<qint64>(std::llround(elapsed * 1000)));
-    }
-    void after(double seconds, std::function<void()> action) override
-    {
-        pending.push_back({elapsed + seconds, serial++, std::move(action)});
-    }
-    void advanceTo(double time)
-    {
-        for (;;) {
-            auto next = std::min_element(pending.begin(), pending.end(), [](auto& a, auto& b) {
-                return a.due != b.due ? a.due < b.due : a.serial < b.serial;
-            });
-            if (next == pending.end() || next->due > time)
-                break;
-            elapsed = next->due;
-            auto action = std::move(next->action);
-            pending.erase(next);
-            action();
-        }
-        elapsed = time;
-    }
-    void advance(double seconds) { advanceTo(elapsed + seconds); }
-
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    double elapsed = 0;
-
-private:
-    struct Pending
-    {
-        double due;
-        int serial;
-        std::function<void()> action;
-    };
-    std::vector<Pending> pending;
-    int serial = 0;
-};
 
 constexpr double eps = 0.001;
 
@@ -143,7 +98,7 @@ TEST_F(OverlayTest, FinishPopsOrFadesAndThenRemovesThePill)
                           Case{RecordingOverlay::Outcome::dismissed, false, 0, 0.25}}) {
         overlay.show(false, std::nullopt, false);
         clock.advance(0);
-        const double t0 = clock.elapsed;
+        const double t0 = clock.elapsed();
         const auto model = overlay.model();
         const qint64 generation = overlay.generation();
         overlay.finish(c.outcome);
@@ -172,7 +127,7 @@ TEST_F(OverlayTest, ANoticeTakesOverTheRecordingPillUntilItsTimeIsUp)
         SCOPED_TRACE(processing);
         overlay.show(true, QStringLiteral("Command"), true);
         clock.advance(0);
-        const double t0 = clock.elapsed;
+        const double t0 = clock.elapsed();
         const auto model = overlay.model();
         const QDateTime started = *model->timerStart;
         overlay.setLevel(0.5f);
@@ -227,7 +182,7 @@ TEST_F(OverlayTest, AStaleHideLeavesTheNewerPillAlone)
     overlay.show(false, std::nullopt, false);
     clock.advance(0);
     overlay.finish(RecordingOverlay::Outcome::success);
-    const double t0 = clock.elapsed;
+    const double t0 = clock.elapsed();
     clock.advanceTo(t0 + 0.2);
     overlay.show(false, std::nullopt, false);
     const auto recording = overlay.model();
@@ -246,7 +201,7 @@ TEST_F(OverlayTest, ErrorsStayAsLongAsTheirTextTakesToRead)
     };
     for (const Case& c : {Case{10, 4}, Case{51, 4.05}, Case{130, 8}, Case{200, 8}}) {
         SCOPED_TRACE(c.characters);
-        const double t0 = clock.elapsed;
+        const double t0 = clock.elapsed();
         overlay.showError(QString(c.characters, u'x'));
         const auto model = overlay.model();
         EXPECT_EQ(model->phase(), OverlayPhase::error);

@@ -3,9 +3,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/protocol/Failure.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -16,9 +14,7 @@ namespace {
 
 QString tableSource(const QString& lang)
 {
-    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).dir();
-    return here.absoluteFilePath(
-        QStringLiteral("../../../src/app/shell/translations/ombrix_%1.ts").arg(lang));
+    return QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/shell/translations/ombrix_%1.ts").arg(lang);
 }
 
 // id -> translation, read from a translation source file.

@@ -109,7 +109,7 @@ TEST_F(AtSpi, CaretSelectionAndTextCountUtf16Units)
 TEST_F(AtSpi, SelectingARangeLandsOnTheSameUtf16Units)
 {
     const auto d = [] { return Accessibility::callDeadline(); };
-    for (const QString field : {QStringLiteral("line"), QStringLiteral("text")}) {
+    for (const QString& field : {QStringLiteral("line"), QStringLiteral("text")}) {
         SCOPED_TRACE(field.toStdString());
         ASSERT_TRUE(peer.set(field, QStringLiteral("a😀b. c")));
         const auto element = focusOn(field);

@@ -51,7 +51,7 @@ TEST(QtAudioInput, RecordsFromTheNamedDeviceOnItsCaptureThread)
     input.stop();
     const qint64 atStop = sink.total();
     EXPECT_EQ(atStop % format->bytesPerFrame(), 0);
-    testenv::waitFor([] { return false; }, 100);
+    testenv::pumpFor(100);
     EXPECT_EQ(sink.total(), atStop); // nothing after stop() returned
     EXPECT_EQ(sink.threads, QStringList{"dev.ombrix.audio.capture"});
     EXPECT_FALSE(pulsetest::recordingSources().contains(QStringLiteral("ombrix_mic")));

@@ -53,25 +53,25 @@ public:
     {
         setWindowTitle(QStringLiteral("Text fields"));
         auto* layout = new QVBoxLayout(this);
-        line.setObjectName(QStringLiteral("line"));
-        line.setAccessibleName(QStringLiteral("line"));
-        text.setObjectName(QStringLiteral("text"));
-        text.setAccessibleName(QStringLiteral("text"));
-        text.setAcceptRichText(false);
-        password.setObjectName(QStringLiteral("password"));
-        password.setAccessibleName(QStringLiteral("password"));
-        password.setEchoMode(QLineEdit::Password);
-        layout->addWidget(&line);
-        layout->addWidget(&text);
-        layout->addWidget(&password);
-        button.setObjectName(QStringLiteral("button"));
-        button.setText(QStringLiteral("Button"));
-        layout->addWidget(&button);
-        QObject::connect(&line, &QLineEdit::textChanged, this,
+        m_line.setObjectName(QStringLiteral("line"));
+        m_line.setAccessibleName(QStringLiteral("line"));
+        m_text.setObjectName(QStringLiteral("text"));
+        m_text.setAccessibleName(QStringLiteral("text"));
+        m_text.setAcceptRichText(false);
+        m_password.setObjectName(QStringLiteral("password"));
+        m_password.setAccessibleName(QStringLiteral("password"));
+        m_password.setEchoMode(QLineEdit::Password);
+        layout->addWidget(&m_line);
+        layout->addWidget(&m_text);
+        layout->addWidget(&m_password);
+        m_button.setObjectName(QStringLiteral("button"));
+        m_button.setText(QStringLiteral("Button"));
+        layout->addWidget(&m_button);
+        QObject::connect(&m_line, &QLineEdit::textChanged, this,
                          [this] { reportText(QStringLiteral("line")); });
-        QObject::connect(&text, &QTextEdit::textChanged, this,
+        QObject::connect(&m_text, &QTextEdit::textChanged, this,
                          [this] { reportText(QStringLiteral("text")); });
-        QObject::connect(&password, &QLineEdit::textChanged, this,
+        QObject::connect(&m_password, &QLineEdit::textChanged, this,
                          [this] { reportText(QStringLiteral("password")); });
         QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (now && !now->objectName().isEmpty())
@@ -122,9 +122,9 @@ public:
             const QString t = c.value(QStringLiteral("text")).toString();
             if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 e->setText(t);
-            } else if (w == &text) {
-                text.setPlainText(t);
-                text.moveCursor(QTextCursor::End);
+            } else if (w == &m_text) {
+                m_text.setPlainText(t);
+                m_text.moveCursor(QTextCursor::End);
             }
         } else if (cmd == u"focus") {
             activateWindow();
@@ -137,11 +137,11 @@ public:
                 e->setSelection(start, end - start);
                 if (start == end)
                     e->setCursorPosition(start);
-            } else if (w == &text) {
-                QTextCursor cur = text.textCursor();
+            } else if (w == &m_text) {
+                QTextCursor cur = m_text.textCursor();
                 cur.setPosition(start);
                 cur.setPosition(end, QTextCursor::KeepAnchor);
-                text.setTextCursor(cur);
+                m_text.setTextCursor(cur);
             }
         }
         report({{"event", "done"}, {"cmd", cmd}});
@@ -157,13 +157,13 @@ private:
     QWidget* field(const QString& name)
     {
         if (name == u"line")
-            return &line;
+            return &m_line;
         if (name == u"text")
-            return &text;
+            return &m_text;
         if (name == u"password")
-            return &password;
+            return &m_password;
         if (name == u"button")
-            return &button;
+            return &m_button;
         return nullptr;
     }
 
@@ -171,16 +171,16 @@ private:
     {
         QString t;
         if (name == u"text")
-            t = text.toPlainText();
+            t = m_text.toPlainText();
         else if (auto* e = qobject_cast<QLineEdit*>(field(name)))
             t = e->text();
         report({{"event", "text"}, {"field", name}, {"text", t}});
     }
 
-    QLineEdit line;
-    QTextEdit text;
-    QLineEdit password;
-    QPushButton button;
+    QLineEdit m_line;
+    QTextEdit m_text;
+    QLineEdit m_password;
+    QPushButton m_button;
 };
 
 } // namespace

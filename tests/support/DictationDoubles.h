@@ -1,8 +1,13 @@
 #pragma once
-// Recording doubles of the application delegate's collaborators: each keeps a log of the
-// calls it got, in order, as short words ("show", "finish:success", "duck:0.2").
-#include "app/dictation/DelegatePorts.h"
-#include "platform/Announcer.h"
+// Recording doubles of the dictation flow's ports: each keeps a log of the calls it got, in
+// order, as short words ("show", "finish:success", "duck:0.2").
+#include "app/dictation/AccountPort.h"
+#include "app/dictation/CapturePort.h"
+#include "app/dictation/DuckingPort.h"
+#include "app/dictation/HistoryPort.h"
+#include "app/dictation/NetworkPort.h"
+#include "app/dictation/OverlayPort.h"
+#include "app/dictation/ShortcutPort.h"
 #include "platform/SystemPermissions.h"
 
 #include <QList>
@@ -12,7 +17,7 @@
 
 #include <functional>
 
-class RecordingCapture : public CaptureControl
+class RecordingCapture : public CapturePort
 {
 public:
     QStringList calls;
@@ -51,7 +56,7 @@ public:
     }
 };
 
-class RecordingOverlayLog : public OverlayControl
+class RecordingOverlayLog : public OverlayPort
 {
 public:
     QStringList calls;
@@ -73,7 +78,7 @@ public:
     void setLevel(float) override { calls << QStringLiteral("level"); }
 };
 
-class RecordingHistory : public HistoryRecorder
+class RecordingHistory : public HistoryPort
 {
 public:
     struct Row
@@ -89,7 +94,7 @@ public:
     void addMenuItems(QMenu*) override {}
 };
 
-class RecordingDucker : public VolumeDucking
+class RecordingDucker : public DuckingPort
 {
 public:
     QStringList calls;
@@ -101,7 +106,15 @@ public:
     void recoverIfNeeded() override { calls << QStringLiteral("recover"); }
 };
 
-class FakeNetworkPath : public NetworkPath
+class RecordingShortcuts : public ShortcutPort
+{
+public:
+    QStringList calls;
+    void reset() override { calls << QStringLiteral("reset"); }
+    void tick() override { calls << QStringLiteral("tick"); }
+};
+
+class FakeNetworkPath : public NetworkPort
 {
 public:
     bool online = true;
@@ -111,7 +124,7 @@ public:
 
 // The account: its e-mail while signed in, and what a refresh does to it. A held refresh
 // answers only when released.
-class FakeAccount : public AccountControl
+class FakeAccount : public AccountPort
 {
 public:
     std::optional<QString> email;
@@ -129,9 +142,9 @@ public:
     QFuture<void> refresh() override
     {
         ++refreshes;
-        held = std::make_shared<QPromise<void>>();
-        held->start();
-        QFuture<void> f = held->future();
+        m_held = std::make_shared<QPromise<void>>();
+        m_held->start();
+        QFuture<void> f = m_held->future();
         if (!holdRefresh)
             release();
         return f;
@@ -140,9 +153,9 @@ public:
     {
         if (refreshSignsOut)
             email.reset();
-        if (held)
-            held->finish();
-        held.reset();
+        if (m_held)
+            m_held->finish();
+        m_held.reset();
     }
     QFuture<std::optional<QString>> signedInEmail() override { return ready(email); }
 
@@ -155,7 +168,7 @@ private:
         p.finish();
         return p.future();
     }
-    std::shared_ptr<QPromise<void>> held;
+    std::shared_ptr<QPromise<void>> m_held;
 };
 
 class FakePermissions : public SystemPermissions
@@ -171,12 +184,4 @@ public:
         opened << pane;
         return true;
     }
-};
-
-class RecordingAnnouncer : public Announcer
-{
-public:
-    QStringList posted;
-    bool screenReaderRunning() override { return true; }
-    void post(const QString& text) override { posted << text; }
 };

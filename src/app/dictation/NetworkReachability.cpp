@@ -1,4 +1,4 @@
-#include "app/dictation/DelegateAdapters.h"
+#include "app/dictation/NetworkReachability.h"
 
 #include <QNetworkInformation>
 

@@ -1,15 +1,16 @@
-#include "app/overlay/OverlayClock.h"
+#include "platform/Clock.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
-QDateTime MainThreadOverlayClock::now() const
+QDateTime MainThreadClock::now() const
 {
     return QDateTime::currentDateTimeUtc();
 }
 
-void MainThreadOverlayClock::after(double seconds, std::function<void()> action)
+void MainThreadClock::after(double seconds, std::function<void()> action)
 {
     // Precise: a fade and the hide a quarter second later must not swap places, which a
     // coarse timer's 5 % slack allows for an eight-second message.

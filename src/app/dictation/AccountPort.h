@@ -1,0 +1,20 @@
+#pragma once
+// The signed-in account's tokens, as far as a recording needs them. The futures are
+// fulfilled on any thread; the caller continues on its own.
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+class AccountPort
+{
+public:
+    virtual ~AccountPort() = default;
+
+    // A token fit to send (refreshed when close to its expiry); none when signed out.
+    virtual QFuture<std::optional<QString>> validAccessToken() = 0;
+    // One refresh; its outcome shows in signedInEmail() afterwards.
+    virtual QFuture<void> refresh() = 0;
+    // The e-mail address of the tokens held, "" without one; none when signed out.
+    virtual QFuture<std::optional<QString>> signedInEmail() = 0;
+};

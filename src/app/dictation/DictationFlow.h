@@ -1,0 +1,141 @@
+#pragma once
+// The dictation road, from a shortcut action to a text pasted at the caret or to a failure
+// that is shown, announced and kept for the diagnostics report: the gateway session, the
+// audio on its way there and the status the tray and the menu show. GUI thread only.
+#include "app/account/AccountState.h"
+#include "app/dictation/AccountPort.h"
+#include "app/dictation/CapturePort.h"
+#include "app/dictation/DuckingPort.h"
+#include "app/dictation/HistoryPort.h"
+#include "app/dictation/NetworkPort.h"
+#include "app/dictation/OverlayPort.h"
+#include "app/dictation/ShortcutPort.h"
+#include "core/protocol/DictationSession.h"
+#include "core/protocol/Failure.h"
+#include "core/protocol/Protocol.h"
+#include "core/shortcuts/ShortcutEngine.h"
+#include "platform/Announcer.h"
+#include "platform/FrontApp.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Permissions;
+class TextInserter;
+
+class DictationFlow : public QObject
+{
+    Q_OBJECT
+public:
+    struct Status
+    {
+        enum class Kind { error, idle, recording, processing };
+        Kind kind = Kind::idle;
+        QString text; // error only: the failure's message
+
+        static Status error(const QString& text) { return {Kind::error, text}; }
+        static Status idle() { return {}; }
+        static Status recording() { return {Kind::recording, {}}; }
+        static Status processing() { return {Kind::processing, {}}; }
+        bool operator==(const Status&) const = default;
+    };
+
+    // What the flow works through; every reference outlives the flow.
+    struct Ports
+    {
+        CapturePort& capture;
+        OverlayPort& overlay;
+        TextInserter& inserter;
+        HistoryPort* history; // null: no history is kept
+        DuckingPort& ducker;
+        Announcer& announcer;
+        NetworkPort& network;
+        Permissions& permissions;
+        ShortcutPort& shortcuts;
+        FrontAppMonitor& frontApp;
+        AccountState& accountState; // kept up to date with the account's tokens
+        std::function<void()> beep;
+        int errorResetMs = 30000; // an error status returns to idle after this
+    };
+
+    explicit DictationFlow(Ports ports, QObject* parent = nullptr);
+    ~DictationFlow() override;
+
+    // Once at launch: the account whose tokens recordings send, only ever to the server of
+    // its keyring item. Without one (null) no token is sent.
+    void setAccount(AccountPort* account, const QUrl& tokenServer);
+    // Reads the account's address into the account state.
+    void refreshAccount();
+
+    // What the shortcut monitor reports: a start, stop or cancel of a shortcut, and Escape,
+    // which gives up on a result still awaited.
+    void handle(const ShortcutEngine::Action& action);
+    void escape();
+    // An error on show returns to idle at once: the status menu closed, a text was copied.
+    void clearError();
+
+    const Status& status() const { return m_status; }
+    // The shortcut of the recording under way or of the last one.
+    const std::optional<ShortcutBinding>& recordingBinding() const { return m_recordingBinding; }
+    const std::optional<FinalResult>& lastResult() const { return m_lastResult; }
+    const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
+    // The default server takes no recording without a sign-in.
+    bool needsSignIn() const;
+
+    static QString modeName(DictationMode mode);
+
+Q_SIGNALS:
+    // The status changed, or something the tray shows with it (the account).
+    void statusChanged();
+
+private:
+    void beginRecording();
+    void cancelRecording();
+    void stopRecording();
+    void received(const ServerMessage& message);
+    void closed(const std::optional<DictationError>& error);
+    void finalResult(const FinalResult& result);
+    void serverError(const ServerMessage::Error& error);
+    void endTerminalDuringRecording();
+    void fail(Failure failure, const std::optional<QString>& detail = std::nullopt,
+              const std::optional<QString>& message = std::nullopt);
+    void setStatus(const Status& status);
+    void backToIdle();
+    void openSignIn();
+    void say(const QString& text);
+    void dropSession();
+    void recordHistory(const FinalResult& result, bool inserted);
+    bool tokensBelongToCurrentServer() const;
+
+    Ports m_ports;
+    AccountPort* m_account = nullptr;
+    // The server whose keyring item the account holds; tokens go to it only.
+    QUrl m_tokenServer;
+
+    std::optional<ShortcutBinding> m_recordingBinding;
+    SessionKind m_recordingKind = SessionKind::dictation;
+    std::optional<FrontApp> m_recordingApp;
+
+    // The current session and where the audio thread sends chunks: the sink's session is
+    // cleared under its lock before the session is dropped.
+    struct ChunkSink
+    {
+        QMutex lock;
+        DictationSession* session = nullptr;
+    };
+    std::shared_ptr<ChunkSink> m_sink;
+    std::unique_ptr<DictationSession> m_session;
+    quint64 m_sessionGeneration = 0; // callbacks of an older session are dropped
+    quint64 m_recordingGeneration = 0;
+
+    Status m_status;
+    std::optional<FinalResult> m_lastResult;
+    std::optional<QString> m_lastFailureDetail;
+    qint64 m_errorGeneration = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The tray's menu, rebuilt from the current state each time it opens: the status line, the
+// permissions still missing, the last result and the history, the modes of the last
+// application in front, clean-up, the account, help, About and Quit. Closing it clears an
+// error on show. GUI thread.
+#include "app/shell/AppUpdater.h"
+#include "platform/FrontApp.h"
+
+#include <QMenu>
+#include <QString>
+
+#include <optional>
+
+class AccountState;
+class DictationFlow;
+class HistoryPort;
+class Pasteboard;
+class Permissions;
+
+class StatusMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    // Every reference outlives the menu; `history` is null when no history is kept.
+    StatusMenu(DictationFlow& flow, AccountState& account, Permissions& permissions,
+               HistoryPort* history, Pasteboard& clipboard, FrontAppMonitor& frontApp,
+               QWidget* parent = nullptr);
+
+    void rebuild();
+    // Once at launch: from then on the mode items follow the last application in front other
+    // than this one.
+    void followFrontApplication();
+    const std::optional<FrontApp>& lastExternalApp() const { return m_lastExternalApp; }
+
+    // The dictation shortcuts as the idle status line names them.
+    static QString shortcutHint();
+
+Q_SIGNALS:
+    // After each rebuild; the permissions it read may change the tray's look.
+    void rebuilt();
+
+private:
+    QString recordingHint() const;
+    QString idleHint() const;
+    QString headerText() const;
+    void copyLastText();
+    void copyLastRaw();
+    void copy(const std::optional<QString>& text);
+    void showAbout();
+
+    DictationFlow& m_flow;
+    AccountState& m_account;
+    Permissions& m_permissions;
+    HistoryPort* m_history;
+    Pasteboard& m_clipboard;
+    FrontAppMonitor& m_frontApp;
+    AppUpdater m_updater;
+    std::optional<FrontApp> m_lastExternalApp;
+};

@@ -1,0 +1,503 @@
+// The dictation road through the flow with recording doubles of the microphone, the overlay,
+// the history, the account, the ducker and the shortcut engine, against the loopback gateway
+// peer: what reaches the gateway, what is pasted, what the user is shown, and that nothing is
+// left running after any ending.
+#include "app/dictation/DictationFlow.h"
+#include "app/shell/StringsBundle.h"
+#include "core/account/Usage.h"
+
+#include "DictationRig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTemporaryDir home;
+const bool homeSet = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+    return true;
+}();
+
+class FlowTest : public DictationRig
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(homeSet);
+        QDir(home.path()).removeRecursively();
+        DictationRig::SetUp();
+    }
+};
+
+TEST_F(FlowTest, HoldRecordingStreamsToTheGatewayAndPastesTheFinalText)
+{
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"final","text":"Hello world.","raw":"hello world",)"
+                       R"("polished":true,"reason":"ok","totalMs":412})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_EQ(d.status().kind, Kind::recording);
+    capture.deliver();
+    capture.deliver();
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.frames().size() >= 3; }));
+    d.handle(Action::stop());
+    EXPECT_EQ(d.status().kind, Kind::processing);
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+
+    // start, the two chunks and the partial one handed over at stop, then stop.
+    const auto frames = peer.frames(1);
+    ASSERT_EQ(frames.size(), 5);
+    const QJsonObject start = frames[0].json();
+    EXPECT_EQ(start.value("type"), "start");
+    EXPECT_EQ(start.value("sampleRate"), 16000);
+    EXPECT_EQ(start.value("kind"), "dictation");
+    EXPECT_EQ(start.value("sessionId").toString(), start.value("sessionId").toString().toLower());
+    EXPECT_FALSE(start.contains("token")); // a custom server without a sign-in
+    EXPECT_TRUE(frames[1].binary && frames[2].binary && frames[3].binary);
+    EXPECT_EQ(frames[3].data.size(), 1600);
+    EXPECT_EQ(frames[4].json().value("type"), "stop");
+
+    // After "Start." a sentence gets a space; the paste chord went out once.
+    EXPECT_EQ(clipboard.text(), QStringLiteral(" Hello world."));
+    EXPECT_EQ(keys.presses.size(), 1);
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_TRUE(history.rows[0].inserted);
+    EXPECT_EQ(history.rows[0].result.raw, "hello world");
+    ASSERT_TRUE(d.lastResult());
+    EXPECT_EQ(d.lastResult()->totalMs, 412);
+    EXPECT_EQ(overlay.calls,
+              (QStringList{"show", "processing", "finish:success", "finish:dismissed"}));
+    // The launch's "recover" before these is the delegate's (AppDelegate_test).
+    EXPECT_EQ(ducker.calls, (QStringList{"duck:0.2", "restore", "restore"}));
+    EXPECT_EQ(announcer.posted, (QStringList{localized("ax.recording"), localized("ax.processing"),
+                                             localized("ax.inserted")}));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_FALSE(capture.running);
+    // The inserted characters are counted for the day.
+    EXPECT_EQ(TypedCharsLog::load().total(1, QDateTime::currentDateTime(), DayCalendar::current()),
+              12);
+}
+
+TEST_F(FlowTest, CancelEndsEverythingAndReachesTheGateway)
+{
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(toggleBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.frames().size() >= 1; }));
+    d.handle(Action::cancel());
+    EXPECT_EQ(d.status().kind, Kind::idle);
+    EXPECT_FALSE(capture.running);
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
+    EXPECT_EQ(textFrames()[1].json().value("type"), "cancel");
+    EXPECT_EQ(overlay.calls, (QStringList{"show:timed", "finish:dismissed"}));
+    EXPECT_TRUE(history.rows.isEmpty());
+    // A stop or cancel with nothing recording does nothing.
+    d.handle(Action::stop());
+    d.handle(Action::cancel());
+    EXPECT_EQ(d.status().kind, Kind::idle);
+}
+
+TEST_F(FlowTest, ResultBeforeTheStopStillEndsTheMicrophoneAndTheVolumeDuck)
+{
+    answer({Step::awaitFrames(2), Step::text(R"({"type":"final","text":"Early.","raw":"early"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    capture.deliver();
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    EXPECT_FALSE(capture.running);
+    EXPECT_EQ(ducker.calls.mid(0, 2), (QStringList{"duck:0.2", "restore"}));
+    EXPECT_EQ(history.rows.size(), 1);
+    // The shortcut still held is forgotten with the recording.
+    EXPECT_EQ(shortcuts.calls, QStringList{"reset"});
+}
+
+TEST_F(FlowTest, ServerErrorsShowTheirFailure)
+{
+    struct Case
+    {
+        const char* code;
+        Failure failure;
+        Kind status;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"empty", Failure::empty, Kind::idle, 0},
+        {"bad_request", Failure::outdated, Kind::error, 1},
+        {"overloaded", Failure::failed, Kind::error, 1},
+        {"unauthorized", Failure::signIn, Kind::error, 1}, // signed out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        overlay.calls.clear();
+        beeps = 0;
+        answer({Step::awaitType("stop"),
+                Step::text(
+                    QStringLiteral(R"({"type":"error","code":"%1","message":"m"})").arg(c.code)),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(testenv::waitFor([&] { return d.lastFailureDetail().has_value(); }));
+        EXPECT_EQ(*d.lastFailureDetail(),
+                  toRaw(c.failure) + QStringLiteral(" — server error %1: m").arg(c.code));
+        EXPECT_EQ(d.status().kind, c.status);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_TRUE(overlay.calls.contains("error:" + localized("fail." + toRaw(c.failure))));
+        EXPECT_TRUE(history.rows.isEmpty());
+    }
+}
+
+TEST_F(FlowTest, ErrorStatusReturnsToIdleAfterTheResetAndANewerFailureRestartsIt)
+{
+    errorResetMs = 300;
+    DictationFlow& d = make();
+    capture.startError = QStringLiteral("first");
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_EQ(d.status().kind, Kind::error);
+    QElapsedTimer clock;
+    clock.start();
+    testenv::pumpFor(200);
+    permissions.microphone = false; // the newer failure: one without a detail
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    EXPECT_EQ(d.status(), DictationFlow::Status::error(localized("fail.micOff")));
+    ASSERT_TRUE(waitForStatus(d, Kind::idle, 2000));
+    EXPECT_GE(clock.elapsed(), 480); // 300 ms after the second failure, not the first
+    EXPECT_EQ(*d.lastFailureDetail(), "micOff");
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+}
+
+TEST_F(FlowTest, ClosedWithoutAResultTellsOfflineFromUnreachable)
+{
+    struct Case
+    {
+        GatewayPeer::Handshake handshake;
+        bool online;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {GatewayPeer::Handshake::refuse, true, Failure::unreachable},
+        {GatewayPeer::Handshake::refuse, false, Failure::offline},
+        {GatewayPeer::Handshake::accept, true, Failure::failed}, // closes after the stop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toRaw(c.failure).toStdString());
+        network.online = c.online;
+        GatewayPeer::Script script{{Step::awaitType("stop"), Step::close(1000)}};
+        script.handshake = c.handshake;
+        peer.setScript(script);
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return d.lastFailureDetail().has_value() || peer.connectionsAccepted() > 0; }));
+        d.handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::error));
+        EXPECT_TRUE(d.lastFailureDetail()->startsWith(toRaw(c.failure) + " — "));
+        EXPECT_FALSE(capture.running);
+    }
+}
+
+TEST_F(FlowTest, GatewayDroppingMidRecordingEndsTheRecording)
+{
+    answer({Step::awaitFrames(2), Step::drop()});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    capture.deliver();
+    ASSERT_TRUE(waitForStatus(d, Kind::error));
+    EXPECT_FALSE(capture.running);
+    // The shortcut still held is forgotten, so its release starts nothing.
+    EXPECT_EQ(shortcuts.calls, QStringList{"reset"});
+    d.handle(Action::stop());
+    EXPECT_EQ(d.status().kind, Kind::error);
+}
+
+TEST_F(FlowTest, StartRefusalsLeaveNothingRunning)
+{
+    {
+        SCOPED_TRACE("default server without a sign-in");
+        DefaultsStore::standard().remove(Settings::serverURL.name);
+        DictationFlow& d = make();
+        ASSERT_TRUE(d.needsSignIn());
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        EXPECT_EQ(d.status(), DictationFlow::Status::error(localized("fail.signIn")));
+        EXPECT_EQ(*d.lastFailureDetail(), "signIn");
+        EXPECT_TRUE(capture.calls.isEmpty());
+        setServer(peer.url());
+    }
+    {
+        SCOPED_TRACE("microphone denied");
+        permissions.microphone = false;
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        EXPECT_EQ(*d.lastFailureDetail(), "micOff");
+        EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::microphone});
+        EXPECT_TRUE(capture.calls.isEmpty());
+        permissions.microphone = true;
+    }
+    {
+        SCOPED_TRACE("capture cannot start");
+        capture.startError = QStringLiteral("no microphone input");
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        EXPECT_EQ(*d.lastFailureDetail(), "micUnavailable — audio start: no microphone input");
+        EXPECT_EQ(d.status().kind, Kind::error);
+        testenv::pumpFor(100);                    // let a connection attempt show
+        EXPECT_EQ(peer.connectionsAccepted(), 0); // the session was never opened
+    }
+    EXPECT_EQ(beeps, 3);
+    // Each refusal forgot the shortcut that asked for the recording.
+    EXPECT_EQ(shortcuts.calls, (QStringList{"reset", "reset", "reset"}));
+}
+
+TEST_F(FlowTest, MicrophoneLostMidRecordingIsMicUnavailable)
+{
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    capture.running = false;
+    capture.onInterrupted(QStringLiteral("device gone"));
+    EXPECT_EQ(*d.lastFailureDetail(), "micUnavailable — audio: device gone");
+    EXPECT_EQ(d.status().kind, Kind::error);
+}
+
+TEST_F(FlowTest, NewRecordingWhileProcessingDropsTheOldSession)
+{
+    // The first connection never answers; the second answers at once.
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames(1).size() == 2; }));
+    ASSERT_EQ(d.status().kind, Kind::processing);
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Second."})"),
+            Step::close(1000)});
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    EXPECT_EQ(d.status().kind, Kind::recording);
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 2; }));
+    EXPECT_EQ(textFrames(1).last().json().value("type"), "cancel");
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows[0].result.text, "Second.");
+}
+
+TEST_F(FlowTest, FinalResultsThatAreNotPasted)
+{
+    {
+        SCOPED_TRACE("empty text");
+        answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":""})"),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(testenv::waitFor([&] { return d.lastFailureDetail().has_value(); }));
+        EXPECT_EQ(d.status().kind, Kind::idle);
+        EXPECT_EQ(beeps, 0);
+        EXPECT_TRUE(history.rows.isEmpty());
+    }
+    {
+        SCOPED_TRACE("secure input");
+        accessibility.focusedRole = Accessibility::Role::passwordText;
+        answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"secret"})"),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::error));
+        EXPECT_EQ(d.status().text, localized("hist.savedSecure"));
+        EXPECT_EQ(beeps, 1);
+        ASSERT_EQ(history.rows.size(), 1);
+        EXPECT_FALSE(history.rows[0].inserted);
+        EXPECT_TRUE(keys.presses.isEmpty());
+    }
+}
+
+TEST_F(FlowTest, RawFallbackShowsItsNoticeOnlyWithTheOverlayOn)
+{
+    for (bool showOverlay : {true, false}) {
+        SCOPED_TRACE(showOverlay);
+        Settings::showOverlay.set(showOverlay);
+        overlay.calls.clear();
+        answer({Step::awaitType("stop"),
+                Step::text(R"({"type":"final","text":"a","raw":"a","reason":"timeout"})"),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::idle));
+        EXPECT_EQ(overlay.calls.contains("notice:" + localized("polishx.rawInserted") + ":1:1.5"),
+                  showOverlay);
+        EXPECT_EQ(overlay.calls.contains("finish:success"), !showOverlay);
+    }
+}
+
+TEST_F(FlowTest, ToggleRecordingTicksTheShortcutEngineAtItsLimit)
+{
+    Settings::maxToggleSeconds.set(0.2);
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(toggleBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return shortcuts.calls.contains("tick"); }, 3000));
+    EXPECT_EQ(shortcuts.calls, QStringList{"tick"});
+    d.handle(Action::cancel());
+
+    // The limit of a toggle recording that a newer recording replaced sends no tick.
+    shortcuts.calls.clear();
+    d.handle(Action::start(toggleBinding(), SessionKind::dictation));
+    d.handle(Action::cancel());
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    testenv::pumpFor(400);
+    EXPECT_TRUE(shortcuts.calls.isEmpty());
+    EXPECT_EQ(d.status().kind, Kind::recording);
+}
+
+TEST_F(FlowTest, FloodOfFramesBeforeTheResultChangesNothing)
+{
+    QList<Step> steps{Step::awaitType("stop")};
+    for (int i = 0; i < 2000; ++i)
+        steps << Step::text(i % 2 ? R"({"type":"partial","text":"x"})" : R"({"type":"whatever"})");
+    steps << Step::text(R"({"type":"ready"})") << Step::text(R"({"type":"final","text":"Done."})")
+          << Step::text(R"({"type":"final","text":"Again."})") << Step::close(1000);
+    peer.setScript(GatewayPeer::Script{steps});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 1; }));
+    testenv::pumpFor(50); // frames the gateway sent after the result
+    // Only the first result counts; the session was dropped with it.
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows[0].result.text, "Done.");
+    EXPECT_EQ(d.status().kind, Kind::idle);
+}
+
+TEST_F(FlowTest, EscapeGivesUpOnAGatewayThatNeverAnswers)
+{
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.escape(); // while recording, Escape is the engine's cancel, not the flow's
+    EXPECT_EQ(d.status().kind, Kind::recording);
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
+    ASSERT_EQ(d.status().kind, Kind::processing);
+    d.escape();
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
+    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+}
+
+TEST_F(FlowTest, ClearErrorEndsOnlyAnError)
+{
+    answer({Step::silence()});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.clearError();
+    EXPECT_EQ(d.status().kind, Kind::recording);
+    d.handle(Action::cancel());
+
+    capture.startError = QStringLiteral("busy");
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_EQ(d.status().kind, Kind::error);
+    d.clearError();
+    EXPECT_EQ(d.status().kind, Kind::idle);
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+}
+
+class SignedInFlowTest : public FlowTest
+{
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        signedInAs = QStringLiteral("user@example.com");
+    }
+};
+
+TEST_F(SignedInFlowTest, TokenTravelsOnlyToTheServerOfItsKeyringItem)
+{
+    answer({Step::awaitType("stop"), Step::close(1000)});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return !textFrames(1).isEmpty(); }));
+    EXPECT_EQ(textFrames(1)[0].json().value("token"), "access-1");
+    d.handle(Action::cancel());
+
+    // Pointed elsewhere while running: the new host gets no token.
+    GatewayPeer other;
+    ASSERT_TRUE(other.listen());
+    other.setScript(GatewayPeer::Script{{Step::silence()}});
+    setServer(other.url());
+    const int requests = account->tokenRequests;
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return !other.frames().isEmpty(); }));
+    EXPECT_FALSE(other.frames()[0].json().contains("token"));
+    EXPECT_EQ(account->tokenRequests, requests);
+}
+
+TEST_F(SignedInFlowTest, UnauthorizedRefreshesOnce)
+{
+    for (bool signsOut : {false, true}) {
+        SCOPED_TRACE(signsOut);
+        answer({Step::awaitType("stop"),
+                Step::text(R"({"type":"error","code":"unauthorized","message":"no"})"),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        account->refreshSignsOut = signsOut;
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::error));
+        EXPECT_EQ(account->refreshes, 1);
+        EXPECT_EQ(*d.lastFailureDetail(),
+                  (signsOut ? QStringLiteral("signInExpired") : QStringLiteral("failed")) +
+                      " — server error unauthorized: no");
+        EXPECT_EQ(accountState().signedIn(), !signsOut);
+    }
+}
+
+TEST_F(SignedInFlowTest, UnauthorizedDuringTheRecordingStillReportsAfterTheRefresh)
+{
+    answer({Step::awaitFrames(1),
+            Step::text(R"({"type":"error","code":"unauthorized","message":"no"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(waitForStatus(d, Kind::error));
+    EXPECT_FALSE(capture.running);
+    EXPECT_TRUE(d.lastFailureDetail()->startsWith("failed — "));
+}
+
+TEST_F(SignedInFlowTest, LateRefreshLeavesANewerRecordingAlone)
+{
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"error","code":"unauthorized","message":"no"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    account->holdRefresh = true;
+    account->refreshSignsOut = true;
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return account->refreshes == 1; }));
+
+    answer({Step::silence()});
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_EQ(d.status().kind, Kind::processing);
+    account->release();
+    ASSERT_TRUE(testenv::waitFor([&] { return !accountState().signedIn(); }));
+    testenv::pumpFor(50); // anything else the refresh queued
+    EXPECT_EQ(d.status().kind, Kind::processing);
+    // The newer recording still ends on its own terms.
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::cancel());
+    EXPECT_EQ(d.status().kind, Kind::idle);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The status menu over a dictation flow with recording doubles: its header follows the flow,
+// its copy item hands the last result to the clipboard, and its mode items follow the last
+// application in front.
+#include "app/menu/StatusMenu.h"
+#include "app/shell/StringsBundle.h"
+
+#include "DictationRig.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTemporaryDir home;
+const bool homeSet = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+    return true;
+}();
+
+class MenuTest : public DictationRig
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(homeSet);
+        QDir(home.path()).removeRecursively();
+        DictationRig::SetUp();
+    }
+
+    std::unique_ptr<StatusMenu> makeMenu(DictationFlow& flow)
+    {
+        return std::make_unique<StatusMenu>(flow, made->accountState, made->permissions, &history,
+                                            clipboard, frontApp);
+    }
+    void failWithAnErrorFrame(DictationFlow& d)
+    {
+        answer({Step::awaitType("stop"),
+                Step::text(R"({"type":"error","code":"overloaded","message":"busy"})"),
+                Step::close(1000)});
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::error));
+    }
+};
+
+TEST_F(MenuTest, MenuShowsTheStatusAndCopiesTheLastResult)
+{
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Copied.","raw":"c"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    const auto header = [&] { return menu->actions().first()->text(); };
+    const auto copyItem = [&] { return menu->findChild<QAction*>(QStringLiteral("copyResult")); };
+    EXPECT_EQ(header(), localized("status.ready", StatusMenu::shortcutHint()));
+    ASSERT_TRUE(copyItem());
+    EXPECT_FALSE(copyItem()->isEnabled());
+    EXPECT_EQ(copyItem()->toolTip(), localized("menu.copyEmpty"));
+
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    menu->rebuild();
+    EXPECT_EQ(header(), localized("status.recordingHold"));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+
+    failWithAnErrorFrame(d);
+    menu->rebuild();
+    EXPECT_EQ(header(), localized("fail.failed"));
+    ASSERT_TRUE(copyItem()->isEnabled());
+    copyItem()->trigger();
+    EXPECT_EQ(clipboard.text(), "Copied.");
+    EXPECT_EQ(d.status().kind, Kind::idle); // copying clears the error
+}
+
+TEST_F(MenuTest, OpeningRebuildsAndClosingClearsAnError)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    failWithAnErrorFrame(d);
+    int rebuilds = 0;
+    QObject::connect(menu.get(), &StatusMenu::rebuilt, [&] { ++rebuilds; });
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(menu->actions().first()->text(), localized("fail.failed"));
+    Q_EMIT menu->aboutToHide();
+    EXPECT_EQ(d.status().kind, Kind::idle);
+    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+}
+
+TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->followFrontApplication();
+    const RunningApp editor{4100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+    Q_EMIT frontApp.applicationActivated(editor);
+    Q_EMIT frontApp.applicationActivated(
+        RunningApp{QCoreApplication::applicationPid(), QStringLiteral("ombrix"), {}});
+    ASSERT_TRUE(menu->lastExternalApp());
+    EXPECT_EQ(menu->lastExternalApp()->bundleID, editor.bundleID); // this process is no front app
+
+    menu->rebuild();
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains(localized("menu.modeForApp", QStringLiteral("Text"))));
+    // Choosing a mode with auto mode on keeps a rule for that application.
+    for (QAction* a : menu->actions())
+        if (a->data() == QStringLiteral("daily"))
+            a->trigger();
+    EXPECT_EQ(Settings::appModeOverrides.get().value(editor.bundleID), DictationMode::daily);
+}
+
+} // namespace
