@@ -38,10 +38,9 @@ public:
     void tick() override;
     bool isRunning() const { return m_monitor.isRunning(); }
 
-    // One event as the monitor's thread delivers it; public for the benchmark.
-    void handle(const KeyMonitor::Event& event);
-
 private:
+    // One event as the monitor's thread delivers it.
+    void handle(const KeyMonitor::Event& event);
     void send(const ShortcutEngine::Input& input);
     void userInput();
 
