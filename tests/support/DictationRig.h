@@ -1,8 +1,10 @@
 #pragma once
-// The dictation flow over recording doubles of its ports, against the loopback gateway peer,
-// for the tests of the flow and of the status menu. Each make() builds a fresh flow with its
-// own inserter, permissions and account state, and gives it its account as the application's
-// launch does.
+// The dictation road over recording doubles, against the loopback gateway peer.
+// DictationDesk holds what every dictation test stands on: the doubles of the desktop and of
+// the flow's ports, the gateway peer, private settings and two shortcuts. DictationRig builds
+// a fresh flow over them for the tests of the flow and of the status menu: each make() gives
+// the flow its own inserter, permissions and account state, and its account as the
+// application's launch does.
 #include "app/account/AccountState.h"
 #include "app/dictation/DictationFlow.h"
 #include "app/dictation/TextInserter.h"
@@ -24,13 +26,73 @@
 
 #include <memory>
 
-class DictationRig : public ::testing::Test
+class DictationDesk : public ::testing::Test
 {
 protected:
     using Action = ShortcutEngine::Action;
     using Kind = DictationFlow::Status::Kind;
     using Step = GatewayPeer::Step;
 
+    static ShortcutBinding holdBinding()
+    {
+        return {QUuid::createUuid(), Shortcut(ModifierKeys::rightOption), TriggerMode::hold};
+    }
+    static ShortcutBinding toggleBinding()
+    {
+        return {QUuid::createUuid(),
+                Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand}),
+                TriggerMode::toggle};
+    }
+
+    void SetUp() override
+    {
+        testenv::freshXdgHome();
+        ASSERT_TRUE(peer.listen());
+        setServer(peer.url());
+        Settings::shortcutBindings.set({holdBinding(), toggleBinding()});
+        accessibility.caretAfter(QStringLiteral("Start."));
+    }
+
+    static void setServer(const QUrl& url)
+    {
+        DefaultsStore::standard().setValue(Settings::serverURL.name, url.toString());
+    }
+
+    void answer(std::initializer_list<Step> steps)
+    {
+        peer.setScript(GatewayPeer::Script{QList<Step>(steps)});
+    }
+
+    QList<GatewayPeer::Frame> textFrames(int connection = 1) const
+    {
+        QList<GatewayPeer::Frame> out;
+        for (const auto& f : peer.frames(connection))
+            if (!f.binary)
+                out << f;
+        return out;
+    }
+
+    GatewayPeer peer;
+    MemoryPasteboard clipboard;
+    RecordingKeySender keys;
+    FakeAccessibility accessibility;
+    FakeFrontAppMonitor frontApp;
+    FakePermissions permissions;
+    RecordingAnnouncer announcer;
+    RecordingCapture capture;
+    RecordingOverlayLog overlay;
+    RecordingHistory history;
+    RecordingDucker ducker;
+    FakeNetworkPath network;
+    FakeAccount* account = nullptr;
+    std::optional<QString> signedInAs;
+    int errorResetMs = 30000;
+    int beeps = 0;
+};
+
+class DictationRig : public DictationDesk
+{
+protected:
     // What one flow owns in the application besides the shared services.
     struct Made
     {
@@ -58,30 +120,6 @@ protected:
         DictationFlow flow;
     };
 
-    static ShortcutBinding holdBinding()
-    {
-        return {QUuid::createUuid(), Shortcut(ModifierKeys::rightOption), TriggerMode::hold};
-    }
-    static ShortcutBinding toggleBinding()
-    {
-        return {QUuid::createUuid(),
-                Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand}),
-                TriggerMode::toggle};
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(peer.listen());
-        setServer(peer.url());
-        Settings::shortcutBindings.set({holdBinding(), toggleBinding()});
-        accessibility.caretAfter(QStringLiteral("Start."));
-    }
-
-    static void setServer(const QUrl& url)
-    {
-        DefaultsStore::standard().setValue(Settings::serverURL.name, url.toString());
-    }
-
     // A fresh flow in place of the last one, with its account read as at launch.
     DictationFlow& make()
     {
@@ -96,41 +134,11 @@ protected:
     }
     AccountState& accountState() { return made->accountState; }
 
-    void answer(std::initializer_list<Step> steps)
-    {
-        peer.setScript(GatewayPeer::Script{QList<Step>(steps)});
-    }
-
     static bool waitForStatus(const DictationFlow& flow, Kind kind, int ms = 5000)
     {
         return testenv::waitFor([&] { return flow.status().kind == kind; }, ms);
     }
 
-    QList<GatewayPeer::Frame> textFrames(int connection = 1) const
-    {
-        QList<GatewayPeer::Frame> out;
-        for (const auto& f : peer.frames(connection))
-            if (!f.binary)
-                out << f;
-        return out;
-    }
-
-    GatewayPeer peer;
-    MemoryPasteboard clipboard;
-    RecordingKeySender keys;
-    FakeAccessibility accessibility;
-    FakeFrontAppMonitor frontApp;
-    FakePermissions permissions;
-    RecordingAnnouncer announcer;
-    RecordingCapture capture;
-    RecordingOverlayLog overlay;
-    RecordingHistory history;
-    RecordingDucker ducker;
     RecordingShortcuts shortcuts;
-    FakeNetworkPath network;
-    FakeAccount* account = nullptr;
-    std::optional<QString> signedInAs;
-    int errorResetMs = 30000;
-    int beeps = 0;
     std::unique_ptr<Made> made;
 };

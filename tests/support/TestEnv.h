@@ -3,7 +3,10 @@
 // a condition with a time-out instead of sleeping.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -20,6 +23,22 @@ inline bool hasService(const char* name)
 inline bool underCi()
 {
     return qEnvironmentVariable("CI") == u"true";
+}
+
+// Settings and data files of this test process in a temporary folder of their own, emptied
+// by every call: XDG_CONFIG_HOME is <folder>/config and XDG_DATA_HOME <folder>/data from the
+// first call, which must come before the settings store is first used. Answers the folder.
+inline QString freshXdgHome()
+{
+    static QTemporaryDir home;
+    static const bool set = [] {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        return true;
+    }();
+    Q_UNUSED(set);
+    QDir(home.path()).removeRecursively();
+    return home.path();
 }
 
 namespace detail {

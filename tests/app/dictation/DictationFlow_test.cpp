@@ -8,31 +8,13 @@
 
 #include "DictationRig.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QTemporaryDir home;
-const bool homeSet = [] {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    return true;
-}();
-
-class FlowTest : public DictationRig
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(homeSet);
-        QDir(home.path()).removeRecursively();
-        DictationRig::SetUp();
-    }
-};
+using FlowTest = DictationRig;
 
 TEST_F(FlowTest, HoldRecordingStreamsToTheGatewayAndPastesTheFinalText)
 {

@@ -7,6 +7,7 @@
 
 #include "FakeKeyMonitor.h"
 #include "TestEnv.h"
+#include "TestFiles.h"
 #include "TypingDesk.h"
 
 #include <QAction>
@@ -18,21 +19,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::readFile;
+using testenv::writeFile;
 
 HistoryEntry row(int n, QDateTime date = QDateTime(QDate(2025, 3, 4), QTime(9, 0), Qt::UTC))
 {

@@ -1,5 +1,6 @@
 // The history file: its private file form, the rows it loads, the bad forms it meets (moved
 // aside, never written through), and saves that fail or are cut short by a crash.
+#include "TestFiles.h"
 #include "app/history/HistoryFile.h"
 
 #include <QDir>
@@ -16,21 +17,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::readFile;
+using testenv::writeFile;
 
 mode_t modeOf(const QString& path)
 {

@@ -8,29 +8,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QTemporaryDir home;
-const bool homeSet = [] {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    return true;
-}();
-
 class MenuTest : public DictationRig
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(homeSet);
-        QDir(home.path()).removeRecursively();
-        DictationRig::SetUp();
-    }
-
     std::unique_ptr<StatusMenu> makeMenu(DictationFlow& flow)
     {
         return std::make_unique<StatusMenu>(flow, made->accountState, made->permissions, &history,

@@ -7,64 +7,18 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
-#include "DictationDoubles.h"
-#include "FakeAccessibility.h"
-#include "FakeFrontAppMonitor.h"
+#include "DictationRig.h"
 #include "FakeKeyMonitor.h"
-#include "GatewayPeer.h"
-#include "MemoryPasteboard.h"
-#include "RecordingAnnouncer.h"
-#include "RecordingKeySender.h"
-#include "TestEnv.h"
 
-#include <QDir>
 #include <QJsonObject>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QTemporaryDir home;
-const bool homeSet = [] {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    return true;
-}();
-
-using Action = ShortcutEngine::Action;
-using Kind = DictationFlow::Status::Kind;
-using Step = GatewayPeer::Step;
-
-ShortcutBinding holdBinding()
-{
-    return {QUuid::createUuid(), Shortcut(ModifierKeys::rightOption), TriggerMode::hold};
-}
-ShortcutBinding toggleBinding()
-{
-    return {QUuid::createUuid(),
-            Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand}),
-            TriggerMode::toggle};
-}
-
-class DelegateTest : public ::testing::Test
+class DelegateTest : public DictationDesk
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(homeSet);
-        QDir(home.path()).removeRecursively();
-        ASSERT_TRUE(peer.listen());
-        setServer(peer.url());
-        Settings::shortcutBindings.set({holdBinding(), toggleBinding()});
-        accessibility.caretAfter(QStringLiteral("Start."));
-    }
-
-    static void setServer(const QUrl& url)
-    {
-        DefaultsStore::standard().setValue(Settings::serverURL.name, url.toString());
-    }
-
     std::unique_ptr<AppDelegate> make()
     {
         AppServices services{.keyMonitor = keyMonitor,
@@ -99,44 +53,14 @@ protected:
         return delegate;
     }
 
-    void answer(std::initializer_list<Step> steps)
-    {
-        peer.setScript(GatewayPeer::Script{QList<Step>(steps)});
-    }
-
     bool waitForStatus(AppDelegate& d, Kind kind, int ms = 5000)
     {
         return testenv::waitFor([&] { return d.flow().status().kind == kind; }, ms);
     }
 
-    QList<GatewayPeer::Frame> textFrames(int connection = 1) const
-    {
-        QList<GatewayPeer::Frame> out;
-        for (const auto& f : peer.frames(connection))
-            if (!f.binary)
-                out << f;
-        return out;
-    }
-
-    GatewayPeer peer;
     FakeKeyMonitor keyMonitor;
-    MemoryPasteboard clipboard;
-    RecordingKeySender keys;
-    FakeAccessibility accessibility;
-    FakeFrontAppMonitor frontApp;
-    FakePermissions permissions;
-    RecordingAnnouncer announcer;
-    RecordingCapture capture;
-    RecordingOverlayLog overlay;
-    RecordingHistory history;
-    RecordingDucker ducker;
-    FakeNetworkPath network;
-    FakeAccount* account = nullptr;
-    std::optional<QString> signedInAs;
-    int errorResetMs = 30000;
     int hotkeyRetryMs = 2000;
     bool trayIcon = false;
-    int beeps = 0;
 };
 
 TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)

@@ -1,5 +1,6 @@
 // The atomic writer: modes, the temporary file's name and handling, and that every failing
 // step leaves the previous file intact and no temporary file behind.
+#include "TestFiles.h"
 #include "core/common/AtomicFile.h"
 
 #include <QDir>
@@ -15,14 +16,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll();
-}
+using testenv::readFile;
+using testenv::writeFile;
 
 mode_t modeOf(const QString& path)
 {
@@ -221,13 +216,6 @@ TEST_F(AtomicFileTest, FolderThatCannotBeMadeIsReported)
 }
 
 // ---- reading a file whole, and keeping an unusable one aside
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TEST_F(AtomicFileTest, ReadTakesOnlyARegularFileWithinTheLimit)
 {

@@ -1,5 +1,6 @@
 // Reading desktop entries: the localised name, escapes, groups other than the main one,
 // hidden entries, and ids of entries in subfolders.
+#include "TestFiles.h"
 #include "platform/linux/DesktopEntries.h"
 
 #include <QDir>
@@ -12,13 +13,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testenv::writeFile;
 
 } // namespace
 
