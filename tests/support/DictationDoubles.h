@@ -131,8 +131,19 @@ public:
     std::optional<QString> token = QStringLiteral("access-1");
     bool refreshSignsOut = false;
     bool holdRefresh = false;
+    // The address is asked but never answered; the account cancels the question when it is
+    // destroyed, as the token manager cancels what is still out.
+    bool holdEmail = false;
     int refreshes = 0;
     int tokenRequests = 0;
+
+    ~FakeAccount() override
+    {
+        if (m_heldEmail) {
+            m_heldEmail->future().cancel();
+            m_heldEmail->finish();
+        }
+    }
 
     QFuture<std::optional<QString>> validAccessToken() override
     {
@@ -157,7 +168,14 @@ public:
             m_held->finish();
         m_held.reset();
     }
-    QFuture<std::optional<QString>> signedInEmail() override { return ready(email); }
+    QFuture<std::optional<QString>> signedInEmail() override
+    {
+        if (!holdEmail)
+            return ready(email);
+        m_heldEmail = std::make_shared<QPromise<std::optional<QString>>>();
+        m_heldEmail->start();
+        return m_heldEmail->future();
+    }
 
 private:
     template <typename T> static QFuture<T> ready(T value)
@@ -169,6 +187,7 @@ private:
         return p.future();
     }
     std::shared_ptr<QPromise<void>> m_held;
+    std::shared_ptr<QPromise<std::optional<QString>>> m_heldEmail;
 };
 
 class FakePermissions : public SystemPermissions

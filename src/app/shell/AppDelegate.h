@@ -93,8 +93,10 @@ private:
     SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     TextInserter m_inserter;
-    std::unique_ptr<AccountPort> m_account; // built at launch
     DictationFlow m_flow;
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;
+    // Built at launch. Declared after the flow so that it goes first: destroying it cancels
+    // the questions still out, whose answers the flow must still be there to drop.
+    std::unique_ptr<AccountPort> m_account;
 };

@@ -39,6 +39,7 @@ protected:
             auto account = std::make_unique<FakeAccount>();
             this->account = account.get();
             account->email = signedInAs;
+            account->holdEmail = holdEmail;
             return account;
         };
         services.trayIcon = trayIcon;
@@ -59,6 +60,7 @@ protected:
     }
 
     FakeKeyMonitor keyMonitor;
+    bool holdEmail = false;
     int hotkeyRetryMs = 2000;
     bool trayIcon = false;
 };
@@ -163,6 +165,18 @@ TEST_F(DelegateTest, LaunchGivesTheFlowTheAccountOfTheServerInUse)
     ASSERT_TRUE(testenv::waitFor([&] { return !textFrames().isEmpty(); }));
     EXPECT_EQ(textFrames()[0].json().value("token"), "access-1");
     EXPECT_EQ(account->tokenRequests, 1);
+}
+
+// Quitting while the launch's question to the account is still out: the account goes first
+// and cancels it, while the flow that asked can still take the answer (a cancelled question
+// must never find its flow gone: Qt's continuation asserts that its context lives).
+TEST_F(DelegateTest, QuittingWhileTheAccountIsAskedEndsCleanly)
+{
+    holdEmail = true;
+    auto d = make();
+    testenv::pumpFor(20);
+    d.reset();
+    testenv::pumpFor(20);
 }
 
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
