@@ -6,6 +6,7 @@
 #include "core/settings/Settings.h"
 
 #include "FakeKeyMonitor.h"
+#include "HistoryRows.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
 #include "TypingDesk.h"
@@ -19,23 +20,11 @@
 
 namespace {
 
+using testenv::historyFileOf;
+using testenv::historyRow;
+
 using testenv::readFile;
 using testenv::writeFile;
-
-HistoryEntry row(int n, QDateTime date = QDateTime(QDate(2025, 3, 4), QTime(9, 0), Qt::UTC))
-{
-    return HistoryEntry{QUuid::createUuid(),
-                        QStringLiteral("text %1").arg(n),
-                        QStringLiteral("raw %1").arg(n),
-                        true,
-                        date.addSecs(-n),
-                        true};
-}
-
-QByteArray fileOf(const QList<HistoryEntry>& rows)
-{
-    return *InsertionHistory(true, rows).fileData();
-}
 
 struct History : ::testing::Test, TypingDesk
 {
@@ -78,21 +67,13 @@ struct History : ::testing::Test, TypingDesk
 
     // The menu has closed and its choice acts.
     void afterTheMenu() { clock.advance(HistoryMenu::actionDelayMs / 1000.0); }
-
-    QList<QAction*> submenuItems(QMenu& menu)
-    {
-        const QList<QAction*> items = menu.actions();
-        if (items.isEmpty() || !items.first()->menu())
-            return {};
-        return items.first()->menu()->actions();
-    }
 };
 
 } // namespace
 
 TEST_F(History, KeepingOffAtLaunchDeletesTheFileAndTheMenuIsEmpty)
 {
-    writeFile(file, fileOf({row(1)}));
+    writeFile(file, historyFileOf({historyRow(1)}));
     Settings::keepHistory.set(false);
     make();
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -100,7 +81,7 @@ TEST_F(History, KeepingOffAtLaunchDeletesTheFileAndTheMenuIsEmpty)
 
     QMenu menu;
     history->addMenuItems(&menu);
-    const QList<QAction*> items = submenuItems(menu);
+    const QList<QAction*> items = testenv::historySubmenuItems(menu);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first()->text(), localized("menu.copyEmpty"));
     EXPECT_FALSE(items.first()->isEnabled());
@@ -126,7 +107,7 @@ TEST_F(History, SwitchingKeepingOffAndOnAgain)
     ASSERT_EQ(history->history().entries().size(), 1);
     EXPECT_EQ(history->history().entries().first().text, u"4");
     // A file that reappears meanwhile goes at the next save.
-    writeFile(file, fileOf({row(1)}));
+    writeFile(file, historyFileOf({historyRow(1)}));
     history->record(result("5", "5"), false);
     EXPECT_FALSE(QFileInfo::exists(file));
 
@@ -191,7 +172,7 @@ TEST_F(History, ChoosingARowTypesItAgainAfterTheMenuCloses)
     dictate("Hello, world.", "hello world");
     QMenu menu;
     history->addMenuItems(&menu);
-    QList<QAction*> items = submenuItems(menu);
+    QList<QAction*> items = testenv::historySubmenuItems(menu);
     ASSERT_EQ(items.size(), 4);
 
     keys.presses.clear();
@@ -219,7 +200,7 @@ TEST_F(History, ChoosingARowWhereNothingCanBeTypedSaysWhy)
     history->record(result("Hello.", "hello"), false);
     QMenu menu;
     history->addMenuItems(&menu);
-    QAction* item = submenuItems(menu).at(2);
+    QAction* item = testenv::historySubmenuItems(menu).at(2);
 
     a11y.focusedRole = Accessibility::Role::passwordText;
     item->trigger();

@@ -1,5 +1,6 @@
 // The history file: its private file form, the rows it loads, the bad forms it meets (moved
 // aside, never written through), and saves that fail or are cut short by a crash.
+#include "HistoryRows.h"
 #include "TestFiles.h"
 #include "app/history/HistoryFile.h"
 
@@ -17,6 +18,9 @@
 
 namespace {
 
+using testenv::historyFileOf;
+using testenv::historyRow;
+
 using testenv::readFile;
 using testenv::writeFile;
 
@@ -32,21 +36,6 @@ QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
-}
-
-HistoryEntry row(int n, QDateTime date = QDateTime(QDate(2025, 3, 4), QTime(9, 0), Qt::UTC))
-{
-    return HistoryEntry{QUuid::createUuid(),
-                        QStringLiteral("text %1").arg(n),
-                        QStringLiteral("raw %1").arg(n),
-                        true,
-                        date.addSecs(-n),
-                        true};
-}
-
-QByteArray fileOf(const QList<HistoryEntry>& rows)
-{
-    return *InsertionHistory(true, rows).fileData();
 }
 
 struct HistoryFileTest : ::testing::Test
@@ -101,8 +90,8 @@ TEST_F(HistoryFileTest, AFileOfTwentyFiveRowsLoadsItsFirstTwenty)
 {
     QList<HistoryEntry> rows;
     for (int i = 0; i < 25; ++i)
-        rows.append(row(i));
-    writeFile(file, fileOf(rows));
+        rows.append(historyRow(i));
+    writeFile(file, historyFileOf(rows));
     load();
     EXPECT_EQ(history.entries(), rows.mid(0, 20));
     EXPECT_TRUE(history.keeps());
@@ -117,7 +106,7 @@ TEST_F(HistoryFileTest, AnUnusableFileStartsEmptyIsKeptAsideAndNothingIsWrittenT
         std::function<void()> make;
         bool regular; // what is moved aside is a file of its own (not a link or folder)
     };
-    const QByteArray good = fileOf({row(1), row(2)});
+    const QByteArray good = historyFileOf({historyRow(1), historyRow(2)});
     QByteArray huge = "[";
     while (huge.size() <= HistoryFile::maxFileBytes)
         huge += QByteArray(1 << 16, ' ');
@@ -163,7 +152,7 @@ TEST_F(HistoryFileTest, AnUnusableFileStartsEmptyIsKeptAsideAndNothingIsWrittenT
             EXPECT_EQ(modeOf(aside), mode_t(0600));
         }
 
-        add(row(0));
+        add(historyRow(0));
         EXPECT_FALSE(QFileInfo(file).isSymLink());
         EXPECT_EQ(InsertionHistory::entries(readFile(file)), history.entries());
         if (c.regular) {
@@ -186,12 +175,12 @@ TEST_F(HistoryFileTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
         };
         AtomicFile::ScopedSyscalls scoped(calls);
         load();
-        add(row(1));
+        add(historyRow(1));
         EXPECT_EQ(readFile(file), "{damaged");
         EXPECT_EQ(history.entries().size(), 1); // kept in memory
     }
     // Once the file can be moved aside, the next save does it before writing.
-    add(row(2));
+    add(historyRow(2));
     EXPECT_EQ(InsertionHistory::entries(readFile(file)).size(), 2);
     EXPECT_EQ(folderEntries(QFileInfo(file).path()).size(), 2);
 }
@@ -200,24 +189,24 @@ TEST_F(HistoryFileTest, ACrashBetweenWriteAndRenameLeavesTheOldFileWhole)
 {
     // The child is forked from this state, so it writes to this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const QList<HistoryEntry> old{row(1), row(2)};
-    writeFile(file, fileOf(old));
+    const QList<HistoryEntry> old{historyRow(1), historyRow(2)};
+    writeFile(file, historyFileOf(old));
     EXPECT_EXIT(
         {
             load();
             AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
             calls.rename = [](const char*, const char*) -> int { ::_exit(3); };
             AtomicFile::ScopedSyscalls scoped(calls);
-            add(row(0));
+            add(historyRow(0));
         },
         ::testing::ExitedWithCode(3), "");
     // The new rows reached the temporary file only.
-    EXPECT_EQ(readFile(file), fileOf(old));
+    EXPECT_EQ(readFile(file), historyFileOf(old));
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(file).path() + "/.history.json.tmp"));
 
     load();
     EXPECT_EQ(history.entries(), old);
-    add(row(0));
+    add(historyRow(0));
     EXPECT_EQ(InsertionHistory::entries(readFile(file)).size(), 3);
     EXPECT_EQ(folderEntries(QFileInfo(file).path()), QStringList{"history.json"});
 }
@@ -225,7 +214,7 @@ TEST_F(HistoryFileTest, ACrashBetweenWriteAndRenameLeavesTheOldFileWhole)
 TEST_F(HistoryFileTest, AFailedSaveKeepsTheRowsAndTheNextSaveWritesThemAll)
 {
     load();
-    add(row(1));
+    add(historyRow(1));
     {
         AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
         calls.fsync = [](int) {
@@ -233,11 +222,11 @@ TEST_F(HistoryFileTest, AFailedSaveKeepsTheRowsAndTheNextSaveWritesThemAll)
             return -1;
         };
         AtomicFile::ScopedSyscalls scoped(calls);
-        add(row(2));
+        add(historyRow(2));
     }
     EXPECT_EQ(InsertionHistory::entries(readFile(file)).size(), 1);
     EXPECT_EQ(history.entries().size(), 2);
-    add(row(3));
+    add(historyRow(3));
     EXPECT_EQ(InsertionHistory::entries(readFile(file)), history.entries());
     EXPECT_EQ(history.entries().size(), 3);
 }

@@ -3,6 +3,7 @@
 #include "app/history/HistoryMenu.h"
 #include "app/shell/StringsBundle.h"
 
+#include "HistoryRows.h"
 #include "ManualClock.h"
 #include "TestEnv.h"
 
@@ -35,14 +36,6 @@ struct Menu : ::testing::Test
         history.add(
             HistoryEntry{QUuid::createUuid(), text, raw, text != raw, clock.now(), inserted});
     }
-
-    QList<QAction*> submenuItems(QMenu& menu)
-    {
-        const QList<QAction*> items = menu.actions();
-        if (items.isEmpty() || !items.first()->menu())
-            return {};
-        return items.first()->menu()->actions();
-    }
 };
 
 } // namespace
@@ -58,7 +51,7 @@ TEST_F(Menu, TheMenuListsRowsNewestFirstWithTheirRawTexts)
     historyMenu.addItems(&menu, std::nullopt, false);
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions().at(0)->text(), localized("hist.menu"));
-    const QList<QAction*> items = submenuItems(menu);
+    const QList<QAction*> items = testenv::historySubmenuItems(menu);
 
     struct Item
     {
@@ -100,7 +93,7 @@ TEST_F(Menu, AChoiceActsOnceTheMenuHasClosedAndOnlyForARowStillThere)
     add("Hello.", "hello", true);
     QMenu menu;
     historyMenu.addItems(&menu, std::nullopt, true);
-    const QList<QAction*> items = submenuItems(menu);
+    const QList<QAction*> items = testenv::historySubmenuItems(menu);
     ASSERT_EQ(items.size(), 4);
     const double delay = HistoryMenu::actionDelayMs / 1000.0;
 
@@ -132,7 +125,7 @@ TEST_F(Menu, AChoiceStillPendingWhenTheMenuGoesDoesNothing)
         HistoryMenu shortLived(history, clock);
         QObject::connect(&shortLived, &HistoryMenu::typeAgainChosen, [&] { ++typedLater; });
         shortLived.addItems(&menu, std::nullopt, true);
-        submenuItems(menu).at(2)->trigger();
+        testenv::historySubmenuItems(menu).at(2)->trigger();
         menu.actions().at(1)->trigger();
     }
     EXPECT_EQ(clock.pendingCount(), 2);
