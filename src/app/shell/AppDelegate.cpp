@@ -2,9 +2,11 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/menu/StatusIcon.h"
+#include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/common/Log.h"
+#include "core/handoff/Handoff.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
@@ -54,6 +56,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
+    , m_handoff(m_services.handoff)
 {
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
@@ -149,6 +152,56 @@ void AppDelegate::startHotkey()
 bool AppDelegate::tryStartHotkey()
 {
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+}
+
+void AppDelegate::notify(const QString& text, bool ok, double seconds)
+{
+    m_services.overlay.showNotice(text, ok, seconds);
+    announce(m_services.announcer, text);
+}
+
+void AppDelegate::handOff(const QString& text, const std::optional<QString>& frontApp)
+{
+    const bool bypass = Settings::handoffBypass.get();
+    QPointer<AppDelegate> self(this);
+    const bool started =
+        m_handoff.run(text, frontApp, bypass, std::nullopt, std::nullopt, {},
+                      [self](const HandoffRunner::Result& result, double) {
+                          if (!self)
+                              return;
+                          using Kind = HandoffRunner::Result::Kind;
+                          switch (result.kind) {
+                          case Kind::ok:
+                              self->showHandoffResult(result.answer, true);
+                              break;
+                          case Kind::notFound:
+                              self->showHandoffResult(localized("handoff.notFound"), false);
+                              break;
+                          case Kind::timedOut:
+                              self->showHandoffResult(localized("handoff.timeout"), false);
+                              break;
+                          case Kind::failed:
+                              self->showHandoffResult(localized("handoff.failed"), false);
+                              break;
+                          }
+                      });
+    // Every tool runs unapproved in bypass: the notice says so.
+    const char* key = !started ? "handoff.busy"
+                      : bypass ? "handoff.startedBypass"
+                               : "handoff.started";
+    notify(localized(key), started, 2.0);
+}
+
+void AppDelegate::showHandoffResult(const QString& text, bool ok)
+{
+    using Kind = DictationFlow::Status::Kind;
+    const Kind status = m_flow.status().kind;
+    if (status == Kind::recording || status == Kind::processing) {
+        // The pill is busy with the recording; the answer waits for it.
+        QTimer::singleShot(1000, this, [this, text, ok] { showHandoffResult(text, ok); });
+        return;
+    }
+    notify(text, ok, ok ? Handoff::noticeDuration(text) : 2.0);
 }
 
 bool AppDelegate::needsAttention() const
