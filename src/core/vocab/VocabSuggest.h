@@ -1,16 +1,14 @@
 #pragma once
 // Words the user keeps dictating, offered as vocabulary: each dictation's candidate words
 // are kept as a dated sample, and a word in at least three samples of the last 30 days that
-// is neither in the vocabulary nor dismissed is suggested. The word tokenizer and the
-// stop-word set are shared with the project scan and the prompt-history mining, and every
-// function here may run on any thread at once.
+// is neither in the vocabulary nor dismissed is suggested. The words of a dictation are
+// those of VocabWords::words; every function here may run on any thread at once.
 #include "core/protocol/SessionTypes.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,11 +51,6 @@ inline constexpr qint64 maxAge = 2'592'000; // seconds: 30 days
 inline constexpr qint64 minCount = 3;
 inline constexpr qsizetype maxSuggestions = 8;
 
-// The candidate words of a text: ASCII-letter words (dots, underscores and hyphens inside,
-// trailing plus signs) and katakana runs, 3 to 40 characters, no stop word, web and e-mail
-// addresses skipped; each once ignoring case, in the spelling of its first occurrence.
-QStringList words(const QString& in);
-
 // Adds the text's words as the newest sample when it has any, then prunes against `at`.
 void record(const QString& text, const QDateTime& at, VocabSuggestState& into);
 
@@ -77,8 +70,5 @@ QByteArray fileData(const VocabSuggestState& state);
 
 // The state of a file; any failure gives the empty state.
 VocabSuggestState state(const QByteArray& fromFile);
-
-// The lower-case stop words (193).
-const QSet<QString>& stopwords();
 
 } // namespace VocabSuggest

@@ -1,4 +1,5 @@
 #include "core/vocab/VocabSuggest.h"
+#include "core/vocab/VocabWords.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ TEST(VocabSuggestWords, Tokenizer)
         {"https://a.b\u3000Tailwind", {"Tailwind"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VocabSuggest::words(QString::fromUtf8(c.text)), c.words) << c.text;
-    EXPECT_EQ(VocabSuggest::words(forty + u' ' + forty + u'b'), QStringList{forty});
+        EXPECT_EQ(VocabWords::words(QString::fromUtf8(c.text)), c.words) << c.text;
+    EXPECT_EQ(VocabWords::words(forty + u' ' + forty + u'b'), QStringList{forty});
 }
 
 TEST(VocabSuggestWords, StopWordSet)
 {
-    const QSet<QString>& stop = VocabSuggest::stopwords();
+    const QSet<QString>& stop = VocabWords::stopwords();
     EXPECT_EQ(stop.size(), 193);
     for (const QString& word : stop) {
         EXPECT_GE(word.size(), 3) << word.toStdString();
@@ -76,7 +77,7 @@ TEST(VocabSuggestWords, CallableFromManyThreadsAtOnce)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i)
-                if (VocabSuggest::words(text) != expected)
+                if (VocabWords::words(text) != expected)
                     ++wrong[t];
         });
     }
