@@ -1,9 +1,26 @@
 #pragma once
-// How the vocabulary engine compares texts: canonically equivalent forms are the same text,
-// case counts unless a rule folds it, and folding covers the whole of Unicode.
+// Text helpers of the vocabulary engine: lines, trimming, code-point order, and how texts
+// compare: canonically equivalent forms are the same text, case counts unless a rule folds
+// it, and folding covers the whole of Unicode.
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace VocabText {
+
+// Whether a character ends a line: line feed, vertical tab, form feed, carriage return, next
+// line, line separator or paragraph separator.
+bool isLineBreak(char16_t c);
+
+// The text split at every line break, empty lines dropped (so CR LF is one break).
+QList<QStringView> lines(QStringView text);
+
+// Without leading and trailing horizontal white space: the tab and the Unicode space
+// separators; line breaks stay.
+QStringView trimmed(QStringView text);
+
+// Ordering by Unicode code point (UTF-16 order differs above the surrogates).
+bool codePointLess(QStringView a, QStringView b);
 
 // The form under which two texts are equal exactly when they are canonically equivalent.
 inline QString canonical(const QString& text)
@@ -20,12 +37,6 @@ inline bool same(const QString& a, const QString& b)
 inline QString folded(const QString& text)
 {
     return canonical(text).toCaseFolded();
-}
-
-// Ordering by Unicode code point (UTF-16 order differs above U+FFFF).
-inline bool codePointLess(const QString& a, const QString& b)
-{
-    return a.toUcs4() < b.toUcs4();
 }
 
 } // namespace VocabText

@@ -7,7 +7,7 @@ namespace {
 // Web addresses and e-mail-like tokens; they give no words, not even from their parts.
 const QRegularExpression& skipPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((?:https?://|www\.)\S+|\S+@\S+)"),
+    static const QRegularExpression pattern(QStringLiteral(R"re((?:https?://|www\.)\S+|\S+@\S+)re"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
@@ -17,7 +17,7 @@ const QRegularExpression& skipPattern()
 const QRegularExpression& wordPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"([A-Za-z][A-Za-z0-9]*(?:[._\-][A-Za-z0-9]+)*\+*|[\x{30A1}-\x{30FA}\x{30FC}]{3,})"));
+        R"re([A-Za-z][A-Za-z0-9]*(?:[._\-][A-Za-z0-9]+)*\+*|[\x{30A1}-\x{30FA}\x{30FC}]{3,})re"));
     return pattern;
 }
 
