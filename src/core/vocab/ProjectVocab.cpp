@@ -22,6 +22,15 @@ namespace {
 
 const QString kProjects = QStringLiteral("projects");
 
+// The path without trailing slashes; "/" and the empty text stay as they are.
+QString normalized(const QString& path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
 // The first member of a record object that has no usable value, or none when the record
 // reads. Mirrors ProjectVocabRecord::fromJson, which decides.
 QString badMember(const QJsonObject& record)
@@ -129,14 +138,6 @@ bool isFresh(const ProjectVocabRecord& record, const QDateTime& now)
     if (!record.lastScan)
         return false;
     return record.lastScan->msecsTo(now) <= freshness * 1000;
-}
-
-QString normalized(const QString& path)
-{
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(u'/'))
-        p.chop(1);
-    return p;
 }
 
 bool isTooBroad(const QString& path, const QString& home)

@@ -62,9 +62,6 @@ Merged merged(const QList<UserVocabEntry>& common, const QList<UserVocabEntry>& 
 // Scanned at most `freshness` seconds before now (a scan dated after now is fresh).
 bool isFresh(const ProjectVocabRecord& record, const QDateTime& now);
 
-// The path without trailing slashes; "/" and the empty text stay as they are.
-QString normalized(const QString& path);
-
 // "/", the home folder, or a folder above it. Textual only: "..", "~" and symbolic links are
 // not resolved, so callers hand in a resolved path (a link to "/" passes otherwise).
 bool isTooBroad(const QString& path, const QString& home);

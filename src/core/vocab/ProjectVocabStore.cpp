@@ -6,6 +6,23 @@
 
 using VocabText::same;
 
+namespace {
+
+// The last component of a path, trailing slashes set aside: /src/app/ gives app, "/" gives
+// "/", a text without a slash gives itself.
+QString lastComponent(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 0 && path[end - 1] == u'/')
+        --end;
+    if (end == 0)
+        return path.isEmpty() ? path : QStringLiteral("/");
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+} // namespace
+
 std::optional<ProjectVocabRecord> ProjectVocabStore::record(const QString& root) const
 {
     for (const ProjectVocabRecord& record : projects)
@@ -47,15 +64,4 @@ void ProjectVocabStore::hide(const QString& term, const QString& root)
         if (!known)
             record.hidden.append(lowered);
     });
-}
-
-QString ProjectVocabStore::lastComponent(const QString& path)
-{
-    qsizetype end = path.size();
-    while (end > 0 && path[end - 1] == u'/')
-        --end;
-    if (end == 0)
-        return path.isEmpty() ? path : QStringLiteral("/");
-    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
-    return path.mid(slash + 1, end - slash - 1);
 }

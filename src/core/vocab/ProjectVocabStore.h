@@ -29,8 +29,4 @@ struct ProjectVocabStore
     // Appends the lower-cased term to the first such record's hidden terms unless it is
     // there already.
     void hide(const QString& term, const QString& root);
-
-    // The last component of a path, trailing slashes set aside: /src/app/ gives app, "/"
-    // gives "/", a text without a slash gives itself.
-    static QString lastComponent(const QString& path);
 };

@@ -102,17 +102,11 @@ TEST(ProjectVocabRules, ContainingRootIsTheLongestAsGiven)
         {{"/src/app/", "/src/app"}, "/src/app", QStringLiteral("/src/app/")},
         {{"/src/app", "/src/app"}, "/src/app/x", QStringLiteral("/src/app")},
         {{"/"}, "/anything", QStringLiteral("/")},
+        {{"//src/app//"}, "//src/app/x", QStringLiteral("//src/app//")},
         {{}, "/src/app", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProjectVocab::root(QString::fromUtf8(c.path), c.roots), c.root) << c.path;
-}
-
-TEST(ProjectVocabRules, NormalizedDropsOnlyTrailingSlashes)
-{
-    EXPECT_EQ(ProjectVocab::normalized("/"), "/");
-    EXPECT_EQ(ProjectVocab::normalized("//src/app//"), "//src/app");
-    EXPECT_EQ(ProjectVocab::normalized(""), "");
 }
 
 TEST(ProjectVocabRules, FocusedPaneFolderFromTheSnapshot)
