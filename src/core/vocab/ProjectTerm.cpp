@@ -20,3 +20,14 @@ double weight(ProjectTermSource source)
     }
     return 0;
 }
+
+QList<ProjectTermSource> ProjectTermSourceSet::ordered() const
+{
+    QList<ProjectTermSource> result;
+    for (ProjectTermSource source : rawValues<ProjectTermSource>()) {
+        if (contains(source)) {
+            result.append(source);
+        }
+    }
+    return result;
+}

@@ -32,6 +32,23 @@ inline constexpr auto rawTexts<ProjectTermSource> = std::to_array<RawText<Projec
     {ProjectTermSource::identifier, "identifier"},
 });
 
+// A set of sources, one bit per case.
+class ProjectTermSourceSet
+{
+public:
+    void insert(ProjectTermSource source) { m_bits |= bit(source); }
+    bool contains(ProjectTermSource source) const { return (m_bits & bit(source)) != 0; }
+    bool isEmpty() const { return m_bits == 0; }
+    bool operator==(const ProjectTermSourceSet&) const = default;
+
+    // The members in the order of the cases, strongest first.
+    QList<ProjectTermSource> ordered() const;
+
+private:
+    static unsigned bit(ProjectTermSource source) { return 1u << unsigned(source); }
+    unsigned m_bits = 0;
+};
+
 // The ranking weight of a source: 6.0, 5.5, 5.0, 4.0, 2.5, 2.0, 1.0 in the order above.
 double weight(ProjectTermSource source);
 

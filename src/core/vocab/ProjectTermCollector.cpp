@@ -10,47 +10,65 @@
 #include <cmath>
 #include <optional>
 
+namespace {
+
+bool acceptableLower(const QString& term, const QString& lower, ProjectTermSourceSet sources,
+                     qint64 fileCount, const ProjectScan::IsCommon& isCommon);
+
+} // namespace
+
 ProjectTermCollector::ProjectTermCollector(QString rootName)
     : m_rootName(std::move(rootName))
 {}
 
+ProjectTermCollector::Form& ProjectTermCollector::form(Stat& stat, const QString& spelling)
+{
+    if (stat.first.spelling.isNull() || stat.first.spelling == spelling) {
+        if (stat.first.spelling.isNull()) {
+            stat.first.spelling = spelling;
+        }
+        return stat.first;
+    }
+    for (Form& other : stat.more) {
+        if (other.spelling == spelling) {
+            return other;
+        }
+    }
+    stat.more.append({spelling, 0});
+    return stat.more.back();
+}
+
 void ProjectTermCollector::add(QStringView path, const QString& contents)
 {
-    const QString file = path.toString();
-    QSet<QString> met;
+    const auto file = qint32(m_paths.size());
+    m_paths.append(path.toString());
     for (const ProjectScan::Item& item : ProjectScan::items(path, contents)) {
-        const QString key = item.term.toLower();
-        Stat& stat = m_stats[key];
-        stat.forms[item.term] += item.source == ProjectTermSource::identifier ? 1 : 10;
+        Stat& stat = m_stats[item.term.toLower()];
+        form(stat, item.term).count += item.source == ProjectTermSource::identifier ? 1 : 10;
         stat.sources.insert(item.source);
-        if (!met.contains(key)) {
-            met.insert(key);
-            ++stat.fileCount;
-            if (stat.files.size() < 3) {
-                stat.files.append(file);
+        if (stat.lastFile != file) {
+            stat.lastFile = file;
+            if (stat.fileCount < 3) {
+                stat.files[stat.fileCount] = file;
             }
+            ++stat.fileCount;
         }
     }
 }
-
-namespace {
 
 // The spelling to offer: the most counted form; on a tie the first in code-point order.
-QString spelling(const QHash<QString, qint64>& forms)
+const QString& ProjectTermCollector::spelling(const Stat& stat)
 {
-    QString best;
-    qint64 bestCount = -1;
-    for (auto it = forms.begin(); it != forms.end(); ++it) {
-        if (it.value() > bestCount ||
-            (it.value() == bestCount && VocabText::codePointLess(it.key(), best))) {
-            best = it.key();
-            bestCount = it.value();
+    const Form* best = &stat.first;
+    for (const Form& other : stat.more) {
+        if (other.count > best->count ||
+            (other.count == best->count &&
+             VocabText::codePointLess(other.spelling, best->spelling))) {
+            best = &other;
         }
     }
-    return best;
+    return best->spelling;
 }
-
-} // namespace
 
 QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excluding,
                                                const QSet<QString>& hidden,
@@ -72,7 +90,7 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
     if (!m_rootName.isEmpty()) {
         rootStat = m_stats.value(rootKey);
         if (!m_stats.contains(rootKey)) {
-            rootStat->forms.insert(m_rootName, 1);
+            rootStat->first = {m_rootName, 1};
         }
         rootStat->sources.insert(ProjectTermSource::projectName);
     }
@@ -83,7 +101,7 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
         if (skip.contains(key)) {
             return;
         }
-        const QString term = spelling(stat.forms);
+        const QString& term = spelling(stat);
         // Asked once per term: acceptance and the boost share the answer.
         std::optional<bool> common;
         const ProjectScan::IsCommon once = [&](const QString& word) {
@@ -92,20 +110,20 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
             }
             return *common;
         };
-        if (!ProjectScan::acceptable(term, stat.sources, stat.fileCount, once)) {
+        if (!acceptableLower(term, key, stat.sources, stat.fileCount, once)) {
             return;
         }
         ProjectTerm projectTerm;
         projectTerm.term = term;
-        for (ProjectTermSource source : rawValues<ProjectTermSource>()) {
-            if (stat.sources.contains(source)) {
-                projectTerm.sources.append(source);
-            }
-        }
+        projectTerm.sources = stat.sources.ordered();
         projectTerm.score = ProjectScan::boost(term, once) *
                             (weight(projectTerm.sources.front()) *
                              std::log(double(std::max<qint64>(stat.fileCount, 1)) + 1.0));
-        projectTerm.files = stat.files;
+        for (qint32 file : stat.files) {
+            if (file >= 0) {
+                projectTerm.files.append(m_paths[file]);
+            }
+        }
         projectTerm.fileCount = stat.fileCount;
         ranked.append({key, std::move(projectTerm)});
     };
@@ -133,6 +151,62 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
     return result;
 }
 
+namespace {
+
+bool isLower(QChar c)
+{
+    return c.isLower();
+}
+
+bool isUpper(QChar c)
+{
+    return c.isUpper();
+}
+
+bool acceptableLower(const QString& term, const QString& lower, ProjectTermSourceSet sources,
+                     qint64 fileCount, const ProjectScan::IsCommon& isCommon)
+{
+    if (term.size() < 3 || term.size() > 40) {
+        return false;
+    }
+    if (std::all_of(term.begin(), term.end(), [](QChar c) { return c.isNumber(); })) {
+        return false;
+    }
+    if (!ProjectScan::hasTermShape(term)) {
+        return false;
+    }
+    if (VocabWords::stopwords().contains(lower) || ProjectScan::keywords().contains(lower)) {
+        return false;
+    }
+    if (sources.contains(ProjectTermSource::dependency) ||
+        sources.contains(ProjectTermSource::projectName)) {
+        return true;
+    }
+    if (term.contains(u'_')) {
+        return false;
+    }
+    ProjectTermSourceSet identifierOnly;
+    identifierOnly.insert(ProjectTermSource::identifier);
+    if (sources == identifierOnly && fileCount < 2) {
+        return false;
+    }
+    if (std::none_of(term.begin(), term.end(), isLower)) {
+        return false;
+    }
+    if (term.size() <= 3 && std::none_of(term.begin(), term.end(), isUpper)) {
+        return false;
+    }
+    if (ProjectScan::hasInnerUpper(term)) {
+        return true;
+    }
+    if (term.contains(u'.') || term.contains(u'-')) {
+        return true;
+    }
+    return !(isCommon && isCommon(term));
+}
+
+} // namespace
+
 namespace ProjectScan {
 
 bool hasInnerUpper(QStringView term)
@@ -140,11 +214,8 @@ bool hasInnerUpper(QStringView term)
     if (term.size() < 2) {
         return false;
     }
-    const bool innerUpper =
-        std::any_of(term.begin() + 1, term.end(), [](QChar c) { return c.isUpper(); });
-    const bool anyLower =
-        std::any_of(term.begin(), term.end(), [](QChar c) { return c.isLower(); });
-    return innerUpper && anyLower;
+    return std::any_of(term.begin() + 1, term.end(), isUpper) &&
+           std::any_of(term.begin(), term.end(), isLower);
 }
 
 int humps(QStringView term)
@@ -158,46 +229,10 @@ int humps(QStringView term)
     return count;
 }
 
-bool acceptable(const QString& term, const QSet<ProjectTermSource>& sources, qint64 fileCount,
+bool acceptable(const QString& term, ProjectTermSourceSet sources, qint64 fileCount,
                 const IsCommon& isCommon)
 {
-    if (term.size() < 3 || term.size() > 40) {
-        return false;
-    }
-    if (std::all_of(term.begin(), term.end(), [](QChar c) { return c.isNumber(); })) {
-        return false;
-    }
-    if (!hasTermShape(term)) {
-        return false;
-    }
-    const QString lower = term.toLower();
-    if (VocabWords::stopwords().contains(lower) || keywords().contains(lower)) {
-        return false;
-    }
-    if (sources.contains(ProjectTermSource::dependency) ||
-        sources.contains(ProjectTermSource::projectName)) {
-        return true;
-    }
-    if (term.contains(u'_')) {
-        return false;
-    }
-    if (sources.size() == 1 && sources.contains(ProjectTermSource::identifier) && fileCount < 2) {
-        return false;
-    }
-    if (!std::any_of(term.begin(), term.end(), [](QChar c) { return c.isLower(); })) {
-        return false;
-    }
-    if (term.size() <= 3 &&
-        !std::any_of(term.begin(), term.end(), [](QChar c) { return c.isUpper(); })) {
-        return false;
-    }
-    if (hasInnerUpper(term)) {
-        return true;
-    }
-    if (term.contains(u'.') || term.contains(u'-')) {
-        return true;
-    }
-    return !(isCommon && isCommon(term));
+    return acceptableLower(term, term.toLower(), sources, fileCount, isCommon);
 }
 
 double boost(const QString& term, const IsCommon& isCommon)

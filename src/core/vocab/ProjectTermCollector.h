@@ -16,14 +16,6 @@
 class ProjectTermCollector
 {
 public:
-    struct Stat
-    {
-        QHash<QString, qint64> forms; // spelling as found -> weight count
-        QSet<ProjectTermSource> sources;
-        QStringList files; // the first three files that produced the term
-        qint64 fileCount = 0;
-    };
-
     explicit ProjectTermCollector(QString rootName);
 
     // Folds the items of one file into the statistics.
@@ -34,17 +26,37 @@ public:
     QList<ProjectTerm> terms(const QList<UserVocabEntry>& excluding, const QSet<QString>& hidden,
                              const ProjectScan::IsCommon& isCommon, qsizetype limit) const;
 
-    const QHash<QString, Stat>& stats() const { return m_stats; }
-
 private:
+    // A spelling of a term as found, with its weight count.
+    struct Form
+    {
+        QString spelling;
+        qint64 count = 0;
+    };
+    // The statistics of one lower-case term. A scan holds one for every distinct word of the
+    // project, so they are kept small: the first spelling inline, files as indices.
+    struct Stat
+    {
+        Form first;
+        QList<Form> more;
+        ProjectTermSourceSet sources;
+        qint64 fileCount = 0;
+        qint32 files[3] = {-1, -1, -1}; // the first three files, indices into m_paths
+        qint32 lastFile = -1;           // the file that last produced the term
+    };
+
+    Form& form(Stat& stat, const QString& spelling);
+    static const QString& spelling(const Stat& stat);
+
     QHash<QString, Stat> m_stats; // by the lower-case term
+    QStringList m_paths;          // the files added, in order
     QString m_rootName;
 };
 
 namespace ProjectScan {
 
 // Whether a term may be offered, by the first rule that decides.
-bool acceptable(const QString& term, const QSet<ProjectTermSource>& sources, qint64 fileCount,
+bool acceptable(const QString& term, ProjectTermSourceSet sources, qint64 fileCount,
                 const IsCommon& isCommon);
 // The score factor of a term's shape.
 double boost(const QString& term, const IsCommon& isCommon);

@@ -246,16 +246,17 @@ QStringList declarations(QStringView text)
     qsizetype declResume = 0;
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = text[i].unicode();
-        if (c < 'a' || c > 'z' || (i > 0 && isWordChar(text[i - 1]))) {
+        // A keyword is a whole word: a run of word characters that begins at a word boundary
+        // and ends before white space.
+        if (!isWordChar(text[i])) {
             ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < n && text[end].unicode() >= 'a' && text[end].unicode() <= 'z') {
+        while (end < n && isWordChar(text[end])) {
             ++end;
         }
-        if (end >= n || !isPatternSpace(text[end]) ||
+        if (end >= n || end - i < 2 || end - i > 9 || !isPatternSpace(text[end]) ||
             !isDeclarationKeyword(text.sliced(i, end - i))) {
             i = end;
             continue;
