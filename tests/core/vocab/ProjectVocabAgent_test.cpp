@@ -4,7 +4,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "VocabPrinters.h"
+
 #include <gtest/gtest.h>
+
+namespace ProjectVocabAgent {
+inline void PrintTo(const Suggestion& suggestion, std::ostream* out)
+{
+    *out << suggestion.term.toStdString() << " [" << suggestion.aliases.join(u',').toStdString()
+         << ']';
+}
+} // namespace ProjectVocabAgent
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "VocabPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

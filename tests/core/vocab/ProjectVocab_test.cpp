@@ -1,6 +1,14 @@
 #include "core/vocab/ProjectVocab.h"
 
+#include "VocabPrinters.h"
+
 #include <gtest/gtest.h>
+
+// Entries print as text in failures.
+inline void PrintTo(const UserVocabEntry& entry, std::ostream* out)
+{
+    *out << entry.term.toStdString() << " [" << entry.aliases.join(u',').toStdString() << ']';
+}
 
 namespace {
 

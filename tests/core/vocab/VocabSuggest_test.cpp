@@ -1,6 +1,8 @@
 #include "core/vocab/VocabSuggest.h"
 #include "core/vocab/VocabWords.h"
 
+#include "VocabPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
