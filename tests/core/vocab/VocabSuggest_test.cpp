@@ -28,45 +28,25 @@ QStringList terms(const QList<VocabSuggestion>& list)
 
 } // namespace
 
-TEST(VocabSuggestWords, Tokenizer)
+// The tokenizer's own table is in VocabWords_test; these are the dictation texts it adds.
+TEST(VocabSuggestWords, DictatedTextsGiveTheirWords)
 {
     struct Case
     {
         const char* text;
         QStringList words;
     };
-    const QString forty(40, u'a');
     const Case cases[] = {
-        {"한국어 漢字 ひらがな", {}},
-        {"x++ is ok", {"x++"}},
         {"go to Kubernetes", {"Kubernetes"}},
-        {"see https://github.com/org/repo and www.example.com or dev@example.com Vite", {"Vite"}},
-        {"HTTPS://Example.com", {"HTTPS", "Example.com"}},
-        {"foo--bar node_modules file.name release-2.0 end.",
-         {"foo", "bar", "node_modules", "file.name", "release-2.0", "end"}},
-        {"Deploy deploy DEPLOY", {"Deploy"}},
-        {"The API JSON html", {}},
-        {"テストケース テスト ペン スーパー・ベース", {"テストケース", "スーパー", "ベース"}},
+        {"dev@example.com 에게 Vite", {"Vite"}},
         {"2fa v2 abc123 123abc", {"abc123", "abc"}},
         {"Vite と ヴィート と Rust", {"Vite", "ヴィート", "Rust"}},
+        {"スーパー・ベース", {"スーパー", "ベース"}},
         // Unicode white space ends an address as a space does.
         {"https://a.b\u3000Tailwind", {"Tailwind"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VocabWords::words(QString::fromUtf8(c.text)), c.words) << c.text;
-    EXPECT_EQ(VocabWords::words(forty + u' ' + forty + u'b'), QStringList{forty});
-}
-
-TEST(VocabSuggestWords, StopWordSet)
-{
-    const QSet<QString>& stop = VocabWords::stopwords();
-    EXPECT_EQ(stop.size(), 193);
-    for (const QString& word : stop) {
-        EXPECT_GE(word.size(), 3) << word.toStdString();
-        EXPECT_EQ(word, word.toLower());
-    }
-    EXPECT_TRUE(stop.contains(QStringLiteral("just")));
-    EXPECT_TRUE(stop.contains(QStringLiteral("バージョン")));
 }
 
 TEST(VocabSuggestWords, CallableFromManyThreadsAtOnce)
