@@ -35,11 +35,6 @@ const std::array<const char*, 4> deniedTools = {
     "Bash(plexo workspace close --group*)",
 };
 
-const std::array<const char*, 12> vocabDeniedTools = {
-    "Read",         "Grep",     "Glob",      "Bash",  "Edit", "Write",
-    "NotebookEdit", "WebFetch", "WebSearch", "Agent", "Task", "TodoWrite",
-};
-
 bool isSafeLabel(const QString& label)
 {
     if (label.isEmpty() || label.startsWith(u'-'))
@@ -236,24 +231,6 @@ QMap<QString, QString> machineTargets(const QByteArray& json)
             targets.insert(*label, *target);
     }
     return targets;
-}
-
-QStringList vocabArguments(const QString& prompt, const QString& model)
-{
-    QStringList args{QStringLiteral("-p"),
-                     QStringLiteral("--model"),
-                     model,
-                     QStringLiteral("--max-turns"),
-                     QStringLiteral("1"),
-                     QStringLiteral("--tools"),
-                     QString(),
-                     QStringLiteral("--disallowedTools")};
-    for (const char* tool : vocabDeniedTools)
-        args << QString::fromLatin1(tool);
-    args << QStringLiteral("--strict-mcp-config") << QStringLiteral("--setting-sources")
-         << QString() << QStringLiteral("--output-format") << QStringLiteral("json")
-         << QStringLiteral("--no-session-persistence") << QStringLiteral("--") << prompt;
-    return args;
 }
 
 } // namespace Handoff

@@ -2,9 +2,8 @@
 // One run of the coding-agent CLI for a hand-off: the tools it may use unasked and never, the
 // argument vectors of a normal and a bypass hand-off, the approval server's MCP configuration,
 // the child's environment and search path, the helper script qv, and the reading of the
-// agent's answer and of the multiplexer's machine list. Also the argument vector of the
-// vocabulary job, which runs the same CLI. Pure functions, any thread; malformed input gives
-// none or an empty value, never an error.
+// agent's answer and of the multiplexer's machine list. Pure functions, any thread; malformed
+// input gives none or an empty value, never an error.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -69,10 +68,5 @@ std::optional<QString> parseResult(const QByteArray& output, int exitCode);
 QStringList machineLabels(const QByteArray& json);
 // label -> ssh target of every listed machine; a later entry replaces an earlier one.
 QMap<QString, QString> machineTargets(const QByteArray& json);
-
-// The vocabulary job: one turn, no tools, no MCP servers nor setting sources, the prompt
-// after "--".
-extern const std::array<const char*, 12> vocabDeniedTools;
-QStringList vocabArguments(const QString& prompt, const QString& model);
 
 } // namespace Handoff

@@ -5,6 +5,7 @@
 #include "core/common/JsonFields.h"
 #include "core/handoff/HandoffInvocation.h"
 #include "core/handoff/HandoffPrompt.h"
+#include "core/vocab/ProjectVocabAgent.h"
 
 #include "TestEnv.h"
 
@@ -97,9 +98,8 @@ TEST_F(AgentCliTest, AcceptsTheBypassVector)
 
 TEST_F(AgentCliTest, AcceptsTheVocabularyVector)
 {
-    expectJsonAnswer(
-        Handoff::vocabArguments("후보:\nSupabase | 대화 3번 | 파일 2개 | docs", "haiku"),
-        "vocabulary");
+    const ProjectTerm term{"Supabase", 3.0, {ProjectTermSource::docs}, {"README.md"}, 2, 3};
+    expectJsonAnswer(ProjectVocabAgent::arguments({term}, "haiku"), "vocabulary");
 }
 
 } // namespace

@@ -60,18 +60,6 @@ TEST(HandoffInvocation, BypassVectorSkipsPermissionsAndCarriesNoToolLists)
                            "--help"}));
 }
 
-TEST(HandoffInvocation, VocabularyVector)
-{
-    const QStringList args = Handoff::vocabArguments("후보:\nSupabase", "haiku");
-    ASSERT_EQ(args.size(), 28);
-    EXPECT_EQ(args.mid(0, 9), QStringList({"-p", "--model", "haiku", "--max-turns", "1", "--tools",
-                                           "", "--disallowedTools", "Read"}));
-    EXPECT_EQ(args[19], "TodoWrite");
-    EXPECT_EQ(args.mid(20),
-              QStringList({"--strict-mcp-config", "--setting-sources", "", "--output-format",
-                           "json", "--no-session-persistence", "--", "후보:\nSupabase"}));
-}
-
 TEST(HandoffInvocation, McpConfigIsCanonicalJson)
 {
     EXPECT_EQ(
