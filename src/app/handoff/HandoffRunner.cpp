@@ -313,11 +313,11 @@ QString denialLine(const QJsonObject& denial)
 
 } // namespace
 
-int HandoffRunner::test(int& argc, char** argv, const QString& sentence, bool bypass)
+int HandoffRunner::test(int& argc, char** argv, const QString& sentence, bool bypass,
+                        const std::function<std::optional<QString>()>& frontAppName)
 {
     QCoreApplication app(argc, argv);
-    // No display is needed, so there is no front application to tell the agent about.
-    const std::optional<QString> frontApp;
+    const std::optional<QString> frontApp = frontAppName ? frontAppName() : std::nullopt;
     const QString prefixValue = qEnvironmentVariable("QV_HANDOFF_PATH_PREFIX");
     const std::optional<QString> prefix = qEnvironmentVariableIsSet("QV_HANDOFF_PATH_PREFIX")
                                               ? std::optional(prefixValue)

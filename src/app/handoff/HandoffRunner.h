@@ -78,8 +78,10 @@ public:
     static std::optional<QString> findClaude(const Config& config);
 
     // The --test-handoff mode: prints the configuration, the denials, the result and the
-    // time; exit status 0 only for an ok result.
-    static int test(int& argc, char** argv, const QString& sentence, bool bypass);
+    // time; exit status 0 only for an ok result. frontApp answers the name of the application
+    // in front (none without a desktop).
+    static int test(int& argc, char** argv, const QString& sentence, bool bypass,
+                    const std::function<std::optional<QString>()>& frontApp);
 
 private:
     struct Job

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
             [&](const RunTestHandoff& mode) {
-                return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass);
+                return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
+                                           DesktopServices::frontAppName);
             },
             [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
         },
