@@ -3,6 +3,8 @@
 // helper script, asks the multiplexer for its machines, runs the CLI with the prompt and a
 // time limit, and hands the answer back on the GUI thread. The work runs on the runner's own
 // thread; run() and the completion belong to the GUI thread.
+#include "core/handoff/Handoff.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -50,7 +52,7 @@ public:
         QString executable;     // this program, run by the helper script and the approval server
         QStringList fixedPaths; // where the CLI is looked for before the login shell
         QString loginShell;     // asked for "command -v claude" when none of them has it
-        std::chrono::milliseconds agentLimit = std::chrono::seconds(600);
+        std::chrono::milliseconds agentLimit = std::chrono::seconds(Handoff::timeout);
         std::chrono::milliseconds grace = std::chrono::seconds(5);
         std::chrono::milliseconds machineListLimit = std::chrono::seconds(5);
         std::chrono::milliseconds shellLimit = std::chrono::seconds(10);
