@@ -60,8 +60,10 @@ class RecordingOverlayLog : public OverlayPort
 {
 public:
     QStringList calls;
-    void show(bool timed, const QString&, bool command) override
+    QString badge; // of the last recording pill
+    void show(bool timed, const QString& badgeText, bool command) override
     {
+        badge = badgeText;
         calls << QStringLiteral("show%1%2").arg(timed ? ":timed" : "", command ? ":command" : "");
     }
     void setProcessing() override { calls << QStringLiteral("processing"); }

@@ -261,9 +261,9 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
         return {localized("cmd.axOff"), false};
     }
 
-    const std::optional<LastInsertionCommands::Outcome> outcome = LastInsertionCommands::run(
-        action, m_services.lastInsertion, enterEnabled,
-        [this] { m_inserter.sendKey(keyReturn, 0); });
+    const std::optional<LastInsertionCommands::Outcome> outcome =
+        LastInsertionCommands::run(action, m_services.lastInsertion, enterEnabled,
+                                   [this] { m_inserter.sendKey(keyReturn, 0); });
     if (outcome)
         return {lastInsertionMessage(action, *outcome),
                 *outcome == LastInsertionCommands::Outcome::done};
@@ -314,8 +314,9 @@ QString AppDelegate::applyMode(const CommandAction& action, const std::optional<
     Settings::setModeSettings(settings);
 
     if (const auto* autoMode = action.get<A::SetAutoMode>())
-        return autoMode->on ? localized("cmd.autoOn")
-                            : localized("cmd.autoOff", DictationFlow::modeName(settings.manualMode));
+        return autoMode->on
+                   ? localized("cmd.autoOn")
+                   : localized("cmd.autoOff", DictationFlow::modeName(settings.manualMode));
     if (const auto* setMode = action.get<A::SetMode>()) {
         const QString mode = DictationFlow::modeName(setMode->mode);
         if (settings.autoModeEnabled && app)
