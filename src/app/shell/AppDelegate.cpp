@@ -66,6 +66,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
         m_services.osLine = distributionLine;
     connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
+    m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
+        return applyMode(action, app);
+    };
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -9,6 +9,7 @@
 
 #include "DelegateRig.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -327,6 +328,35 @@ TEST_F(CommandTest, ModeCommandsChangeTheSettingsAndNameTheApplicationAndMode)
             EXPECT_EQ(after.appModeOverrides.value(editor.bundleID), *c.ruleAfter);
         }
     }
+}
+
+TEST_F(CommandTest, MenuModeItemsChangeTheModesAsTheSpokenCommandsDo)
+{
+    Settings::setModeSettings(ModeSettings{true, DictationMode::dev, {}});
+    auto d = make();
+    d->statusMenu()->followFrontApplication();
+    const RunningApp editor{4100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+    Q_EMIT frontApp.applicationActivated(editor);
+    const auto item = [&](const QVariant& data) -> QAction* {
+        d->statusMenu()->rebuild();
+        for (QAction* a : d->statusMenu()->actions())
+            if (a->data() == data)
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(item(QStringLiteral("dev")));
+    item(QStringLiteral("dev"))->trigger();
+    EXPECT_EQ(Settings::appModeOverrides.get().value(editor.bundleID), DictationMode::dev);
+    // The auto-mode item turns it off; the editor keeps the mode it had.
+    for (QAction* a : d->statusMenu()->actions())
+        if (a->text() == localized("menu.autoMode"))
+            a->trigger();
+    EXPECT_FALSE(Settings::autoModeEnabled.get());
+    EXPECT_EQ(Settings::manualMode.get(), DictationMode::dev);
+    item(QStringLiteral("daily"))->trigger();
+    EXPECT_EQ(Settings::manualMode.get(), DictationMode::daily);
+    // Only spoken commands tell their outcome.
+    EXPECT_TRUE(notices().isEmpty());
 }
 
 TEST_F(CommandTest, FinalTextInACommandSessionIsAnUnknownCommandNeverPasted)
