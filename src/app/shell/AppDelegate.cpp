@@ -304,6 +304,7 @@ bool AppDelegate::secureInputOn() const
     return focused && a11y.role(*focused, deadline) == Accessibility::Role::passwordText;
 }
 
+// Every command that finds accessibility off asks for it here, and only here.
 void AppDelegate::askForAccessibility()
 {
     m_permissions.openSettings(Permissions::Pane::accessibility);
