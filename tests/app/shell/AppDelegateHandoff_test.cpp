@@ -6,9 +6,9 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
-#include "DictationRig.h"
-#include "FakeAgentDesk.h"
-#include "FakeKeyMonitor.h"
+#include "DelegateRig.h"
+
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -16,31 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DelegateHandoffTest : public DictationDesk
+class DelegateHandoffTest : public DelegateRig
 {
 protected:
-    std::unique_ptr<AppDelegate> make()
-    {
-        AppServices services{.keyMonitor = keyMonitor,
-                             .clipboard = clipboard,
-                             .selection = nullptr,
-                             .keys = keys,
-                             .accessibility = accessibility,
-                             .frontApp = frontApp,
-                             .permissions = permissions,
-                             .announcer = announcer,
-                             .audio = capture,
-                             .overlay = overlay,
-                             .history = &history,
-                             .ducker = ducker,
-                             .network = network};
-        services.trayIcon = false;
-        services.handoff = agent.config;
-        auto delegate = std::make_unique<AppDelegate>(services);
-        delegate->launch();
-        return delegate;
-    }
-
     static QString notice(const QString& text, bool ok, double seconds)
     {
         return QStringLiteral("notice:%1:%2:%3").arg(text).arg(ok).arg(seconds);
@@ -53,9 +31,59 @@ protected:
         return testenv::waitFor([&] { return notices().size() >= n; }, ms);
     }
 
-    FakeKeyMonitor keyMonitor;
-    testenv::FakeAgentDesk agent;
+    // One command session whose gateway answers the result frame given.
+    void runCommand(AppDelegate& d, const QString& raw, const QJsonObject& fields)
+    {
+        peer.setScript(GatewayPeer::Script::command(raw, "unknown", fields));
+        const int connection = peer.connectionsAccepted() + 1;
+        d.flow().handle(
+            ShortcutEngine::Action::start(*Settings::commandShortcut.get(), SessionKind::command));
+        ASSERT_TRUE(testenv::waitFor([&] { return !textFrames(connection).isEmpty(); }));
+        d.flow().handle(ShortcutEngine::Action::stop());
+        ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    }
 };
+
+// A spoken instruction the gateway does not know reaches the agent when hand-off is on, with
+// the application that was in front when the recording began.
+TEST_F(DelegateHandoffTest, AnUnknownUnlistedCommandIsHandedOff)
+{
+    Settings::handoffEnabled.set(true);
+    frontApp.front = RunningApp{4242, "org.gnome.TextEditor", "Text Editor"};
+    auto d = make();
+    runCommand(*d, "창을 오른쪽으로 옮겨 줘", {{"unlisted", true}});
+    ASSERT_TRUE(waitForNotices(2));
+    EXPECT_EQ(notices(), QStringList({notice(localized("handoff.started"), true, 2),
+                                      notice("끝났어요", true, 2)}));
+    const QStringList argv = agent.recorded()["argv"].toVariant().toStringList();
+    EXPECT_EQ(argv.last(), "창을 오른쪽으로 옮겨 줘");
+    EXPECT_TRUE(argv.value(argv.indexOf("--append-system-prompt") + 1)
+                    .contains("사용자의 지금 맨 앞 앱: Text Editor."));
+}
+
+TEST_F(DelegateHandoffTest, OtherUnknownCommandsStayUnknown)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        QJsonObject fields;
+        QString raw;
+    } cases[] = {
+        {"hand-off off", false, {{"unlisted", true}}, "커피 타 줘"},
+        {"a listed command", true, {{"unlisted", false}}, "커피 타 줘"},
+        {"blank", true, {{"unlisted", true}}, "  "},
+    };
+    for (const Case& c : cases) {
+        overlay.calls.clear();
+        Settings::handoffEnabled.set(c.enabled);
+        auto d = make();
+        runCommand(*d, c.raw, c.fields);
+        EXPECT_EQ(notices(), QStringList({notice(localized("cmd.unknown", c.raw), false, 2)}))
+            << c.name;
+        EXPECT_FALSE(QFile::exists(agent.record())) << c.name;
+    }
+}
 
 TEST_F(DelegateHandoffTest, StartedThenTheAnswerForItsLength)
 {
