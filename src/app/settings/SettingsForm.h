@@ -1,0 +1,21 @@
+#pragma once
+// The pieces the panes' grouped forms are made of: a section box, and the hint and message
+// lines under a control.
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace SettingsForm {
+
+// A group of rows with an optional header; rows go into the returned layout.
+QVBoxLayout* section(QVBoxLayout* pane, const QString& header = {});
+// A caption-size line in the secondary colour, wrapping.
+QLabel* hint(const QString& text, QWidget* parent = nullptr);
+// A caption-size line with a theme icon in front, in the given colour ("green", "red").
+QWidget* notice(const QString& text, const char* themeIcon, const char* colour,
+                QWidget* parent = nullptr);
+
+} // namespace SettingsForm
