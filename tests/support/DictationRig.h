@@ -111,7 +111,8 @@ protected:
                                         .frontApp = rig.frontApp,
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
-                                        .errorResetMs = rig.errorResetMs})
+                                        .errorResetMs = rig.errorResetMs,
+                                        .diagnostics = rig.diagnostics})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -140,5 +141,6 @@ protected:
     }
 
     RecordingShortcuts shortcuts;
+    DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     std::unique_ptr<Made> made;
 };
