@@ -74,7 +74,7 @@ GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
     m_mic = picker(input, "general.mic", "general.micHint");
     pane->addStretch(1);
 
-    connect(m_launch, &QCheckBox::clicked, this,
+    connect(m_launch, &QCheckBox::toggled, this,
             [this](bool on) { m_prefs.changeLaunchAtLogin(on); });
     connect(m_cleanup, &QCheckBox::toggled, this, [this](bool on) { m_prefs.setCleanup(on); });
     connect(m_duck, &QCheckBox::toggled, this, [this](bool on) { m_prefs.setDuck(on); });
@@ -92,7 +92,8 @@ GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
 
 void GeneralPane::sync()
 {
-    const QSignalBlocker b1(m_cleanup), b2(m_duck), b3(m_overlay), b4(m_language), b5(m_mic);
+    const QSignalBlocker b0(m_launch), b1(m_cleanup), b2(m_duck), b3(m_overlay), b4(m_language),
+        b5(m_mic);
     m_launch->setChecked(m_prefs.launchAtLogin());
     m_approvalHint->setVisible(m_prefs.launchNeedsApproval());
     m_openLoginItems->setVisible(m_prefs.launchNeedsApproval());

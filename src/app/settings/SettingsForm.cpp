@@ -12,8 +12,6 @@ namespace SettingsForm {
 QVBoxLayout* section(QVBoxLayout* pane, const QString& header)
 {
     auto* box = new QGroupBox(header);
-    if (!header.isEmpty())
-        box->setAccessibleName(header);
     auto* rows = new QVBoxLayout(box);
     rows->setSpacing(4);
     pane->addWidget(box);
