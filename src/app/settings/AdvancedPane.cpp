@@ -37,7 +37,9 @@ AdvancedPane::AdvancedPane(Services services, QWidget* parent)
     QVBoxLayout* report = SettingsForm::section(pane, localized("advanced.diagnostics"));
     auto* copyRow = new QHBoxLayout;
     auto* copy = new QPushButton(localized("advanced.copyDiagnostics"));
-    m_copied = SettingsForm::notice(localized("advanced.copied"), "emblem-ok-symbolic", "green");
+    m_copied = SettingsForm::notice(
+        localized("advanced.copied"),
+        SettingsForm::icon("emblem-ok-symbolic", QStyle::SP_DialogApplyButton), "green");
     m_copied->hide();
     copyRow->addWidget(copy);
     copyRow->addWidget(m_copied);

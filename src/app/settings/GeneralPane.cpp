@@ -55,8 +55,9 @@ GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
     login->addWidget(m_approvalHint);
     m_openLoginItems = new QPushButton(localized("general.openLoginItems"));
     login->addWidget(m_openLoginItems, 0, Qt::AlignLeft);
-    m_launchFailed =
-        SettingsForm::notice(localized("general.launchAtLoginFailed"), "dialog-warning", "red");
+    m_launchFailed = SettingsForm::notice(
+        localized("general.launchAtLoginFailed"),
+        SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
     login->addWidget(m_launchFailed);
     // The desktop's autostart needs no approval, so the button has nowhere to go; it shows
     // only should a login-item service ever ask.

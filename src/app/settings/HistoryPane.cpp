@@ -30,7 +30,9 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
     keeping->addWidget(keepHint);
     auto* clearRow = new QHBoxLayout;
     m_clear = new QPushButton(localized("hist.clear"));
-    m_clearedLabel = SettingsForm::notice(localized("hist.cleared"), "emblem-ok-symbolic", "green");
+    m_clearedLabel = SettingsForm::notice(
+        localized("hist.cleared"),
+        SettingsForm::icon("emblem-ok-symbolic", QStyle::SP_DialogApplyButton), "green");
     m_count = new QLabel;
     m_count->setForegroundRole(QPalette::PlaceholderText);
     clearRow->addWidget(m_clear);
@@ -44,7 +46,7 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
     m_none = new QLabel(localized("hist.shortcutNone"));
     m_none->setForegroundRole(QPalette::PlaceholderText);
     m_keyCap = new KeyCap;
-    m_delete = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QString());
+    m_delete = new QPushButton(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon), QString());
     m_delete->setFlat(true);
     m_delete->setToolTip(localized("settings.delete"));
     shortcutRow->addWidget(m_none);
@@ -54,7 +56,7 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
     shortcut->addLayout(shortcutRow);
     auto* buttonRow = new QHBoxLayout;
     m_change = new QPushButton(localized("hist.shortcutChange"));
-    m_pressKeys = new QPushButton(QIcon::fromTheme(QStringLiteral("media-record")),
+    m_pressKeys = new QPushButton(SettingsForm::icon("media-record", QStyle::SP_MediaPlay),
                                   localized("settings.pressKeys"));
     m_pressKeys->setDefault(true);
     auto* reset = new QPushButton(localized("settings.reset"));

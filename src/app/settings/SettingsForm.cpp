@@ -1,5 +1,6 @@
 #include "app/settings/SettingsForm.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -29,14 +30,22 @@ QLabel* hint(const QString& text, QWidget* parent)
     return label;
 }
 
-QWidget* notice(const QString& text, const char* themeIcon, const char* colour, QWidget* parent)
+QIcon icon(const char* themeName, QStyle::StandardPixmap fallback)
+{
+    const QString name = QLatin1String(themeName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QApplication::style()->standardIcon(fallback);
+}
+
+QWidget* notice(const QString& text, const QIcon& iconImage, const char* colour, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(row);
     const int size = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(QIcon::fromTheme(QLatin1String(themeIcon)).pixmap(size, size));
+    icon->setPixmap(iconImage.pixmap(size, size));
     icon->setAccessibleName(QString());
     auto* label = new QLabel(text, row);
     label->setWordWrap(true);

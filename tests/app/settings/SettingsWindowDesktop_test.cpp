@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -341,6 +342,49 @@ TEST_F(SettingsDesktop, HistoryPaneCapturesDeletesAndResetsTheRevertShortcut)
     ASSERT_TRUE(testenv::waitFor([&] { return history->recordingShortcut(); }));
     tab("tab.general");
     EXPECT_TRUE(testenv::waitFor([&] { return !history->recordingShortcut(); }));
+}
+
+// Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
+// is also saved there as <tab>-<language>-<light|dark>.png to be looked at; OMBRIX_DARK=1
+// gives the window a dark palette first, as a dark desktop theme does.
+TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
+{
+    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
+    if (dark) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+        QApplication::setPalette(palette);
+    }
+    open();
+    QTabWidget* tabWidget = tabs();
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    const QString language = stringsBundle().preferredLocalizations().value(0);
+    const char* names[] = {"general", "history", "advanced"};
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        tabWidget->setCurrentIndex(i);
+        testenv::pumpFor(100);
+        QWidget* page = tabWidget->currentWidget();
+        // The page's content asks for no more room than the page has.
+        EXPECT_LE(page->minimumSizeHint().height(), page->height()) << i;
+        EXPECT_LE(page->minimumSizeHint().width(), page->width()) << i;
+        const QImage shot = settings->window()->grab().toImage();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(560, 500));
+        if (!folder.isEmpty())
+            shot.save(QStringLiteral("%1/%2-%3-%4.png")
+                          .arg(folder, QLatin1String(names[i]), language,
+                               dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    // All tabs are in sight: no scroll buttons on the tab bar.
+    const QTabBar* bar = tabWidget->tabBar();
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width());
+    if (dark)
+        QApplication::setPalette(QPalette());
 }
 
 } // namespace
