@@ -112,6 +112,7 @@ protected:
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
                                         .errorResetMs = rig.errorResetMs,
+                                        .commands = &rig.commands,
                                         .diagnostics = rig.diagnostics})
         {}
         TextInserter inserter;
@@ -141,6 +142,7 @@ protected:
     }
 
     RecordingShortcuts shortcuts;
+    RecordingCommands commands;
     DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     std::unique_ptr<Made> made;
 };
