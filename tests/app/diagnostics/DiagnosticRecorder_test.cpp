@@ -137,6 +137,24 @@ TEST_F(RecordingFlowTest, EndingsOtherThanAResultKeepTheirErrorAndRecordingOffKe
     EXPECT_FALSE(QFileInfo::exists(path()));
 }
 
+TEST_F(RecordingFlowTest, CommandSessionKeepsItsWordsAndTheOutcomeNotice)
+{
+    Settings::diagnosticRecording.set(true);
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"command","action":"deleteLast","raw":"delete it"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    d.handle(Action::start(toggleBinding(), SessionKind::command));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return names(path()).size() == 2; }));
+    const QJsonObject json = sidecar(path());
+    EXPECT_EQ(json.value("kind"), "command");
+    EXPECT_EQ(json.value("raw"), "delete it");
+    EXPECT_EQ(json.value("text"), "Done"); // the outcome's notice
+    EXPECT_FALSE(json.contains("reason"));
+}
+
 TEST(DiagnosticFolder, RecorderFinishesOnceAndThePruningKeepsTheNewest)
 {
     QTemporaryDir tmp;
