@@ -250,6 +250,11 @@ bool HistoryController::eventFilter(QObject* watched, QEvent* event)
         (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
          event->type() != QEvent::ShortcutOverride))
         return QObject::eventFilter(watched, event);
+    // Taken as overridden, so no window shortcut (Ctrl+W) acts on a key meant for the capture.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     // Only what reaches a window counts once; the events Qt forwards to its children again
     // are swallowed too.
     if (event->type() == QEvent::KeyPress && watched->isWindowType()) {

@@ -337,6 +337,15 @@ TEST_F(SettingsDesktop, HistoryPaneCapturesDeletesAndResetsTheRevertShortcut)
         [] { return Settings::revertShortcut.get() == Settings::defaultRevertShortcut(); }));
     EXPECT_EQ(history->revertShortcut(), Settings::defaultRevertShortcut());
 
+    // A window shortcut is captured like any other key: Ctrl+W does not close the window.
+    press(change);
+    ASSERT_TRUE(testenv::waitFor([&] { return history->recordingShortcut(); }));
+    chord({XK_Control_L}, XK_w);
+    const Shortcut controlW(13, ModifierKeys{ModifierKeys::leftControl});
+    EXPECT_TRUE(testenv::waitFor([&] { return Settings::revertShortcut.get() == controlW; }));
+    testenv::pumpFor(200);
+    EXPECT_TRUE(settings->window()->isVisible());
+
     // Another tab ends a capture still running.
     press(change);
     ASSERT_TRUE(testenv::waitFor([&] { return history->recordingShortcut(); }));
