@@ -103,6 +103,18 @@ AppServices DesktopServices::services()
     return m_parts->services();
 }
 
+std::optional<QString> DesktopServices::frontAppName()
+{
+    X11FrontAppMonitor monitor;
+    const std::optional<RunningApp> app = monitor.frontmostApplication();
+    if (!app)
+        return std::nullopt;
+    const std::optional<FrontApp> front = FrontApp::from(*app);
+    if (!front)
+        return std::nullopt;
+    return front->name;
+}
+
 std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()
 {
     return std::make_shared<SecretServiceStore>();
