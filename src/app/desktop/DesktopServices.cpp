@@ -24,6 +24,7 @@
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/X11FrontAppMonitor.h"
+#include "platform/linux/X11HelperDesk.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
 #include "platform/linux/XdgAutostart.h"
@@ -113,6 +114,11 @@ std::optional<QString> DesktopServices::frontAppName()
     if (!front)
         return std::nullopt;
     return front->name;
+}
+
+std::unique_ptr<HelperDesk> DesktopServices::makeHelperDesk()
+{
+    return std::make_unique<X11HelperDesk>();
 }
 
 std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()

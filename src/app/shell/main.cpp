@@ -1,6 +1,7 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
 #include "app/handoff/HandoffRunner.h"
+#include "app/helper/HandoffTool.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/QuitOnSignals.h"
@@ -80,7 +81,10 @@ int main(int argc, char** argv)
             [&](const RunTestFile& mode) {
                 return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
             },
-            [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+            [&](const RunHandoffTool& mode) {
+                return HandoffTool::main(argc, argv, mode.arguments,
+                                         DesktopServices::makeHelperDesk);
+            },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
             [&](const RunTestHandoff& mode) {
                 return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
