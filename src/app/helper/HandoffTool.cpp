@@ -74,7 +74,8 @@ int HandoffTool::app(const QString& spoken)
     if (live.kind == LiveKind::found) {
         const RunningApp& app = live.items.front();
         m_desk.activate(app);
-        m_output.out(QStringLiteral("앞으로 가져왔어요: ") + (app.name.isEmpty() ? spoken : app.name));
+        m_output.out(QStringLiteral("앞으로 가져왔어요: ") +
+                     (app.name.isEmpty() ? spoken : app.name));
         return 0;
     }
     if (live.kind == LiveKind::ambiguous) {

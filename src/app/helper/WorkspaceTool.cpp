@@ -48,8 +48,7 @@ QString WorkspaceTool::waitTitle(const QString& old)
 bool WorkspaceTool::frontIsTerminal(bool report)
 {
     const std::optional<RunningApp> front = m_desk.frontApplication();
-    const bool terminal =
-        front && WorkspaceSwitch::terminalBundleIDs().contains(front->bundleID);
+    const bool terminal = front && WorkspaceSwitch::terminalBundleIDs().contains(front->bundleID);
     if (!terminal && report)
         m_output.out(WorkspaceLines::notATerminal(front ? front->name : QString()));
     return terminal;

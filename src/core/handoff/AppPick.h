@@ -56,9 +56,8 @@ AppPick<Item> pickApp(const QString& spoken, const std::vector<AppCandidate<Item
         candidates, [&](const QString& name) { return normalisedAppName(name) == wanted; });
     if (exact.kind != AppPick<Item>::Kind::notFound)
         return exact;
-    return detail::pickBy(candidates, [&](const QString& name) {
-        return normalisedAppName(name).contains(wanted);
-    });
+    return detail::pickBy(
+        candidates, [&](const QString& name) { return normalisedAppName(name).contains(wanted); });
 }
 
 } // namespace Handoff

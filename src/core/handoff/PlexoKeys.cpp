@@ -42,14 +42,13 @@ const QMap<QString, quint16>& named()
 const QMap<QChar, quint16>& chars()
 {
     static const QMap<QChar, quint16> table{
-        {u'a', 0},   {u's', 1},   {u'd', 2},   {u'f', 3},   {u'h', 4},   {u'g', 5},
-        {u'z', 6},   {u'x', 7},   {u'c', 8},   {u'v', 9},   {u'b', 11},  {u'q', 12},
-        {u'w', 13},  {u'e', 14},  {u'r', 15},  {u'y', 16},  {u't', 17},  {u'1', 18},
-        {u'2', 19},  {u'3', 20},  {u'4', 21},  {u'6', 22},  {u'5', 23},  {u'=', 24},
-        {u'9', 25},  {u'7', 26},  {u'-', 27},  {u'8', 28},  {u'0', 29},  {u']', 30},
-        {u'o', 31},  {u'u', 32},  {u'[', 33},  {u'i', 34},  {u'p', 35},  {u'l', 37},
-        {u'j', 38},  {u'\'', 39}, {u'k', 40},  {u';', 41},  {u'\\', 42}, {u',', 43},
-        {u'/', 44},  {u'n', 45},  {u'm', 46},  {u'.', 47},  {u'`', 50},
+        {u'a', 0},  {u's', 1},  {u'd', 2},   {u'f', 3},  {u'h', 4},  {u'g', 5},   {u'z', 6},
+        {u'x', 7},  {u'c', 8},  {u'v', 9},   {u'b', 11}, {u'q', 12}, {u'w', 13},  {u'e', 14},
+        {u'r', 15}, {u'y', 16}, {u't', 17},  {u'1', 18}, {u'2', 19}, {u'3', 20},  {u'4', 21},
+        {u'6', 22}, {u'5', 23}, {u'=', 24},  {u'9', 25}, {u'7', 26}, {u'-', 27},  {u'8', 28},
+        {u'0', 29}, {u']', 30}, {u'o', 31},  {u'u', 32}, {u'[', 33}, {u'i', 34},  {u'p', 35},
+        {u'l', 37}, {u'j', 38}, {u'\'', 39}, {u'k', 40}, {u';', 41}, {u'\\', 42}, {u',', 43},
+        {u'/', 44}, {u'n', 45}, {u'm', 46},  {u'.', 47}, {u'`', 50},
     };
     return table;
 }
@@ -97,7 +96,8 @@ std::optional<KeyStroke> parse(const QString& specification)
     KeyStroke stroke;
     if (const auto it = named().constFind(last); it != named().cend())
         stroke.keyCode = *it;
-    else if (const auto c = chars().constFind(last.front()); last.size() == 1 && c != chars().cend())
+    else if (const auto c = chars().constFind(last.front());
+             last.size() == 1 && c != chars().cend())
         stroke.keyCode = *c;
     else
         return std::nullopt;

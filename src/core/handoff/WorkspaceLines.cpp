@@ -107,10 +107,9 @@ QStringList dryRun(const DryRun& run)
 {
     const SidebarWorkspace& target = run.sidebar.at(run.targetIndex);
     QStringList lines;
-    lines << QStringLiteral("길: ") +
-                 (run.direct ? QStringLiteral("plexo workspace focus ") + target.id +
-                                   QStringLiteral("(키 없음)")
-                             : QStringLiteral("키 입력"));
+    lines << QStringLiteral("길: ") + (run.direct ? QStringLiteral("plexo workspace focus ") +
+                                                        target.id + QStringLiteral("(키 없음)")
+                                                  : QStringLiteral("키 입력"));
     QStringList entries;
     for (qsizetype i = 0; i < run.sidebar.size(); ++i)
         entries << QStringLiteral("%1:%2/%3")
@@ -129,8 +128,7 @@ QStringList dryRun(const DryRun& run)
     if (run.current) {
         const int steps = WorkspaceSwitch::steps(int(*run.current), int(run.targetIndex),
                                                  int(run.sidebar.size()));
-        lines << QStringLiteral("보낼 키: ") +
-                     describe(WorkspaceSwitch::keys(steps, run.bindings));
+        lines << QStringLiteral("보낼 키: ") + describe(WorkspaceSwitch::keys(steps, run.bindings));
     } else {
         QList<KeyStroke> one = run.bindings.picker;
         one << run.bindings.down << KeyStroke::enter;

@@ -3,6 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -56,8 +59,8 @@ QList<InstalledApp> installed()
         QString bare = app.id;
         if (bare.endsWith(u".desktop"))
             bare.chop(8);
-        for (const QString& name : {bare, app.displayName, plain(desktop, "Name"),
-                                    localised(desktop, "GenericName")}) {
+        for (const QString& name :
+             {bare, app.displayName, plain(desktop, "Name"), localised(desktop, "GenericName")}) {
             if (!name.isEmpty() && !app.names.contains(name))
                 app.names << name;
         }
@@ -79,8 +82,16 @@ std::optional<QString> launch(const QString& id)
     if (!info)
         return QStringLiteral("no desktop entry %1").arg(id);
     std::unique_ptr<GAppLaunchContext, GObjectUnref> context(g_app_launch_context_new());
+    // The program gets none of our standard streams: whoever reads the helper's output (the
+    // coding agent) waits for their end, which would then come only when the program quits.
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     GError* error = nullptr;
-    if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &error)) {
+    const gboolean started = g_desktop_app_info_launch_uris_as_manager_with_fds(
+        info.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+        null, null, null, &error);
+    if (null >= 0)
+        close(null);
+    if (!started) {
         QString reason = error ? text(error->message) : QStringLiteral("launch failed");
         g_clear_error(&error);
         return reason;

@@ -55,8 +55,7 @@ uint32_t X11HelperDesk::atom(const char* name)
     return value;
 }
 
-QByteArray X11HelperDesk::property(uint32_t window, uint32_t atom, uint32_t type,
-                                   uint32_t maxBytes)
+QByteArray X11HelperDesk::property(uint32_t window, uint32_t atom, uint32_t type, uint32_t maxBytes)
 {
     if (!m_connection || atom == XCB_ATOM_NONE)
         return {};
@@ -104,8 +103,8 @@ X11FrontAppMonitor::WindowFacts X11HelperDesk::facts(uint32_t window)
         property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024).split('\0');
     facts.wmInstance = QString::fromLatin1(wmClass.value(0));
     facts.wmClass = QString::fromLatin1(wmClass.value(1));
-    facts.gtkApplicationId = QString::fromUtf8(
-        property(window, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 1024));
+    facts.gtkApplicationId =
+        QString::fromUtf8(property(window, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 1024));
     return facts;
 }
 
@@ -176,6 +175,7 @@ bool X11HelperDesk::openLink(const QUrl& link)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

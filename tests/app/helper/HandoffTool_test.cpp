@@ -19,8 +19,7 @@ protected:
         err.clear();
         ToolOutput output{[this](const QString& line) { out << line; },
                           [this](const QString& line) { err << line; }};
-        return HandoffTool(desk, m_plexo, output, {cwd, QStringLiteral("/nonexistent")})
-            .run(args);
+        return HandoffTool(desk, m_plexo, output, {cwd, QStringLiteral("/nonexistent")}).run(args);
     }
 
     RecordingHelperDesk desk;
@@ -32,9 +31,8 @@ private:
 
 TEST_F(HandoffToolTest, MalformedCommandLinesGiveTheGeneralUsage)
 {
-    for (const QStringList& args : {QStringList{}, QStringList{"app"},
-                                    QStringList{"app", "a", "b"}, QStringList{"open", "x"},
-                                    QStringList{"App", "Files"}}) {
+    for (const QStringList& args : {QStringList{}, QStringList{"app"}, QStringList{"app", "a", "b"},
+                                    QStringList{"open", "x"}, QStringList{"App", "Files"}}) {
         EXPECT_EQ(run(args), 2) << args.join(' ').toStdString();
         EXPECT_EQ(err, QStringList{HandoffTool::usage});
         EXPECT_TRUE(out.isEmpty());
@@ -73,11 +71,12 @@ TEST_F(HandoffToolTest, AppBringsARunningApplicationForward)
 
 TEST_F(HandoffToolTest, AppOpensAnInstalledApplicationWhenNoneRuns)
 {
-    const InstalledApp calc{"org.gnome.Calculator.desktop", "계산기",
+    const InstalledApp calc{"org.gnome.Calculator.desktop",
+                            "계산기",
                             {"org.gnome.Calculator", "계산기", "Calculator", "Calculator",
                              "calculation", "arithmetic"}};
-    const InstalledApp chars{"org.gnome.Characters.desktop", "Characters",
-                             {"org.gnome.Characters", "Characters"}};
+    const InstalledApp chars{
+        "org.gnome.Characters.desktop", "Characters", {"org.gnome.Characters", "Characters"}};
     desk.running = {{10, "org.gnome.Nautilus", "Files"}};
     desk.installed = {calc, chars};
 
@@ -122,8 +121,7 @@ TEST_F(HandoffToolTest, VocabHandsTheFolderLinkToTheApplication)
     ASSERT_EQ(desk.links.size(), 4);
     EXPECT_EQ(desk.links[0].scheme(), "parlora");
     EXPECT_EQ(desk.links[0].host(), "project-vocab");
-    EXPECT_EQ(ProjectVocabLink::path(desk.links[0].toString(QUrl::FullyEncoded)),
-              project + "/src");
+    EXPECT_EQ(ProjectVocabLink::path(desk.links[0].toString(QUrl::FullyEncoded)), project + "/src");
     EXPECT_EQ(ProjectVocabLink::path(desk.links[1].toString(QUrl::FullyEncoded)), project);
     EXPECT_EQ(ProjectVocabLink::path(desk.links[2].toString(QUrl::FullyEncoded)), project);
     EXPECT_EQ(desk.links[3].toString(), "parlora://project-vocab");
@@ -144,7 +142,9 @@ TEST_F(HandoffToolTest, VocabRefusals)
         {{"vocab", "a", "b"}, 2, usage},
         {{"vocab", "--current", "--help"}, 2, usage},
         {{"vocab", "file.txt"}, 1, "폴더가 아니에요: file.txt"},
-        {{"vocab", dir.path() + "/missing/.."}, 1, "폴더가 아니에요: " + dir.path() + "/missing/.."},
+        {{"vocab", dir.path() + "/missing/.."},
+         1,
+         "폴더가 아니에요: " + dir.path() + "/missing/.."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args, dir.path()), c.status) << c.args.join(' ').toStdString();

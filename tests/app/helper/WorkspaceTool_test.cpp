@@ -48,23 +48,22 @@ protected:
 
     void fixture(const QString& args, const QByteArray& stdoutText, int status = 0)
     {
-        m_fixtures.insert(args, QJsonObject{{"stdout", QString::fromUtf8(stdoutText)},
-                                            {"status", status}});
+        m_fixtures.insert(
+            args, QJsonObject{{"stdout", QString::fromUtf8(stdoutText)}, {"status", status}});
     }
     void snapshot(const char* focused)
     {
-        fixture("api snapshot",
-                QJsonDocument(QJsonObject{
-                                  {"result", QJsonObject{{"snapshot",
-                                                          QJsonObject{{"focused_workspace_id",
-                                                                       focused}}}}}})
-                    .toJson());
+        fixture(
+            "api snapshot",
+            QJsonDocument(
+                QJsonObject{{"result", QJsonObject{{"snapshot", QJsonObject{{"focused_workspace_id",
+                                                                             focused}}}}}})
+                .toJson());
     }
 
     int run(const QStringList& args, std::chrono::milliseconds limit = 10s)
     {
-        testenv::writeFile(m_dir.path() + "/fixtures.json",
-                           QJsonDocument(m_fixtures).toJson());
+        testenv::writeFile(m_dir.path() + "/fixtures.json", QJsonDocument(m_fixtures).toJson());
         QMap<QString, QString> env{
             {"PATH", m_dir.path() + "/bin:/usr/bin:/bin"},
             {"FAKE_PLEXO_FIXTURES", m_dir.path() + "/fixtures.json"},
@@ -128,11 +127,14 @@ TEST_F(WorkspaceToolTest, UsageAndArguments)
         {{}, 2, usage},
         {{"web", "api"}, 2, usage},
         {{"--machine", "studio"}, 2, usage},
-        {{"--machine"}, 1, "이 컴퓨터에서 워크스페이스 --machine를 찾지 못했어요(있는 것: web, "
-                           "api, docs)."},
+        {{"--machine"},
+         1,
+         "이 컴퓨터에서 워크스페이스 --machine를 찾지 못했어요(있는 것: web, "
+         "api, docs)."},
         {{"--machine", "nas", "web"}, 1, "머신 nas을 찾지 못했어요(켜진 머신: studio, build)."},
         {{"--machine", "off", "web"}, 1, "머신 off을 찾지 못했어요(켜진 머신: studio, build)."},
-        {{"--machine", "build", "zzz"}, 1,
+        {{"--machine", "build", "zzz"},
+         1,
          "build에서 워크스페이스 zzz를 찾지 못했어요(있는 것: api, ci)."},
     };
     for (const Case& c : cases) {
@@ -192,7 +194,8 @@ TEST_F(WorkspaceToolTest, LocalTargetOnThisComputersMultiplexerUsesTheFocusComma
 
     fixture("workspace focus w3", "", 1);
     EXPECT_EQ(run({"docs"}), 1);
-    EXPECT_EQ(out, QStringList{"이 컴퓨터의 docs(으)로 옮기지 못했어요(plexo workspace focus 실패)."});
+    EXPECT_EQ(out,
+              QStringList{"이 컴퓨터의 docs(으)로 옮기지 못했어요(plexo workspace focus 실패)."});
 }
 
 TEST_F(WorkspaceToolTest, KnownPositionSendsTheWholeWayAtOnce)
@@ -252,7 +255,8 @@ TEST_F(WorkspaceToolTest, EveryKeySequenceWaitsForATerminalInFront)
             desk.front = editorApp;
     };
     EXPECT_EQ(run({"--machine", "build", "ci"}), 1);
-    EXPECT_EQ(out, QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."});
+    EXPECT_EQ(out,
+              QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."});
     EXPECT_EQ(desk.keys, (QList<KeyStroke>{ctrlB, w, down, enter}));
 }
 
@@ -261,7 +265,8 @@ TEST_F(WorkspaceToolTest, KeyPathRefusals)
     desk.title = "studio: api";
     desk.front = editorApp;
     EXPECT_EQ(run({"web"}), 1);
-    EXPECT_EQ(out, QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."});
+    EXPECT_EQ(out,
+              QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."});
     desk.front = std::nullopt;
     EXPECT_EQ(run({"web"}), 1);
     EXPECT_EQ(out, QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: -)."});

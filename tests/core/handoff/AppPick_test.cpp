@@ -16,10 +16,10 @@ std::vector<AppCandidate<QString>> apps(std::initializer_list<AppCandidate<QStri
 
 TEST(AppPick, ExactNameIgnoresCaseBlanksAndAppSuffix)
 {
-    const auto candidates = apps({{"term", {"Terminal", "org.gnome.Terminal"}},
-                                  {"files", {"Files", "org.gnome.Nautilus"}}});
-    for (const char* spoken : {"terminal", "  TERMINAL\n", "Terminal.app", "terminal.APP",
-                               "org.gnome.terminal"})
+    const auto candidates = apps(
+        {{"term", {"Terminal", "org.gnome.Terminal"}}, {"files", {"Files", "org.gnome.Nautilus"}}});
+    for (const char* spoken :
+         {"terminal", "  TERMINAL\n", "Terminal.app", "terminal.APP", "org.gnome.terminal"})
         EXPECT_EQ(pickApp(spoken, candidates), (Pick{Kind::found, {"term"}})) << spoken;
     // What remains after ".app" is not trimmed again.
     EXPECT_EQ(pickApp("terminal .app", candidates).kind, Kind::notFound);
@@ -27,17 +27,16 @@ TEST(AppPick, ExactNameIgnoresCaseBlanksAndAppSuffix)
 
 TEST(AppPick, ExactMatchWinsOverSubstrings)
 {
-    const auto candidates = apps({{"code-insiders", {"Code Insiders"}},
-                                  {"code", {"Code"}},
-                                  {"vscodium", {"VSCodium"}}});
+    const auto candidates = apps(
+        {{"code-insiders", {"Code Insiders"}}, {"code", {"Code"}}, {"vscodium", {"VSCodium"}}});
     EXPECT_EQ(pickApp("code", candidates), (Pick{Kind::found, {"code"}}));
     EXPECT_EQ(pickApp("insiders", candidates), (Pick{Kind::found, {"code-insiders"}}));
 }
 
 TEST(AppPick, SeveralSubstringMatchesAreAmbiguousInCandidateOrder)
 {
-    const auto candidates = apps({{"b", {"Text Editor"}}, {"c", {"Calculator"}},
-                                  {"a", {"Hex Editor"}}});
+    const auto candidates =
+        apps({{"b", {"Text Editor"}}, {"c", {"Calculator"}}, {"a", {"Hex Editor"}}});
     EXPECT_EQ(pickApp("editor", candidates), (Pick{Kind::ambiguous, {"b", "a"}}));
 }
 

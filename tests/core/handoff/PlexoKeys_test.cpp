@@ -57,23 +57,23 @@ TEST(PlexoKeys, TablesHoldEveryNamedKeyAndCharacter)
 
 TEST(PlexoKeys, ReadsOnlyTheKeysTable)
 {
-    const QString toml = QStringLiteral(
-        "prefix = \"ctrl+q\"\n"          // before any table: not read
-        "[keys]\n"
-        "# prefix = \"ctrl+z\"\n"
-        "\t prefix\t= \"ctrl+a\" # the tmux habit\n"
-        "workspace_picker = \"prefix+s\"\n"
-        "navigate_workspace_up = 'k'\n"  // single quotes are not read
-        "no_equals \"x\"\n"
-        "one_quote = \"x\n"
-        "\"quoted\" = \"kept \\\" as is\"\n"
-        "\n"
-        "[keys.more]\n"
-        "navigate_workspace_down = \"j\"\n"
-        "[keys]\n"
-        "prefix = \"ctrl+c\"\n"           // a later line replaces an earlier one
-        "[keys] # comment\n"
-        "navigate_workspace_down = \"j\"\n");
+    const QString toml =
+        QStringLiteral("prefix = \"ctrl+q\"\n" // before any table: not read
+                       "[keys]\n"
+                       "# prefix = \"ctrl+z\"\n"
+                       "\t prefix\t= \"ctrl+a\" # the tmux habit\n"
+                       "workspace_picker = \"prefix+s\"\n"
+                       "navigate_workspace_up = 'k'\n" // single quotes are not read
+                       "no_equals \"x\"\n"
+                       "one_quote = \"x\n"
+                       "\"quoted\" = \"kept \\\" as is\"\n"
+                       "\n"
+                       "[keys.more]\n"
+                       "navigate_workspace_down = \"j\"\n"
+                       "[keys]\n"
+                       "prefix = \"ctrl+c\"\n" // a later line replaces an earlier one
+                       "[keys] # comment\n"
+                       "navigate_workspace_down = \"j\"\n");
     const QMap<QString, QString> expected{
         {"prefix", "ctrl+c"},
         {"workspace_picker", "prefix+s"},
@@ -112,8 +112,7 @@ TEST(PlexoKeys, ConfigPathFromVariableElseHome)
 {
     EXPECT_EQ(PlexoKeys::configPath(QStringLiteral("/etc/p.toml"), "/home/u"), "/etc/p.toml");
     EXPECT_EQ(PlexoKeys::configPath(QString(), "/home/u"), "/home/u/.config/plexo/config.toml");
-    EXPECT_EQ(PlexoKeys::configPath(std::nullopt, "/home/u"),
-              "/home/u/.config/plexo/config.toml");
+    EXPECT_EQ(PlexoKeys::configPath(std::nullopt, "/home/u"), "/home/u/.config/plexo/config.toml");
 }
 
 } // namespace

@@ -25,12 +25,12 @@ TEST(WorkspaceSwitch, ListIsOrderedByNumberWithUnnumberedLast)
         {"workspace_id":"b","number":2,"label":"Two"},
         {"workspace_id":"b2","number":2,"label":"Two again"},
         {"workspace_id":"x","number":"0","label":"string number"}]}})";
-    const QList<Pair> expected{{"a", "a"},       {"b", "Two"},   {"b2", "Two again"},
-                               {"c", "Three"},   {"n", "None"},  {"x", "string number"}};
+    const QList<Pair> expected{{"a", "a"},     {"b", "Two"},  {"b2", "Two again"},
+                               {"c", "Three"}, {"n", "None"}, {"x", "string number"}};
     EXPECT_EQ(workspaces(json), expected);
     for (const QByteArray& bad : {QByteArray("not json"), QByteArray(R"({"workspaces":[]})"),
-                                 QByteArray(R"({"result":{"workspaces":{}}})"),
-                                 QByteArray(R"({"result":{"workspaces":[1]}})"), QByteArray()})
+                                  QByteArray(R"({"result":{"workspaces":{}}})"),
+                                  QByteArray(R"({"result":{"workspaces":[1]}})"), QByteArray()})
         EXPECT_TRUE(workspaces(bad).isEmpty()) << bad.constData();
 }
 
@@ -44,24 +44,28 @@ TEST(WorkspaceSwitch, SidebarPutsLocalFirstThenRemotesInOrder)
 
 TEST(WorkspaceSwitch, FindPrefersIdThenOneExactLabelThenOneSubstring)
 {
-    const QList<SidebarWorkspace> sidebar{
-        local("api-docs", "Docs"), local("web", "Site"),     local("x1", "api"),
-        local("x2", "API-docs"),   local("x3", "web1"),      local("x4", "web2"),
-        remote("studio", "s1", "Studio Only"), remote("studio", "s2", "api")};
+    const QList<SidebarWorkspace> sidebar{local("api-docs", "Docs"),
+                                          local("web", "Site"),
+                                          local("x1", "api"),
+                                          local("x2", "API-docs"),
+                                          local("x3", "web1"),
+                                          local("x4", "web2"),
+                                          remote("studio", "s1", "Studio Only"),
+                                          remote("studio", "s2", "api")};
     struct Case
     {
         const char* name;
         std::optional<QString> machine;
         std::optional<qsizetype> expected;
     } cases[] = {
-        {"Web", std::nullopt, 1},       // the id wins over labels containing it
-        {" \tapi ", std::nullopt, 2},   // exact label among "api" and "api-docs"
+        {"Web", std::nullopt, 1},            // the id wins over labels containing it
+        {" \tapi ", std::nullopt, 2},        // exact label among "api" and "api-docs"
         {"doc", std::nullopt, std::nullopt}, // "Docs" and "API-docs" both contain it
         {"site", std::nullopt, 1},
         {"web1", std::nullopt, 4},
         {"studio only", std::nullopt, std::nullopt}, // remote entries need their machine
         {"api", QString("studio"), 7},
-        {"docs", QString("studio"), std::nullopt},   // never a local entry
+        {"docs", QString("studio"), std::nullopt}, // never a local entry
         {"", std::nullopt, std::nullopt},
         {" \t", std::nullopt, std::nullopt},
     };
@@ -75,8 +79,8 @@ TEST(WorkspaceSwitch, StepsTakeTheShortWayRoundAndTiesGoDown)
     struct Case
     {
         int from, to, count, expected;
-    } cases[] = {{0, 3, 4, -1}, {3, 0, 4, 1}, {0, 2, 4, 2}, {1, 1, 4, 0},
-                 {0, 0, 0, 0},  {2, 0, -1, 0}, {0, 1, 2, 1}, {4, 1, 5, 2}, {1, 4, 5, -2}};
+    } cases[] = {{0, 3, 4, -1}, {3, 0, 4, 1}, {0, 2, 4, 2}, {1, 1, 4, 0}, {0, 0, 0, 0},
+                 {2, 0, -1, 0}, {0, 1, 2, 1}, {4, 1, 5, 2}, {1, 4, 5, -2}};
     for (const Case& c : cases)
         EXPECT_EQ(steps(c.from, c.to, c.count), c.expected)
             << c.from << "->" << c.to << " of " << c.count;
@@ -130,10 +134,9 @@ TEST(WorkspaceSwitch, HostHintIsTheShortHostOfAnSshTarget)
 
 TEST(WorkspaceSwitch, AmbiguityDirectFocusAndCurrentPosition)
 {
-    const QList<SidebarWorkspace> sidebar{local("l1", "api"), local("l2", "web"),
-                                          remote("studio", "s1", "API"),
-                                          remote("build", "b1", "api"),
-                                          remote("build", "b2", "docs")};
+    const QList<SidebarWorkspace> sidebar{
+        local("l1", "api"), local("l2", "web"), remote("studio", "s1", "API"),
+        remote("build", "b1", "api"), remote("build", "b2", "docs")};
     EXPECT_TRUE(labelIsAmbiguousAcrossMachines(sidebar[2], sidebar));
     EXPECT_TRUE(labelIsAmbiguousAcrossMachines(sidebar[0], sidebar));
     EXPECT_FALSE(labelIsAmbiguousAcrossMachines(sidebar[4], sidebar));
