@@ -98,6 +98,13 @@ run workspace --machine studio api
 [ "$out" = "studio의 api(으)로 옮겼어요." ] || failed "output: $out"
 active_is "studio: api" || failed "title now: $(active_title)"
 
+case="workspace in a Wayland session"
+# XWayland's clients are not every window: no keys go, and the line says why.
+WAYLAND_DISPLAY=wayland-1 run workspace web
+[ "$status" = 1 ] || failed "status $status"
+[ "$out" = "키를 보낼 X 화면이 없어 키를 보내지 않았어요." ] || failed "output: $out"
+active_is "studio: api" || failed "title now: $(active_title)"
+
 case="app opens an installed one"
 cat >"$apps/parlora-test-pad.desktop" <<EOF2
 [Desktop Entry]
