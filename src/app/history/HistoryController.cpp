@@ -74,7 +74,7 @@ void HistoryController::clear()
 {
     m_history.clear();
     m_editor.forget();
-    m_file.save(m_history);
+    m_file.clear(m_history);
     Q_EMIT historyChanged();
 }
 
