@@ -5,6 +5,7 @@
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/common/Log.h"
+#include "core/common/RedactedUrl.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
@@ -126,6 +127,9 @@ void AppDelegate::launch()
 
 void AppDelegate::terminate()
 {
+    // First of all: the key monitor's thread calls into the shortcut monitor and the history,
+    // which go before the monitor does. Stopped and joined, it calls nothing more.
+    m_services.keyMonitor.stop();
     m_services.ducker.restore(true);
 }
 
@@ -175,7 +179,8 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
+    // Never the password or user name a server URL may hold.
+    lines << QStringLiteral("Server: ") + redactedUrl(Settings::serverURL.get()) +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +
