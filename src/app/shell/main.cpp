@@ -43,6 +43,9 @@ void applyApplicationIdentity()
 // The tray application with the desktop's real services, once per session.
 int runDelegate(int& argc, char** argv, const QStringList& arguments)
 {
+    // Without a display Qt would abort with its platform plugin's message and a core dump.
+    if (const auto missing = DesktopServices::missingDisplay())
+        return errorLine(*missing, 1);
     QApplication app(argc, argv);
     // The application lives in its tray icon: closing a window never ends it.
     app.setQuitOnLastWindowClosed(false);
