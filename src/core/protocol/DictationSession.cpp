@@ -30,6 +30,9 @@ namespace {
 // dropping the connection. Nothing waits on this; it only lets the close frame go out.
 constexpr int kCloseGraceMs = 2000;
 
+// What the socket gathers of one message at most before it gives up on the connection.
+constexpr quint64 kMaxGatheredBytes = 8 * quint64(ServerMessage::maxFrameBytes);
+
 struct Outgoing
 {
     bool binary = false;
@@ -70,6 +73,10 @@ public:
 
         // The URL alone: no extra headers, no subprotocol, no pings of our own.
         m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        // A message over the frame cap is read and dropped; one far beyond it is not even
+        // gathered: the socket ends the connection with 1009 (message too big).
+        m_socket->setMaxAllowedIncomingMessageSize(kMaxGatheredBytes);
+        m_socket->setMaxAllowedIncomingFrameSize(kMaxGatheredBytes);
         QObject::connect(m_socket, &QWebSocket::connected, this, [this] { opened(); });
         QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { disconnected(); });
         // Only the gateway's close frame makes the socket announce its closing while the
@@ -170,8 +177,11 @@ private:
         if (!message) {
             // Dropped, and reading goes on. Only the reason is logged, never the frame: it
             // may hold dictated text.
-            qCDebug(logApp) << "gateway frame dropped:"
-                            << std::get<ServerMessage::DecodeError>(decoded).description();
+            const auto& error = std::get<ServerMessage::DecodeError>(decoded);
+            if (error.kind == ServerMessage::DecodeError::Kind::tooLarge)
+                qCWarning(logApp) << "gateway frame dropped:" << error.description();
+            else
+                qCDebug(logApp) << "gateway frame dropped:" << error.description();
             return;
         }
         if (message->isTerminal())
@@ -187,6 +197,9 @@ private:
         // Without a close frame from the gateway the connection ended abnormally (1006).
         const int code = m_socket->closeCode();
         const bool closeFrameSeen = m_closeFrameSeen;
+        if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+            qCWarning(logApp) << "gateway connection ended: a message beyond" << kMaxGatheredBytes
+                              << "bytes";
         endRule(QStringLiteral("closed %1").arg(closeFrameSeen ? code : 1006));
     }
 
