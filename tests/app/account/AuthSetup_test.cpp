@@ -72,8 +72,11 @@ TEST_F(AuthSetupTest, TheDefaultServersItemUnlessACustomServerIsSet)
     testenv::finishes(makeAuthManager(false, secrets)->tokens());
     EXPECT_EQ(accountAPIBase(), peer.baseUrl()); // as at the next launch
 
+    // Each read at creation, and again by tokens() since nothing was found.
     EXPECT_EQ(secrets->calls(),
               (QStringList{QStringLiteral("read dev.ombrix.mac.auth/tokens"),
+                           QStringLiteral("read dev.ombrix.mac.auth/tokens"),
+                           QStringLiteral("read dev.ombrix.mac.auth.dev/tokens"),
                            QStringLiteral("read dev.ombrix.mac.auth.dev/tokens")}));
 }
 
