@@ -59,8 +59,9 @@ public:
 
     void connectTo(const std::optional<QString>& token)
     {
-        if (m_socket || m_closed)
+        if (m_startReady || m_closed)
             return;
+        m_startReady = true;
         StartMessage start = m_start;
         if (token)
             start.token = token;
@@ -70,7 +71,16 @@ public:
             start.token.reset();
         }
         m_pending.prepend(Outgoing{false, start.encoded()});
+        if (!m_socket)
+            openSocket();
+        else if (m_isOpen)
+            flush();
+    }
 
+    void openSocket()
+    {
+        if (m_socket || m_closed)
+            return;
         // The URL alone: no extra headers, no subprotocol, no pings of our own.
         m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         // A message over the frame cap is read and dropped; one far beyond it is not even
@@ -116,7 +126,7 @@ public:
         if (m_cancelled || m_closed)
             return;
         m_cancelled = true;
-        if (m_isOpen) {
+        if (m_isOpen && m_startReady) {
             // Sent outside send(): its failure must not turn a cancel into an error.
             const QString text = ClientMessage::cancel().json();
             m_socket->sendTextMessage(text);
@@ -127,13 +137,18 @@ public:
     void ownerGone()
     {
         m_ownerGone = true;
+        // Opened, but its start never came: nothing to read to the end.
+        if (!m_startReady && !m_closed) {
+            m_cancelled = true;
+            finish(std::nullopt);
+        }
         destroyIfDone();
     }
 
 private:
     void enqueue(Outgoing message)
     {
-        if (m_isOpen)
+        if (m_isOpen && m_startReady)
             send(message);
         else
             m_pending.append(std::move(message));
@@ -160,6 +175,13 @@ private:
         if (m_closed)
             return;
         m_isOpen = true;
+        if (m_startReady)
+            flush();
+    }
+
+    // The start message and whatever queued behind it, in order.
+    void flush()
+    {
         const QList<Outgoing> pending = std::exchange(m_pending, {});
         for (const Outgoing& message : pending) {
             if (m_closed)
@@ -296,6 +318,7 @@ private:
 
     QWebSocket* m_socket = nullptr;
     bool m_isOpen = false;
+    bool m_startReady = false; // connect() was called: the start message heads m_pending
     QList<Outgoing> m_pending;
     bool m_stopQueued = false;
     bool m_cancelled = false;
@@ -354,6 +377,12 @@ bool DictationSession::mayCarryToken(const QUrl& url)
     QUrl plain = url;
     plain.setScheme(QStringLiteral("http"));
     return mayCarryCredentials(plain);
+}
+
+void DictationSession::open()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->openSocket(); }, Qt::QueuedConnection);
 }
 
 void DictationSession::connect(const std::optional<QString>& token)

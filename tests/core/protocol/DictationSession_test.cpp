@@ -176,6 +176,55 @@ TEST(DictationSession, QueuedAudioAndStopFollowTheStartMessageInOrder)
     EXPECT_FALSE(owner.offThread);
 }
 
+// The connection opens while the token is still looked up; the start message, with the token,
+// is still the first frame, and audio recorded meanwhile follows it.
+TEST(DictationSession, OpenedBeforeTheTokenTheStartIsStillTheFirstFrame)
+{
+    GatewayPeer peer;
+    peer.setScript(script({Step::awaitType(u"stop"_qs),
+                           Step::text(R"({"type":"final","text":"됐어요"})"), Step::close(1000)}));
+    ASSERT_TRUE(peer.listen());
+    Owner owner;
+    DictationSession& s = owner.open(peer.url());
+    s.open();
+    s.sendAudio(chunk('a'));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsAccepted() == 1; }));
+    testenv::pumpFor(50);
+    EXPECT_TRUE(peer.frames().isEmpty()); // nothing before the start message
+    s.sendAudio(chunk('b'));
+    s.connect(u"tok"_qs);
+    s.stop();
+    ASSERT_TRUE(owner.waitClosed());
+
+    const QList<GatewayPeer::Frame> frames = peer.frames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[0].json().value(u"type").toString(), u"start"_qs);
+    EXPECT_EQ(frames[0].json().value(u"token").toString(), u"tok"_qs);
+    EXPECT_EQ(frames[1].data, chunk('a'));
+    EXPECT_EQ(frames[2].data, chunk('b'));
+    EXPECT_EQ(frames[3].data, QByteArray(R"({"type":"stop"})"));
+    EXPECT_EQ(owner.closes, (QList<std::optional<DictationError>>{std::nullopt}));
+}
+
+TEST(DictationSession, OpenedButNeverStartedItEndsWithoutAFrame)
+{
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "dropped");
+        GatewayPeer peer;
+        peer.setScript(script({Step::silence()}));
+        ASSERT_TRUE(peer.listen());
+        Owner owner;
+        owner.open(peer.url()).open();
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsAccepted() == 1; }));
+        if (cancelled)
+            owner.session->cancel();
+        else
+            owner.session.reset();
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 1; }));
+        EXPECT_TRUE(peer.frames().isEmpty());
+    }
+}
+
 TEST(DictationSession, OpensWithTheUrlAloneOnItsOwnThread)
 {
     GatewayPeer peer;
