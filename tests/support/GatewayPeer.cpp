@@ -309,6 +309,7 @@ void GatewayPeer::onBytes(Connection* c)
     c->socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
                      "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
                      accept + "\r\n\r\n");
+    m_openedUs.append(nowUs());
     c->buffer.remove(0, headEnd + 4);
     c->upgraded = true;
     advance(c);

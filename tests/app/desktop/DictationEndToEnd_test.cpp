@@ -21,6 +21,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = DictationFlow::Status::Kind;
@@ -165,6 +167,48 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     EXPECT_EQ(field.clipboard().value("text").toString(), "Hello world.");
+}
+
+// The start road's timing over twenty held dictations: key press (over XTest) to the gateway
+// connection open, and to the first audio frame at the gateway. Printed, not checked: the
+// machines are shared.
+TEST_F(EndToEnd, StartTimingOverTwentyDictations)
+{
+    const quint8 ctrlR = user.keyCodeOf(XK_Control_R);
+    QList<double> openMs, audioMs;
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        answerFinal("Hello.");
+        const qsizetype opened = gateway.openedAtUs().size();
+        const qint64 pressedUs = gateway.nowUs();
+        user.press(ctrlR);
+        ASSERT_TRUE(testenv::waitFor([&] { return audioFrames(i) >= 1; }));
+        ASSERT_GT(gateway.openedAtUs().size(), opened);
+        openMs << (gateway.openedAtUs().value(opened) - pressedUs) / 1000.0;
+        for (const auto& f : gateway.frames(i)) {
+            if (f.binary) {
+                audioMs << (f.atUs - pressedUs) / 1000.0;
+                break;
+            }
+        }
+        user.release(ctrlR);
+        ASSERT_TRUE(waitForStatus(Kind::idle));
+        testenv::pumpFor(50);
+    }
+    const auto report = [](const char* what, QList<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        QStringList all;
+        for (double v : ms)
+            all << QString::number(v, 'f', 1);
+        std::printf("[ timing ] key press -> %s over %lld: median %.1f ms, min %.1f, p90 %.1f, "
+                    "max %.1f; all: %s\n",
+                    what, qlonglong(ms.size()), (ms[9] + ms[10]) / 2, ms.first(), ms[17], ms.last(),
+                    qPrintable(all.join(u' ')));
+    };
+    ASSERT_EQ(openMs.size(), 20);
+    ASSERT_EQ(audioMs.size(), 20);
+    report("connection open", openMs);
+    report("first audio frame", audioMs);
 }
 
 TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)
