@@ -329,6 +329,7 @@ void GatewayPeer::onBytes(Connection* c)
                      "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
                      accept + "\r\n\r\n");
     m_openedUs.append(nowUs());
+    Q_EMIT connectionOpened(c->id, m_openedUs.last());
     c->buffer.remove(0, headEnd + 4);
     c->upgraded = true;
     advance(c);

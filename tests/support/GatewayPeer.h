@@ -162,6 +162,8 @@ public:
 
 Q_SIGNALS:
     void frameReceived(const GatewayPeer::Frame& frame);
+    // The opening handshake of a connection was answered: the connection is open.
+    void connectionOpened(int connection, qint64 atUs);
     void connectionEnded(const GatewayPeer::Ending& ending);
 
 private:
