@@ -52,7 +52,7 @@ lines = [json.loads(l) for l in open(sys.argv[1])]
 kinds = [(l["event"], l.get("kind")) for l in lines]
 assert kinds == [("open", None), ("frame", "text"), ("frame", "binary"), ("frame", "text"),
                  ("end", None)], kinds
-assert lines[0]["connection"] == 1 and lines[0]["monotonicUs"] <= lines[1]["monotonicUs"]
+assert lines[0]["connection"] == 1 and lines[0]["clockUs"] <= lines[1]["clockUs"]
 assert lines[1]["text"] == '{"type":"start"}'
 assert lines[2]["size"] == 3 and lines[2]["base64"] == "AQID"
 assert lines[4]["clientCloseCode"] == 1000 and lines[4]["handshakeDone"]

@@ -193,7 +193,7 @@ TEST_F(EndToEnd, StartTimingOverTwentyDictations)
         Settings::serverURL.name,
         QStringLiteral("ws://127.0.0.1:%1/v1/dictate").arg(QString::fromLatin1(port)));
 
-    const auto monotonicUs = [] {
+    const auto clockUs = [] {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
@@ -207,7 +207,7 @@ TEST_F(EndToEnd, StartTimingOverTwentyDictations)
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.value("connection").toInt() == connection && o.value("event") == event &&
                 (!kind || o.value("kind") == kind))
-                return std::optional<qint64>(qint64(o.value("monotonicUs").toDouble()));
+                return std::optional<qint64>(qint64(o.value("clockUs").toDouble()));
         }
         return std::optional<qint64>();
     };
@@ -215,7 +215,7 @@ TEST_F(EndToEnd, StartTimingOverTwentyDictations)
     QList<double> openMs, audioMs;
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
-        const qint64 pressedUs = monotonicUs();
+        const qint64 pressedUs = clockUs();
         user.press(ctrlR);
         ASSERT_TRUE(testenv::waitFor([&] { return logged(i, "frame", "binary").has_value(); }));
         openMs << (*logged(i, "open", nullptr) - pressedUs) / 1000.0;
