@@ -9,6 +9,7 @@
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
 #include "core/handoff/Handoff.h"
+#include "core/common/RedactedUrl.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
@@ -161,6 +162,9 @@ void AppDelegate::launch()
 
 void AppDelegate::terminate()
 {
+    // First of all: the key monitor's thread calls into the shortcut monitor and the history,
+    // which go before the monitor does. Stopped and joined, it calls nothing more.
+    m_services.keyMonitor.stop();
     m_services.ducker.restore(true);
 }
 
@@ -260,7 +264,8 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
+    // Never the password or user name a server URL may hold.
+    lines << QStringLiteral("Server: ") + redactedUrl(Settings::serverURL.get()) +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +
