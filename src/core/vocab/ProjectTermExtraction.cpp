@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <string_view>
 
 namespace {
@@ -30,18 +31,31 @@ bool isIdentifierChar(char16_t c)
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '_';
 }
 
-// A word character as a regular expression's \b sees it (letters, marks, decimal digits,
-// connector punctuation, the joiners).
-bool isWordChar(QChar c)
-{
-    if (c.unicode() < 0x80) {
-        return isIdentifierChar(c.unicode());
+// ASCII letters, digits and "_": the identifier characters, and the ASCII word characters.
+constexpr auto asciiWordTable = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        table[std::size_t(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     }
+    return table;
+}();
+
+bool isWordCharSlow(QChar c)
+{
     if (c.isSurrogate()) {
         return true; // letters outside the basic plane; no keyword follows one anyway
     }
     return c.isLetterOrNumber() || c.isMark() || c.category() == QChar::Punctuation_Connector ||
            c.unicode() == 0x200C || c.unicode() == 0x200D;
+}
+
+// A word character as a regular expression's \b sees it (letters, marks, decimal digits,
+// connector punctuation, the joiners).
+inline bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 ? asciiWordTable[u] : isWordCharSlow(c);
 }
 
 // White space as the patterns' \s sees it: tab, line feed, form feed, carriage return and
