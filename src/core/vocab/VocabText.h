@@ -1,5 +1,7 @@
 #pragma once
-// Text helpers of the vocabulary engine's readers: lines, trimming and code-point order.
+// Text helpers of the vocabulary engine: lines, trimming, code-point order, and how texts
+// compare: canonically equivalent forms are the same text, case counts unless a rule folds
+// it, and folding covers the whole of Unicode.
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -19,5 +21,22 @@ QStringView trimmed(QStringView text);
 
 // Ordering by Unicode code point (UTF-16 order differs above the surrogates).
 bool codePointLess(QStringView a, QStringView b);
+
+// The form under which two texts are equal exactly when they are canonically equivalent.
+inline QString canonical(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+inline bool same(const QString& a, const QString& b)
+{
+    return a == b || canonical(a) == canonical(b);
+}
+
+// The form under which two texts are equal when they differ only in case.
+inline QString folded(const QString& text)
+{
+    return canonical(text).toCaseFolded();
+}
 
 } // namespace VocabText
