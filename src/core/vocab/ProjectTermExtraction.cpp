@@ -6,8 +6,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -221,22 +223,69 @@ std::optional<Kind> kind(QStringView path)
 
 QStringList identifiers(QStringView text)
 {
+    // Each spelling once: an open-addressing set of (start, length) slices of the text, which
+    // hashes every occurrence without making a string of it (a large file repeats a few
+    // thousand identifiers hundreds of thousands of times).
+    struct Slot
+    {
+        qsizetype start = -1;
+        qsizetype length = 0;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> slots(64);
+    std::size_t mask = slots.size() - 1;
+    qsizetype used = 0;
+    const QChar* data = text.data();
+    auto insert = [&](const Slot& slot, std::vector<Slot>& table, std::size_t tableMask) {
+        std::size_t at = slot.hash & tableMask;
+        while (table[at].start >= 0) {
+            at = (at + 1) & tableMask;
+        }
+        table[at] = slot;
+    };
+
     QStringList result;
-    QSet<QStringView> seen;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = data[i].unicode();
         if (!isIdentifierStart(c)) {
             ++i;
             continue;
         }
-        const qsizetype end = identifierEnd(text, i + 1);
-        if (end - i >= 3) {
-            const QStringView word = text.sliced(i, end - i);
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                result.append(word.toString());
+        quint32 hash = 2166136261u; // FNV-1a over the characters
+        qsizetype end = i;
+        while (end < n && isIdentifierChar(data[end].unicode())) {
+            hash = (hash ^ data[end].unicode()) * 16777619u;
+            ++end;
+        }
+        const qsizetype length = end - i;
+        if (length >= 3) {
+            std::size_t at = hash & mask;
+            bool seen = false;
+            while (slots[at].start >= 0) {
+                const Slot& slot = slots[at];
+                if (slot.hash == hash && slot.length == length &&
+                    std::equal(data + slot.start, data + slot.start + length, data + i)) {
+                    seen = true;
+                    break;
+                }
+                at = (at + 1) & mask;
+            }
+            if (!seen) {
+                slots[at] = {i, length, hash};
+                result.append(text.sliced(i, length).toString());
+                if (++used * 2 > qsizetype(slots.size())) {
+                    std::vector<Slot> grown(slots.size() * 2);
+                    const std::size_t grownMask = grown.size() - 1;
+                    for (const Slot& slot : slots) {
+                        if (slot.start >= 0) {
+                            insert(slot, grown, grownMask);
+                        }
+                    }
+                    slots.swap(grown);
+                    mask = grownMask;
+                }
             }
         }
         i = end;
