@@ -221,7 +221,7 @@ std::optional<Kind> kind(QStringView path)
     return std::nullopt;
 }
 
-QStringList identifiers(QStringView text)
+QList<QStringView> identifierViews(QStringView text)
 {
     // Each spelling once: an open-addressing set of (start, length) slices of the text, which
     // hashes every occurrence without making a string of it (a large file repeats a few
@@ -244,7 +244,7 @@ QStringList identifiers(QStringView text)
         table[at] = slot;
     };
 
-    QStringList result;
+    QList<QStringView> result;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -274,7 +274,7 @@ QStringList identifiers(QStringView text)
             }
             if (!seen) {
                 slots[at] = {i, length, hash};
-                result.append(text.sliced(i, length).toString());
+                result.append(text.sliced(i, length));
                 if (++used * 2 > qsizetype(slots.size())) {
                     std::vector<Slot> grown(slots.size() * 2);
                     const std::size_t grownMask = grown.size() - 1;
@@ -289,6 +289,15 @@ QStringList identifiers(QStringView text)
             }
         }
         i = end;
+    }
+    return result;
+}
+
+QStringList identifiers(QStringView text)
+{
+    QStringList result;
+    for (QStringView identifier : identifierViews(text)) {
+        result.append(identifier.toString());
     }
     return result;
 }
@@ -507,35 +516,44 @@ QList<Item> docTerms(const QString& text, bool isTopReadme)
     return items;
 }
 
-QList<Item> items(QStringView path, const QString& contents)
+void forEachItem(QStringView path, const QString& contents, const ItemSink& sink)
 {
-    QList<Item> result;
     const qsizetype slash = path.lastIndexOf(u'/');
     const QStringView name = slash >= 0 ? path.sliced(slash + 1) : path;
     if (ProjectDeps::isDependencyFile(name)) {
         for (const QString& dependency : ProjectDeps::names(name, contents)) {
             if (!dependency.startsWith(u"@types/")) {
-                result.append({depName(dependency), ProjectTermSource::dependency});
+                sink(depName(dependency), ProjectTermSource::dependency);
             }
         }
         if (path == u"package.json") {
             if (const std::optional<QString> package = packageName(contents)) {
-                result.append({*package, ProjectTermSource::projectName});
+                sink(*package, ProjectTermSource::projectName);
             }
         }
     }
     const std::optional<Kind> fileKind = kind(path);
     if (fileKind == Kind::code) {
-        for (QString& declared : declarations(contents)) {
-            result.append({std::move(declared), ProjectTermSource::declaration});
+        for (const QString& declared : declarations(contents)) {
+            sink(declared, ProjectTermSource::declaration);
         }
-        for (QString& identifier : identifiers(contents)) {
-            result.append({std::move(identifier), ProjectTermSource::identifier});
+        for (QStringView identifier : identifierViews(contents)) {
+            sink(identifier, ProjectTermSource::identifier);
         }
     } else if (fileKind == Kind::doc) {
         const bool isTopReadme = slash < 0 && name.toString().toLower().startsWith(u"readme");
-        result += docTerms(contents, isTopReadme);
+        for (const Item& item : docTerms(contents, isTopReadme)) {
+            sink(item.term, item.source);
+        }
     }
+}
+
+QList<Item> items(QStringView path, const QString& contents)
+{
+    QList<Item> result;
+    forEachItem(path, contents, [&](QStringView term, ProjectTermSource source) {
+        result.append({term.toString(), source});
+    });
     return result;
 }
 
