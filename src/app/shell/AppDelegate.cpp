@@ -1,6 +1,7 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -36,9 +37,21 @@ QString distributionLine()
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
+    , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_settingsWindow(SettingsWindow::Services{
+          .account = m_accountState,
+          .diagnostics = [this] { return diagnostics(); },
+          .clipboard = m_services.clipboard,
+          .announcer = m_services.announcer,
+          .audioDevices = m_services.audioDevices,
+          .loginItem = m_services.loginItem,
+          .history = m_services.historyController,
+          .diagnosticFolder = &m_diagnostics,
+      })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
@@ -58,6 +71,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .errorResetMs = m_services.errorResetMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
+          .diagnostics = &m_diagnostics,
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
@@ -127,6 +141,14 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
+        if (self)
+            self->m_settingsWindow.show(tab);
+    };
+    m_menu.onCleanupChanged = [self] {
+        if (self)
+            self->m_settingsWindow.prefs.reload();
+    };
 
     m_menu.followFrontApplication();
 
@@ -273,6 +295,7 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
 
     if (const auto* polish = action.get<A::SetPolish>()) {
         Settings::polishEnabled.set(polish->on);
+        m_settingsWindow.prefs.reload(); // the General pane shows what was said
         return {localized(polish->on ? "cmdx.polishOn" : "cmdx.polishOff"), true};
     }
     if (action.is<A::InsertNewline>())

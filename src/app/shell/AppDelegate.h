@@ -28,6 +28,10 @@
 #include <memory>
 #include <optional>
 
+class AudioDevices;
+class DiagnosticFolder;
+class HistoryController;
+class LoginItem;
 class QSystemTrayIcon;
 class KeyMonitor;
 class KeySender;
@@ -55,6 +59,14 @@ struct AppServices
     // Builds the account manager at launch, keeping the tokens of the keyring item that
     // belongs to the server in use then. Null: no account service (never signed in).
     std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
+
+    // For the settings window; each may be null (no devices listed, no login item, no
+    // History pane). Without a diagnostics folder the delegate keeps its own in the default
+    // place.
+    AudioDevices* audioDevices = nullptr;
+    LoginItem* loginItem = nullptr;
+    HistoryController* historyController = nullptr;
+    DiagnosticFolder* diagnostics = nullptr;
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
@@ -106,6 +118,8 @@ private:
     void updateIcon();
 
     AppServices m_services;
+    std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
+    DiagnosticFolder& m_diagnostics;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
