@@ -87,6 +87,7 @@ protected:
     FakeAccount* account = nullptr;
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
+    int resultTimeoutMs = 30000;
     int beeps = 0;
 };
 
@@ -111,7 +112,8 @@ protected:
                                         .frontApp = rig.frontApp,
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
-                                        .errorResetMs = rig.errorResetMs})
+                                        .errorResetMs = rig.errorResetMs,
+                                        .resultTimeoutMs = rig.resultTimeoutMs})
         {}
         TextInserter inserter;
         Permissions permissions;

@@ -137,14 +137,16 @@ bool TextInserter::isTerminal(std::optional<Accessibility::Role> role,
 Spacing::Before TextInserter::characterBeforeCursor(const AccessibleRef& element,
                                                     const QDeadlineTimer& deadline)
 {
-    const std::optional<TextRange> range = m_accessibility.selectedRange(element, deadline);
-    if (!range || range->location < 0)
+    // A few characters hold the last grapheme (an emoji sequence, a Hangul syllable); the
+    // document before them is never read.
+    constexpr int window = 16;
+    const std::optional<CaretContext> context =
+        m_accessibility.caretContext(element, window, deadline);
+    if (!context)
         return Spacing::Before::unknown();
-    if (range->location == 0)
+    if (context->atStart)
         return Spacing::Before::startOfText();
-    const std::optional<QString> s =
-        m_accessibility.text(element, {range->location - 1, 1}, deadline);
-    if (!s || s->isEmpty())
+    if (context->before.isEmpty())
         return Spacing::Before::unknown();
-    return Spacing::Before::characterBefore(Graphemes::last(*s));
+    return Spacing::Before::characterBefore(Graphemes::last(context->before));
 }
