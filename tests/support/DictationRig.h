@@ -113,7 +113,8 @@ protected:
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
                                         .errorResetMs = rig.errorResetMs,
-                                        .resultTimeoutMs = rig.resultTimeoutMs})
+                                        .resultTimeoutMs = rig.resultTimeoutMs,
+                                        .commands = &rig.commands})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -142,5 +143,6 @@ protected:
     }
 
     RecordingShortcuts shortcuts;
+    RecordingCommands commands;
     std::unique_ptr<Made> made;
 };

@@ -5,6 +5,7 @@
 #include "app/account/AccountState.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
 #include "app/dictation/NetworkPort.h"
@@ -14,6 +15,7 @@
 #include "core/protocol/Failure.h"
 #include "core/protocol/Protocol.h"
 #include "core/shortcuts/ShortcutEngine.h"
+#include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -65,6 +67,10 @@ public:
         // A result that has not come this long after the stop ends the session as a close
         // without a result does.
         int resultTimeoutMs = 30000;
+        // The last insertion, whose text goes with a command session; null: none is sent.
+        LastInsertionControl* lastInsertion = nullptr;
+        // Carries out command sessions; null: their results only end them.
+        CommandPort* commands = nullptr;
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);
@@ -90,12 +96,16 @@ public:
     const Status& status() const { return m_status; }
     // The shortcut of the recording under way or of the last one.
     const std::optional<ShortcutBinding>& recordingBinding() const { return m_recordingBinding; }
+    // The application in front when the recording under way (or the last one) began.
+    const std::optional<FrontApp>& recordingApp() const { return m_recordingApp; }
     const std::optional<FinalResult>& lastResult() const { return m_lastResult; }
     const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
     // The default server takes no recording without a sign-in.
     bool needsSignIn() const;
 
     static QString modeName(DictationMode mode);
+    // How long a command's outcome shows.
+    static constexpr double commandNoticeSeconds = 2.0;
 
 Q_SIGNALS:
     // The status changed, or something the tray shows with it (the account).
@@ -109,6 +119,7 @@ private:
     void closed(const std::optional<DictationError>& error);
     void resultTimedOut(quint64 generation);
     void finalResult(const FinalResult& result);
+    void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();
     void fail(Failure failure, const std::optional<QString>& detail = std::nullopt,

@@ -5,11 +5,13 @@
 // its raw text where it differs) and the history, the modes of the last application in front,
 // clean-up, the account, help, About and Quit. Closing it clears an error on show. GUI thread.
 #include "app/shell/AppUpdater.h"
+#include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AccountState;
@@ -38,6 +40,10 @@ public:
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // Carries out the mode items as the spoken mode commands are (the delegate's); the
+    // confirmation it answers is not shown.
+    std::function<QString(const CommandAction&, const std::optional<FrontApp>&)> applyMode;
 
 Q_SIGNALS:
     // After each rebuild; the permissions it read may change the tray's look.
