@@ -108,6 +108,11 @@ public:
         XSync(m_display, False);
         return true;
     }
+    void unfocus()
+    {
+        XSetInputFocus(m_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
     QString title(qint64 pid)
     {
         const Window w = m_display ? find(DefaultRootWindow(m_display), pid) : 0;
@@ -397,26 +402,76 @@ TEST_F(Chromium, PageWithoutRendererAccessibilityStillGetsTheText)
                 exposed ? "yes" : "no");
 }
 
-TEST_F(RealApps, XtermGetsShiftInsertFromTheSelection)
+TEST_F(RealApps, Gtk4TextEditorAfterTheUserSwitchedToIt)
 {
-    const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
-    if (xterm.isEmpty())
-        GTEST_SKIP() << "xterm is not installed";
-    const QString out = dir.filePath(QStringLiteral("typed"));
-    // The shell reads one line into a file: what the paste typed.
+    const QString editor = QStandardPaths::findExecutable(QStringLiteral("gnome-text-editor"));
+    if (editor.isEmpty())
+        GTEST_SKIP() << "gnome-text-editor is not installed";
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Hello.");
+    f.close();
     ASSERT_TRUE(
-        start(xterm, {"-e", "sh", "-c", QStringLiteral("read l; printf %s \"$l\" > %1").arg(out)}));
-    frontApp.front = RunningApp{frontPid, QStringLiteral("xterm"), QStringLiteral("XTerm")};
-    testenv::pumpFor(500); // the shell starts reading
-    windows.focus(frontPid);
-    testenv::pumpFor(100);
-    ASSERT_EQ(inserter.insert(QStringLiteral("echo hi")), Result::inserted);
-    testenv::pumpFor(500); // xterm asks this process for the selection's text
-    keys.sendKey(36, 0);   // Return
-    ASSERT_TRUE(testenv::waitFor([&] { return QFile::exists(out); }, 5000));
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), "echo hi");
+        start(editor, {QStringLiteral("--standalone"), QStringLiteral("--ignore-session"), file}));
+    // GTK 4 has no Collection and a deep tree: the focus is known from the event of the
+    // user's switch to the window, as on a desktop, not from a walk.
+    std::optional<AccessibleRef> view;
+    ASSERT_TRUE(testenv::waitFor(
+        [&] {
+            windows.unfocus();
+            testenv::pumpFor(100);
+            windows.focus(frontPid);
+            testenv::pumpFor(100);
+            view = a11y.focusedElement(Accessibility::callDeadline());
+            return view.has_value();
+        },
+        10000));
+    // The document opens with the caret at its start: Control+End moves it after "Hello.".
+    keys.sendKey(119, EventFlags::command);
+    ASSERT_TRUE(testenv::waitFor([&] {
+        const auto c = a11y.caretContext(*view, 16, Accessibility::callDeadline());
+        return c && c->before == u"Hello.";
+    }));
+    insertsWithSpacing("the GTK 4 editor", [&]() -> QString {
+        const auto c = a11y.caretContext(*view, 64, Accessibility::callDeadline());
+        return c ? c->before : QString();
+    });
+}
+
+TEST_F(RealApps, TerminalsGetShiftInsertFromTheSelection)
+{
+    struct Case
+    {
+        const char* program;
+        const char* id; // as the front-app monitor names it
+    } cases[] = {{"xterm", "xterm"}, {"kitty", "kitty"}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
+        if (program.isEmpty())
+            continue;
+        ++ran;
+        const QString out = dir.filePath(QStringLiteral("typed-") + c.program);
+        // The shell reads one line into a file: what the paste typed.
+        ASSERT_TRUE(start(
+            program, {"-e", "sh", "-c", QStringLiteral("read l; printf %s \"$l\" > %1").arg(out)}));
+        frontApp.front = RunningApp{frontPid, QString::fromLatin1(c.id), c.program};
+        testenv::pumpFor(800); // the shell starts reading
+        windows.focus(frontPid);
+        testenv::pumpFor(100);
+        ASSERT_EQ(inserter.insert(QStringLiteral("echo hi")), Result::inserted);
+        testenv::pumpFor(500); // the terminal asks this process for the selection's text
+        keys.sendKey(36, 0);   // Return
+        ASSERT_TRUE(testenv::waitFor([&] { return QFile::exists(out); }, 5000));
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), "echo hi");
+        clock.advance(TextInserter::restoreDelayMs / 1000.0);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "neither xterm nor kitty is installed";
 }
 
 } // namespace
