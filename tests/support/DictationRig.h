@@ -114,7 +114,8 @@ protected:
                                         .beep = [&rig] { ++rig.beeps; },
                                         .errorResetMs = rig.errorResetMs,
                                         .resultTimeoutMs = rig.resultTimeoutMs,
-                                        .commands = &rig.commands})
+                                        .commands = &rig.commands,
+                                        .diagnostics = rig.diagnostics})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -144,5 +145,6 @@ protected:
 
     RecordingShortcuts shortcuts;
     RecordingCommands commands;
+    DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     std::unique_ptr<Made> made;
 };
