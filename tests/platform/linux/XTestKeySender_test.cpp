@@ -80,6 +80,9 @@ TEST_F(Sender, ThePasteChordFindsVInTheCurrentLayout)
     const auto layout = [&](const char* name) {
         return QProcess::execute(setxkbmap, {QString::fromLatin1(name)}) == 0;
     };
+    // The sender's connection is open before the change, so it has to follow the new map.
+    ASSERT_TRUE(peer.focus("line"));
+    sender.sendKey(123, 0); // Left: a key whose place the layouts share
     ASSERT_TRUE(layout("dvorak"));
     // Dvorak has K where QWERTY has V: Control+K would cut the line instead of pasting.
     ASSERT_NE(keys.keyCodeOf(XK_v), 55);
