@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AccountState;
@@ -34,6 +35,9 @@ public:
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // The sign-in and account items: opens the account pane.
+    std::function<void()> onOpenAccount;
 
 Q_SIGNALS:
     // After each rebuild; the permissions it read may change the tray's look.

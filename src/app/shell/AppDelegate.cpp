@@ -1,6 +1,7 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/account/AccountPane.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -10,9 +11,13 @@
 #include "core/shortcuts/ModifierKeys.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,6 +31,19 @@ QString distributionLine()
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
 }
 
+bool askToDeleteAccount()
+{
+    QMessageBox box(QMessageBox::Warning, localized("account.deleteTitle"),
+                    localized("account.deleteMessage"));
+    QPushButton* confirm =
+        box.addButton(localized("account.deleteConfirm"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(localized("account.cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == confirm;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
@@ -34,6 +52,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_webLogin([this](const QUrl& url) {
+        return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
+    })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
@@ -59,6 +80,11 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
         m_services.osLine = distributionLine;
     connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
+    m_links.add(QStringLiteral("auth"), [this](const QString& link) {
+        // Brought forward like the browser's sheet closing; a stray link changes nothing.
+        if (m_webLogin.accept(link) && m_accountWindow && m_accountWindow->isVisible())
+            m_accountWindow->raise();
+    });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -83,13 +109,50 @@ void AppDelegate::launch()
     if (m_services.makeAccount)
         m_account = m_services.makeAccount(Settings::usesDefaultServer());
     m_flow.setAccount(m_account.get(), tokenServer);
-    m_accountState.cancelSignIn = [] {};
+    QPointer<AppDelegate> self(this);
+    if (AuthManager* manager = m_account ? m_account->manager() : nullptr) {
+        m_accountActions = std::make_unique<AccountActions>(AccountActions::Services{
+            .state = m_accountState,
+            .manager = *manager,
+            .webLogin = m_webLogin,
+            .announcer = m_services.announcer,
+            .confirmDeletion =
+                m_services.confirmDeletion ? m_services.confirmDeletion : askToDeleteAccount,
+            .recordFailure =
+                [self](const QString& detail) {
+                    if (self)
+                        self->m_flow.recordFailureDetail(detail);
+                },
+            .tokensChanged =
+                [self] {
+                    if (self)
+                        self->updateIcon();
+                },
+            .signedIn =
+                [self] {
+                    if (self)
+                        self->m_flow.clearError();
+                },
+            .deviceName = []() -> std::optional<QString> {
+                const QString name = QSysInfo::machineHostName();
+                return name.isEmpty() ? std::nullopt : std::optional(name);
+            },
+        });
+        m_accountActions->install();
+    }
+    m_menu.onOpenAccount = [self] {
+        if (self)
+            self->openSignIn();
+    };
+    m_flow.onOpenSignIn = [self] {
+        if (self)
+            self->openSignIn();
+    };
     updateIcon();
     if (m_tray)
         m_tray->show();
     m_flow.refreshAccount();
 
-    QPointer<AppDelegate> self(this);
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
@@ -151,6 +214,32 @@ bool AppDelegate::tryStartHotkey()
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
 }
 
+void AppDelegate::openLinks(const QStringList& arguments)
+{
+    m_links.openAll(arguments);
+}
+
+void AppDelegate::openSignIn()
+{
+    if (!m_accountWindow) {
+        m_accountWindow = std::make_unique<QWidget>();
+        m_accountWindow->setObjectName(QStringLiteral("accountWindow"));
+        m_accountWindow->setWindowTitle(localized("account.window"));
+        auto* layout = new QVBoxLayout(m_accountWindow.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new AccountPane(m_accountState));
+        m_accountWindow->resize(460, 520);
+    }
+    m_accountWindow->show();
+    m_accountWindow->raise();
+    m_accountWindow->activateWindow();
+}
+
+AccountPane* AppDelegate::accountPane() const
+{
+    return m_accountWindow ? m_accountWindow->findChild<AccountPane*>() : nullptr;
+}
+
 bool AppDelegate::needsAttention() const
 {
     return m_flow.needsSignIn() || !m_permissions.microphoneAuthorized() ||
@@ -175,7 +264,7 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
+    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString(QUrl::RemoveUserInfo) +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +

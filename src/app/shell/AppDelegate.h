@@ -2,7 +2,9 @@
 // The running tray application: owns every long-lived object, wires them together at launch
 // (the shortcut monitor to the dictation flow, the flow to the tray and its menu) and writes
 // the diagnostics report. GUI thread only.
+#include "app/account/AccountActions.h"
 #include "app/account/AccountState.h"
+#include "app/account/WebLogin.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
 #include "app/dictation/DictationFlow.h"
@@ -15,6 +17,7 @@
 #include "app/menu/StatusMenu.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
+#include "app/shell/UrlRouter.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -30,6 +33,7 @@ class KeyMonitor;
 class KeySender;
 class Pasteboard;
 class SystemPermissions;
+class AccountPane;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -51,6 +55,12 @@ struct AppServices
     // belongs to the server in use then. Null: no account service (never signed in).
     std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
 
+    // Opens a web page in the user's browser; QDesktopServices::openUrl (xdg-open) when not
+    // set.
+    std::function<bool(const QUrl&)> openURL = {};
+    // Asks whether to delete the account; a warning dialog when not set.
+    std::function<bool()> confirmDeletion = {};
+
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
     int hotkeyRetryMs = 2000;             // the shortcut monitor's start is retried this often
@@ -71,6 +81,13 @@ public:
     // Only a ducked volume needs putting back; everything else is saved as it changes.
     void terminate();
 
+    // Links of the application's scheme among arguments handed over by a later start (or
+    // given to this one): "parlora://auth" goes to the sign-in waiting for it.
+    void openLinks(const QStringList& arguments);
+    // The account pane, brought to the front.
+    void openSignIn();
+    AccountPane* accountPane() const;
+
     bool needsAttention() const;
     QString diagnostics() const;
     DictationFlow& flow() { return m_flow; }
@@ -90,6 +107,8 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
+    WebLogin m_webLogin;
+    UrlRouter m_links;
     SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     TextInserter m_inserter;
@@ -99,4 +118,7 @@ private:
     // Built at launch. Declared after the flow so that it goes first: destroying it cancels
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;
+    std::unique_ptr<AccountActions> m_accountActions;
+    // The account pane's own window, made on first use.
+    std::unique_ptr<QWidget> m_accountWindow;
 };
