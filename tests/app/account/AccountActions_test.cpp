@@ -175,8 +175,7 @@ TEST_F(AccountActionsTest, CancelAndFailuresEndTheSignIn)
         {"refused in the browser",
          [](AccountActionsTest& t) { t.webLogin.accept("parlora://auth?error=denied"); },
          "loginFailed — callback: denied"},
-        {"no code",
-         [](AccountActionsTest& t) { t.webLogin.accept("parlora://auth?code="); },
+        {"no code", [](AccountActionsTest& t) { t.webLogin.accept("parlora://auth?code="); },
          "loginFailed — callback: failed"},
         {"code the service rejects",
          [](AccountActionsTest& t) { t.webLogin.accept("parlora://auth?code=unknown"); },
@@ -241,8 +240,8 @@ TEST_F(AccountActionsTest, SignOutClearsTokensAndFiguresEvenOffline)
     EXPECT_EQ(state.stats(), std::nullopt);
     EXPECT_EQ(state.error(), std::nullopt);
     ASSERT_TRUE(testenv::waitFor([&] { return !store->load().has_value(); }));
-    EXPECT_EQ(testenv::resultOf(manager->tokens()), std::optional<std::optional<AuthTokens>>(
-                                                        std::optional<AuthTokens>()));
+    EXPECT_EQ(testenv::resultOf(manager->tokens()),
+              std::optional<std::optional<AuthTokens>>(std::optional<AuthTokens>()));
     EXPECT_TRUE(details.isEmpty());
 }
 
@@ -251,13 +250,13 @@ TEST_F(AccountActionsTest, AUsageAnswerStartedBeforeSignOutIsIgnored)
     makeSignedIn();
     peer.setStats(QJsonObject{{"week", QJsonObject{{"seconds", 120}, {"count", 3}}},
                               {"month", QJsonObject{{"seconds", 600}, {"count", 9}}}});
-    peer.script("GET", "/me",
-                AccountPeer::Reply::json(
-                    200, QJsonObject{{"stats", QJsonObject{{"week", QJsonObject{{"seconds", 60},
-                                                                                {"count", 1}}},
-                                                           {"month", QJsonObject{{"seconds", 60},
-                                                                                 {"count", 1}}}}}})
-                    .held());
+    peer.script(
+        "GET", "/me",
+        AccountPeer::Reply::json(
+            200, QJsonObject{{"stats",
+                              QJsonObject{{"week", QJsonObject{{"seconds", 60}, {"count", 1}}},
+                                          {"month", QJsonObject{{"seconds", 60}, {"count", 1}}}}}})
+            .held());
     state.loadUsage();
     ASSERT_TRUE(peer.waitForRequests(1));
     state.signOut();

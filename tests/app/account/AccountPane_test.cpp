@@ -134,7 +134,7 @@ TEST_F(PaneTest, TheCustomServerNoteShowsOnlyWithACustomServer)
 
 TEST_F(PaneTest, TheFormLoadsUsageEachTimeItComesOnScreen)
 {
-    EXPECT_EQ(usageLoads, 0); // the sign-in view loads nothing
+    EXPECT_EQ(usageLoads, 0);                                  // the sign-in view loads nothing
     state.setSignedInEmail(QStringLiteral("ana@example.com")); // arrives while shown
     EXPECT_EQ(usageLoads, 1);
     state.setStats(UsageStats{{60, 1}, {120, 2}}); // a redraw is no new appearance

@@ -1,0 +1,229 @@
+// The browser sign-in on a private desktop, the way a user meets it: the account pane is
+// driven over the accessibility bus; its sign-in button opens the browser (a test program
+// registered as the http handler) through xdg-open; the account peer's start page sends the
+// browser on to "parlora://auth?code=..."; the real xdg-open starts ombrix through its
+// desktop entry, and that start hands the link to this running instance over D-Bus. Tokens
+// land in the keyring, the pane and the tray show the account, and stray callbacks change
+// nothing.
+// services: x11 dbus atspi keyring
+#include "app/account/AccountPane.h"
+#include "app/desktop/DesktopServices.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StringsBundle.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
+#include "platform/KeychainTokenStore.h"
+#include "platform/SecretStore.h"
+
+#include "AccountPeer.h"
+#include "TestEnv.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTextStream>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString appName = QStringLiteral("ombrix-signin-test");
+const QString support = QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support");
+
+// Runs a program to its end while the event loop keeps turning (this process answers the
+// accessibility bus and D-Bus meanwhile). Its exit status, or -1 when it did not end in time.
+int run(const QString& program, const QStringList& arguments, int timeoutMs = 20000,
+        QString* output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return -1;
+    const bool ended =
+        testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    const QString text = QString::fromUtf8(process.readAll());
+    if (output)
+        *output = text;
+    if (!ended || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                      << text.toStdString();
+        return -1;
+    }
+    return process.exitCode();
+}
+
+int drive(const QString& command, const QString& name)
+{
+    QString output;
+    const int status =
+        run(support + QStringLiteral("/atspi-drive"), {appName, command, name}, 20000, &output);
+    if (status != 0)
+        ADD_FAILURE() << "atspi-drive " << command.toStdString() << " " << name.toStdString()
+                      << ": " << output.toStdString();
+    return status;
+}
+
+struct SignInEndToEnd : ::testing::Test
+{
+    AccountPeer peer;
+    QString browserLog;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<DesktopServices> desktop;
+    std::unique_ptr<AppDelegate> app;
+
+    void SetUp() override
+    {
+        for (const char* s : {"x11", "dbus", "atspi", "keyring"})
+            OMBRIX_REQUIRE_SERVICE(s);
+        QCoreApplication::setApplicationName(appName);
+        ASSERT_TRUE(peer.listen());
+        DefaultsStore::standard().setValue(QString::fromLatin1(Settings::serverURL.name),
+                                           peer.dictationUrl().toString());
+        peer.setStats(QJsonObject{{"week", QJsonObject{{"seconds", 754.5}, {"count", 31}}},
+                                  {"month", QJsonObject{{"seconds", 4210}, {"count", 160}}}});
+        registerHandlers();
+
+        // As the entry point does: this process owns the session's name and takes the links
+        // that later starts hand over.
+        instance = std::make_unique<SingleInstance>();
+        ASSERT_EQ(instance->claim({}), SingleInstance::Role::primary);
+        desktop = std::make_unique<DesktopServices>();
+        AppServices services = desktop->services();
+        services.trayIcon = false;
+        app = std::make_unique<AppDelegate>(services);
+        instance->onArguments = [this](const QStringList& links) { app->openLinks(links); };
+        app->launch();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        desktop.reset();
+        instance.reset();
+    }
+
+    // The test browser for http and https, and this build's ombrix for "parlora:", in the
+    // private data and configuration folders the launcher made.
+    void registerHandlers()
+    {
+        const QString apps =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        ASSERT_TRUE(QDir().mkpath(apps));
+        QFile entry(apps + QStringLiteral("/test-browser.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        QTextStream(&entry) << "[Desktop Entry]\nType=Application\nName=Test Browser\n"
+                            << "Exec=" << support << "/test-browser %u\n"
+                            << "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+        entry.close();
+        ASSERT_EQ(
+            run(QStringLiteral("xdg-mime"), {"default", "test-browser.desktop",
+                                             "x-scheme-handler/http", "x-scheme-handler/https"}),
+            0);
+        ASSERT_EQ(run(QStringLiteral(OMBRIX_SOURCE_DIR "/scripts/register-url-handler"),
+                      {QStringLiteral(OMBRIX_BUILD_DIR)}),
+                  0);
+        // Should xdg-open ever fall back to a browser list, it must still be this one.
+        qputenv("BROWSER", (support + QStringLiteral("/test-browser")).toLocal8Bit());
+        browserLog = qEnvironmentVariable("OMBRIX_TEST_ROOT") + QStringLiteral("/browser.log");
+        qputenv("TEST_BROWSER_LOG", browserLog.toLocal8Bit());
+    }
+
+    QStringList browserVisits() const
+    {
+        QFile file(browserLog);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    std::optional<AuthTokens> keyringTokens() const
+    {
+        const auto bytes = DesktopServices::makeSecretStore()->read(
+            KeychainTokenStore::customServerService, KeychainTokenStore::tokensAccount);
+        if (!bytes)
+            return std::nullopt;
+        return AuthTokens::fromJson(QJsonDocument::fromJson(*bytes).object());
+    }
+
+    QString trayAccountLine()
+    {
+        app->statusMenu()->rebuild();
+        for (QAction* action : app->statusMenu()->actions())
+            if (action->objectName() == u"accountName")
+                return action->text();
+        return {};
+    }
+};
+
+TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
+{
+    app->openSignIn();
+    ASSERT_TRUE(app->accountPane());
+    ASSERT_EQ(drive("press", localized("account.google")), 0);
+
+    ASSERT_TRUE(testenv::waitFor([&] { return app->accountState().signedIn(); }, 30000))
+        << browserVisits().join('\n').toStdString();
+    EXPECT_EQ(app->accountState().signedInEmail(), std::optional<QString>("user@example.com"));
+    const QString start = peer.baseUrl().toString() + QStringLiteral("/auth/web/start");
+    EXPECT_EQ(browserVisits(), QStringList{start + QStringLiteral(" 302 parlora://auth")});
+    ASSERT_EQ(peer.requests("POST", "/auth/exchange").size(), 1);
+
+    const std::optional<AuthTokens> stored = keyringTokens();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(peer.isAccessTokenActive(stored->accessToken));
+    EXPECT_EQ(stored->email, std::optional<QString>("user@example.com"));
+
+    // The pane shows the address and the figures; the tray shows the address.
+    EXPECT_EQ(drive("wait", QStringLiteral("user@example.com")), 0);
+    EXPECT_EQ(drive("wait", localized("usage.value", 13, 31)), 0);
+    EXPECT_EQ(trayAccountLine(), "user@example.com");
+
+    // The same link again, and a planted one, reach the instance and change nothing.
+    peer.addCode(QStringLiteral("planted"));
+    for (const QString& link : {QStringLiteral("parlora://auth?code=code-1"),
+                                QStringLiteral("parlora://auth?code=planted")})
+        EXPECT_EQ(run(QStringLiteral("xdg-open"), {link}), 0);
+    testenv::pumpFor(300);
+    EXPECT_EQ(peer.requests("POST", "/auth/exchange").size(), 1);
+    EXPECT_EQ(keyringTokens(), stored);
+
+    // Sign-out from the pane clears the keyring and the figures.
+    ASSERT_EQ(drive("press", localized("account.signOut")), 0);
+    ASSERT_TRUE(testenv::waitFor([&] { return !keyringTokens().has_value(); }));
+    EXPECT_FALSE(app->accountState().signedIn());
+    EXPECT_EQ(app->accountState().stats(), std::nullopt);
+    EXPECT_EQ(drive("wait", localized("account.google")), 0);
+    EXPECT_TRUE(trayAccountLine().isEmpty());
+}
+
+TEST_F(SignInEndToEnd, CancelAndAFailedExchangeShowInThePane)
+{
+    app->openSignIn();
+    // A start page that fails leaves the browser where it is: the pane waits, and the user
+    // cancels.
+    peer.script("GET", "/auth/web/start", AccountPeer::Reply::error(503, QStringLiteral("down")));
+    ASSERT_EQ(drive("press", localized("account.apple")), 0);
+    ASSERT_EQ(drive("wait", localized("account.waitingBrowser")), 0);
+    ASSERT_EQ(drive("press", localized("account.cancel")), 0);
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return app->accountState().phase() == AccountState::Phase::idle; }));
+    EXPECT_EQ(app->accountState().error(), std::nullopt);
+
+    // The service refuses the code: the failure's text shows, and the detail is kept.
+    peer.script("POST", "/auth/exchange", AccountPeer::Reply::error(500, QStringLiteral("busy")));
+    ASSERT_EQ(drive("press", localized("account.google")), 0);
+    ASSERT_EQ(drive("wait", localized("fail.loginFailed")), 0);
+    EXPECT_FALSE(app->accountState().signedIn());
+    EXPECT_EQ(app->flow().lastFailureDetail(),
+              std::optional<QString>("loginFailed — exchange: HTTP 500 busy"));
+    EXPECT_FALSE(keyringTokens().has_value());
+}
+
+} // namespace
