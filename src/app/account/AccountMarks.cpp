@@ -5,10 +5,21 @@
 #include <QImageReader>
 #include <QPalette>
 
+// Resources of a static library must be registered by hand, from the global namespace.
+static void registerAccountResources()
+{
+    Q_INIT_RESOURCE(account);
+}
+
 namespace AccountMarks {
 
 QPixmap pixmap(const QString& name, int size, qreal dpr, const QColor& tint)
 {
+    static const bool registered = [] {
+        registerAccountResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
     QFile file(QStringLiteral(":/account/icons/%1.svg").arg(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};

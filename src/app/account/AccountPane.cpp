@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +52,7 @@ QLabel* caption(QLabel* label)
 }
 
 // A mark and a wrapping text side by side; the mark stays out of the accessibility tree.
-QWidget* markLine(QLabel*& mark, QLabel*& text, const char* name)
+QWidget* markLine(QLabel*& mark, QLabel*& text, const char* name, bool centre)
 {
     auto* row = new QWidget;
     row->setObjectName(QLatin1String(name));
@@ -63,12 +66,52 @@ QWidget* markLine(QLabel*& mark, QLabel*& text, const char* name)
     text->setObjectName(QLatin1String(name) + QStringLiteral("Text"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (centre)
+        layout->addStretch(1);
     layout->addWidget(mark, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
+    layout->addWidget(text, centre ? 0 : 1);
+    if (centre)
+        layout->addStretch(1);
     return row;
 }
 
+// A widget centred in a row, at most `maxWidth` wide; unlike an aligned item of a column, a
+// wrapping label in it gets the height its lines need.
+QHBoxLayout* centred(QWidget* widget, int maxWidth)
+{
+    widget->setMaximumWidth(maxWidth);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    return row;
+}
+
+// A centred line's text takes the width it needs up to its row's (a wrapping label would
+// otherwise settle for a narrow one and wrap a short text).
+void fitCentred(QLabel* text)
+{
+    const int width = text->fontMetrics().horizontalAdvance(text->text()) + 2;
+    text->setMinimumWidth(qMin(width, 300));
+}
+
 } // namespace
+
+QString markdownText(const QString& markdown, Qt::Alignment alignment)
+{
+    // Qt's reader takes any text (what is no Markdown stays as written); a label reading the
+    // Markdown itself does not wrap it reliably, so the label gets the rendered form.
+    QTextDocument document;
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectCommonMark);
+    if (document.isEmpty())
+        return markdown.toHtmlEscaped();
+    QTextCursor cursor(&document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    cursor.mergeBlockFormat(format);
+    return document.toHtml();
+}
 
 AccountPane::AccountPane(AccountState& state, bool compact, QWidget* parent)
     : QWidget(parent)
@@ -115,9 +158,9 @@ QWidget* AccountPane::buildSignInView(bool compact)
     column->addWidget(dimmed(wrapped(localized("account.signInBody"))));
 
     QLabel* noticeMark = nullptr;
-    m_notice = markLine(noticeMark, m_noticeText, "notice");
+    m_notice = markLine(noticeMark, m_noticeText, "notice", true);
     m_noticeMark = noticeMark;
-    column->addWidget(m_notice, 0, Qt::AlignHCenter);
+    column->addLayout(centred(m_notice, 340));
 
     // The buttons and the progress share one block of fixed height, so nothing below moves
     // when one gives way to the other.
@@ -162,19 +205,18 @@ QWidget* AccountPane::buildSignInView(bool compact)
     column->addWidget(m_block);
 
     QLabel* errorMark = nullptr;
-    m_signInError = markLine(errorMark, m_signInErrorText, "signInError");
+    m_signInError = markLine(errorMark, m_signInErrorText, "signInError", true);
     m_errorMarks << errorMark;
-    column->addWidget(m_signInError, 0, Qt::AlignHCenter);
+    column->addLayout(centred(m_signInError, 340));
 
     auto* terms =
         caption(wrapped(localized("account.agree", Links::page(QStringLiteral("terms")).toString(),
                                   Links::page(QStringLiteral("privacy")).toString())));
     terms->setObjectName(QStringLiteral("terms"));
-    // Markdown the label cannot read shows as it is: QLabel renders what it parses.
-    terms->setTextFormat(Qt::MarkdownText);
+    terms->setText(markdownText(terms->text(), Qt::AlignHCenter));
+    terms->setTextFormat(Qt::RichText);
     terms->setOpenExternalLinks(true);
-    terms->setMaximumWidth(340);
-    column->addWidget(terms, 0, Qt::AlignHCenter);
+    column->addLayout(centred(terms, 340));
 
     m_devNote = caption(wrapped(localized("account.devServerNote")));
     m_devNote->setObjectName(QStringLiteral("devServerNote"));
@@ -216,7 +258,7 @@ QWidget* AccountPane::buildAccountForm()
     column->addLayout(row);
 
     QLabel* errorMark = nullptr;
-    m_formError = markLine(errorMark, m_formErrorText, "formError");
+    m_formError = markLine(errorMark, m_formErrorText, "formError", false);
     m_errorMarks << errorMark;
     column->addWidget(m_formError);
 
@@ -274,9 +316,11 @@ void AccountPane::update()
     const std::optional<QString>& notice = m_state.notice();
     m_notice->setVisible(notice.has_value());
     m_noticeText->setText(notice.value_or(QString()));
+    fitCentred(m_noticeText);
     const std::optional<QString>& error = m_state.error();
     m_signInError->setVisible(error.has_value());
     m_signInErrorText->setText(error.value_or(QString()));
+    fitCentred(m_signInErrorText);
     m_formError->setVisible(error.has_value());
     m_formErrorText->setText(error.value_or(QString()));
     m_devNote->setVisible(!Settings::usesDefaultServer());

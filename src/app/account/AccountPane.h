@@ -13,6 +13,10 @@ class QPushButton;
 class QStackedLayout;
 class QStackedWidget;
 
+// A Markdown text as the rich text a label shows, its links clickable where the label opens
+// them; a text that is no Markdown shows as it is.
+QString markdownText(const QString& markdown, Qt::Alignment alignment = Qt::AlignLeft);
+
 class AccountPane : public QWidget
 {
     Q_OBJECT

@@ -1,8 +1,8 @@
 // The application delegate with recording doubles of its services, against the loopback
 // gateway peer: the launch, the shortcut monitor's wiring to the dictation flow, the saved
 // shortcuts, the tray icon and the diagnostics report.
-#include "app/shell/AppDelegate.h"
 #include "app/account/AccountPane.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -214,8 +214,8 @@ TEST_F(DelegateTest, SignInRefusalAndTheMenuOpenTheAccountPane)
     d->accountPane()->window()->close();
 
     d->statusMenu()->rebuild();
-    auto* signIn = d->statusMenu()->findChild<QAction*>(QStringLiteral("signIn"),
-                                                         Qt::FindDirectChildrenOnly);
+    auto* signIn =
+        d->statusMenu()->findChild<QAction*>(QStringLiteral("signIn"), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(signIn);
     signIn->trigger();
     EXPECT_TRUE(d->accountPane()->isVisible());

@@ -288,8 +288,8 @@
         <translation>Sign Out</translation>
     </message>
     <message id="account.delete">
-        <source>Delete Account…</source>
-        <translation>Delete Account…</translation>
+        <source>Delete Account Now…</source>
+        <translation>Delete Account Now…</translation>
     </message>
     <message id="account.deleteTitle">
         <source>Delete your account?</source>

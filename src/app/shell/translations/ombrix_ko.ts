@@ -288,8 +288,8 @@
         <translation>로그아웃</translation>
     </message>
     <message id="account.delete">
-        <source>Delete Account…</source>
-        <translation>계정 삭제…</translation>
+        <source>Delete Account Now…</source>
+        <translation>지금 계정 삭제…</translation>
     </message>
     <message id="account.deleteTitle">
         <source>Delete your account?</source>
