@@ -1,5 +1,6 @@
 #include "core/history/InsertionHistory.h"
 
+#include "core/common/InternetDate.h"
 #include "core/common/JsonFields.h"
 #include "core/common/Log.h"
 #include "core/text/Graphemes.h"
@@ -26,38 +27,6 @@ std::optional<QUuid> parseUuid(const QString& text)
     if (!form.match(text).hasMatch())
         return std::nullopt;
     return QUuid::fromString(text);
-}
-
-// An internet date-time with whole seconds: 2025-03-04T09:15:27Z, or with a numeric
-// offset such as +01:00 in place of the Z.
-std::optional<QDateTime> parseDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):(\\d{2}))$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const auto number = [&m](int group) { return m.capturedView(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const QTime time(number(4), number(5), number(6));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    int offset = 0;
-    if (!m.hasCaptured(7)) {
-        const int hours = number(9);
-        const int minutes = number(10);
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offset = (hours * 3600 + minutes * 60) * (m.capturedView(8) == u"-" ? -1 : 1);
-    }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
-}
-
-QString formatDate(const QDateTime& date)
-{
-    const QDateTime utc = date.toUTC();
-    const QDateTime whole = utc.addMSecs(-utc.time().msec());
-    return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
 bool isLineBreak(QChar c)
@@ -90,7 +59,7 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
     if (!fields.ok())
         return std::nullopt;
     const auto uuid = parseUuid(id);
-    const auto when = parseDate(date);
+    const auto when = InternetDate::parse(date);
     if (!uuid || !when)
         return std::nullopt;
     return HistoryEntry{*uuid, text, raw, polished, *when, inserted};
@@ -103,7 +72,7 @@ QJsonValue HistoryEntry::toJson() const
         {kText, text},
         {kRaw, raw},
         {kPolished, polished},
-        {kDate, formatDate(date)},
+        {kDate, InternetDate::format(date)},
         {kInserted, inserted},
     };
 }

@@ -1,0 +1,206 @@
+#include "core/vocab/ProjectTermCollector.h"
+
+#include "VocabPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const ProjectScan::IsCommon never = [](const QString&) { return false; };
+const ProjectScan::IsCommon always = [](const QString&) { return true; };
+
+QList<ProjectTerm> termsOf(const ProjectTermCollector& collector,
+                           const ProjectScan::IsCommon& isCommon = never,
+                           const QList<UserVocabEntry>& excluding = {},
+                           const QSet<QString>& hidden = {})
+{
+    return collector.terms(excluding, hidden, isCommon, 1000);
+}
+
+const ProjectTerm* find(const QList<ProjectTerm>& terms, const QString& term)
+{
+    for (const ProjectTerm& t : terms) {
+        if (t.term == term) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+ProjectTermSourceSet sourcesOf(std::initializer_list<ProjectTermSource> list)
+{
+    ProjectTermSourceSet set;
+    for (ProjectTermSource source : list) {
+        set.insert(source);
+    }
+    return set;
+}
+
+} // namespace
+
+TEST(ProjectTermCollector, TheFolderNameAloneIsATerm)
+{
+    const ProjectTermCollector collector(QStringLiteral("MyApp"));
+    const QList<ProjectTerm> terms = termsOf(collector);
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms[0].term, QString("MyApp"));
+    EXPECT_EQ(terms[0].sources, QList<ProjectTermSource>({ProjectTermSource::projectName}));
+    EXPECT_EQ(terms[0].fileCount, 0);
+    EXPECT_TRUE(terms[0].files.isEmpty());
+    EXPECT_NEAR(terms[0].score, 1.2 * (5.0 * std::log(2.0)), 1e-9);
+}
+
+TEST(ProjectTermCollector, AFolderNameFoundInCodeKeepsItsSpellingAndGainsTheSource)
+{
+    ProjectTermCollector collector(QStringLiteral("myapp"));
+    collector.add(u"a.swift", "struct MyApp {}");
+    const QList<ProjectTerm> terms = termsOf(collector);
+    const ProjectTerm* term = find(terms, "MyApp");
+    ASSERT_NE(term, nullptr);
+    EXPECT_EQ(term->sources, QList<ProjectTermSource>({ProjectTermSource::projectName,
+                                                       ProjectTermSource::declaration,
+                                                       ProjectTermSource::identifier}));
+    EXPECT_EQ(find(terms, "myapp"), nullptr);
+}
+
+TEST(ProjectTermCollector, CountsAndScores)
+{
+    ProjectTermCollector collector{QString()};
+    collector.add(u"w.swift", "class Widget {}\nclass Widget {}\nlet w = Widget()");
+    const ProjectTerm* widget = find(termsOf(collector), "Widget");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->sources, QList<ProjectTermSource>({ProjectTermSource::declaration,
+                                                         ProjectTermSource::identifier}));
+    EXPECT_EQ(widget->fileCount, 1);
+    EXPECT_NEAR(widget->score, 1.5 * (2.0 * std::log(2.0)), 1e-9);
+    EXPECT_EQ(find(termsOf(collector, always), "Widget"), nullptr); // an ordinary word
+
+    // An identifier alone needs two files.
+    ProjectTermCollector ids{QString()};
+    ids.add(u"a.ts", "fooBar()");
+    EXPECT_EQ(find(termsOf(ids), "fooBar"), nullptr);
+    ids.add(u"b.ts", "fooBar()");
+    const ProjectTerm* fooBar = find(termsOf(ids), "fooBar");
+    ASSERT_NE(fooBar, nullptr);
+    EXPECT_NEAR(fooBar->score, 1.2 * (1.0 * std::log(3.0)), 1e-9);
+    EXPECT_EQ(fooBar->files, QStringList({"a.ts", "b.ts"}));
+
+    // Node.js in four documents.
+    ProjectTermCollector node{QString()};
+    for (const char* path : {"README.md", "docs/a.md", "docs/b.md", "docs/c.md"}) {
+        node.add(QString::fromLatin1(path), "we run on Node.js here");
+    }
+    const ProjectTerm* nodeJs = find(termsOf(node), "Node.js");
+    ASSERT_NE(nodeJs, nullptr);
+    EXPECT_NEAR(nodeJs->score, 1.2 * (2.5 * std::log(5.0)), 1e-9);
+    EXPECT_EQ(nodeJs->fileCount, 4);
+    EXPECT_EQ(nodeJs->files, QStringList({"README.md", "docs/a.md", "docs/b.md"}));
+}
+
+TEST(ProjectTermCollector, EqualScoresComeInTermOrderAndTheLimitCuts)
+{
+    ProjectTermCollector collector{QString()};
+    collector.add(u"requirements.txt", "zod\naxios\n");
+    const QList<ProjectTerm> terms = collector.terms({}, {}, never, 10);
+    ASSERT_EQ(terms.size(), 2);
+    EXPECT_EQ(terms[0].term, QString("axios"));
+    EXPECT_EQ(terms[1].term, QString("zod"));
+    EXPECT_NEAR(terms[0].score, 1.5 * (4.0 * std::log(2.0)), 1e-9);
+    EXPECT_EQ(terms[0].score, terms[1].score);
+    EXPECT_TRUE(collector.terms({}, {}, never, 0).isEmpty());
+}
+
+TEST(ProjectTermCollector, SpellingIsTheMostCountedForm)
+{
+    ProjectTermCollector collector{QString()};
+    collector.add(u"README.md", "we like Foo");       // Foo 10
+    collector.add(u"a.ts", "foo()\nfoo()");           // foo 1
+    collector.add(u"b.ts", "foo()");                  // foo 1 more
+    collector.add(u"requirements.txt", "GTK\nGtk\n"); // GTK 10, Gtk 10: code-point order
+    const QList<ProjectTerm> terms = termsOf(collector);
+    EXPECT_NE(find(terms, "Foo"), nullptr);
+    EXPECT_NE(find(terms, "GTK"), nullptr);
+    EXPECT_EQ(find(terms, "Gtk"), nullptr);
+}
+
+TEST(ProjectTermCollector, ExcludedAndHiddenTermsAreLeftOut)
+{
+    ProjectTermCollector collector{QString()};
+    collector.add(u"requirements.txt", "redux\nreducks\nlodash\nzod\n");
+    EXPECT_EQ(termsOf(collector, never, {{"Redux", {"Reducks"}}}).size(), 2);
+    EXPECT_EQ(find(termsOf(collector, never, {}, {"lodash"}), "lodash"), nullptr);
+    EXPECT_NE(find(termsOf(collector, never, {}, {"Lodash"}), "lodash"), nullptr);
+}
+
+TEST(ProjectTermCollector, CommonWordTestIsAskedOncePerTermAndOnlyWhenNeeded)
+{
+    ProjectTermCollector collector{QString()};
+    collector.add(u"a.swift", "class Widget {}\nclass FooBar {}\nclass Gadget {}");
+    QStringList asked;
+    const ProjectScan::IsCommon recording = [&](const QString& word) {
+        asked.append(word);
+        return word == u"Widget";
+    };
+    const QList<ProjectTerm> terms = termsOf(collector, recording);
+    EXPECT_EQ(find(terms, "Widget"), nullptr);
+    EXPECT_NE(find(terms, "Gadget"), nullptr);
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({"Gadget", "Widget"})); // FooBar passes on its shape
+}
+
+TEST(ProjectTermCollector, AcceptanceRules)
+{
+    using S = ProjectTermSource;
+    const struct
+    {
+        const char* term;
+        ProjectTermSourceSet sources;
+        qint64 files;
+        bool common;
+        bool accepted;
+    } cases[] = {
+        {"snake_case", sourcesOf({S::dependency}), 1, false, true},
+        {"GTK", sourcesOf({S::dependency}), 1, false, true},
+        {"snake_case", sourcesOf({S::docs}), 1, false, false},
+        {"GTK", sourcesOf({S::docs}), 1, false, false},
+        {"Test", sourcesOf({S::dependency}), 1, false, false},    // a stop word
+        {"Package", sourcesOf({S::dependency}), 1, false, false}, // a keyword
+        {"Foo", sourcesOf({S::docs}), 1, false, true},
+        {"foo", sourcesOf({S::docs}), 1, false, false},
+        {"abcdefghijabcdefghijabcdefghijabcdefghij", sourcesOf({S::dependency}), 1, false, true},
+        {"abcdefghijabcdefghijabcdefghijabcdefghijk", sourcesOf({S::dependency}), 1, false, false},
+        {"2024", sourcesOf({S::dependency}), 1, false, false},
+        {"3com", sourcesOf({S::dependency}), 1, false, false},
+        {"a--b", sourcesOf({S::dependency}), 1, false, false},
+        {"x++", sourcesOf({S::dependency}), 1, false, true},
+        {"redis", sourcesOf({S::identifier}), 1, false, false},
+        {"redis", sourcesOf({S::identifier}), 2, false, true},
+        {"redis", sourcesOf({S::identifier}), 2, true, false},
+        {"socket-io", sourcesOf({S::docs}), 1, true, true},
+        {"getUser", sourcesOf({S::declaration}), 1, true, true},
+    };
+    for (const auto& c : cases) {
+        const bool common = c.common;
+        EXPECT_EQ(ProjectScan::acceptable(QString::fromLatin1(c.term), c.sources, c.files,
+                                          [common](const QString&) { return common; }),
+                  c.accepted)
+            << c.term;
+    }
+}
+
+TEST(ProjectTermCollector, ShapeFactors)
+{
+    EXPECT_EQ(ProjectScan::humps(u"getUserName"), 3);
+    EXPECT_EQ(ProjectScan::humps(u"URLSessionTask"), 2);
+    EXPECT_EQ(ProjectScan::humps(u"AbcDefGhiJkl"), 4);
+    EXPECT_EQ(ProjectScan::humps(u"v2Beta"), 2);
+    EXPECT_DOUBLE_EQ(ProjectScan::boost("AbcDefGhiJkl", never), 0.6);
+    EXPECT_DOUBLE_EQ(ProjectScan::boost("Redis", never), 1.5);
+    EXPECT_DOUBLE_EQ(ProjectScan::boost("Redis", always), 1.0);
+    EXPECT_DOUBLE_EQ(ProjectScan::boost("Node.js", always), 1.2);
+    EXPECT_FALSE(ProjectScan::hasInnerUpper(u"A"));
+    EXPECT_FALSE(ProjectScan::hasInnerUpper(u"URL"));
+    EXPECT_TRUE(ProjectScan::hasInnerUpper(u"iOS"));
+}
