@@ -3,9 +3,9 @@
 // registered as the http handler) through xdg-open; the account peer's start page sends the
 // browser on to "parlora://auth?code=..."; the real xdg-open starts ombrix through its
 // desktop entry, and that start hands the link to this running instance over D-Bus. Tokens
-// land in the keyring, the pane and the tray show the account, and stray callbacks change
-// nothing.
-// services: x11 dbus atspi keyring
+// land in the keyring, the pane and the tray show the account, a dictation sends the token,
+// and stray callbacks change nothing.
+// services: x11 dbus atspi keyring pulse
 #include "app/account/AccountPane.h"
 #include "app/desktop/DesktopServices.h"
 #include "app/shell/AppDelegate.h"
@@ -17,6 +17,7 @@
 #include "platform/SecretStore.h"
 
 #include "AccountPeer.h"
+#include "GatewayPeer.h"
 #include "TestEnv.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ int drive(const QString& command, const QString& name)
 struct SignInEndToEnd : ::testing::Test
 {
     AccountPeer peer;
+    GatewayPeer gateway;
     QString browserLog;
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<DesktopServices> desktop;
@@ -81,10 +83,14 @@ struct SignInEndToEnd : ::testing::Test
 
     void SetUp() override
     {
-        for (const char* s : {"x11", "dbus", "atspi", "keyring"})
+        for (const char* s : {"x11", "dbus", "atspi", "keyring", "pulse"})
             OMBRIX_REQUIRE_SERVICE(s);
         QCoreApplication::setApplicationName(appName);
         ASSERT_TRUE(peer.listen());
+        // One host serves the account API and the dictation gateway, as the service does.
+        ASSERT_TRUE(gateway.listen());
+        peer.passDictationTo(gateway.port());
+        Settings::showOverlay.set(false);
         DefaultsStore::standard().setValue(QString::fromLatin1(Settings::serverURL.name),
                                            peer.dictationUrl().toString());
         peer.setStats(QJsonObject{{"week", QJsonObject{{"seconds", 754.5}, {"count", 31}}},
@@ -179,6 +185,20 @@ TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
     ASSERT_TRUE(stored);
     EXPECT_TRUE(peer.isAccessTokenActive(stored->accessToken));
     EXPECT_EQ(stored->email, std::optional<QString>("user@example.com"));
+
+    // A dictation sends the new access token in its start message.
+    gateway.setScript(GatewayPeer::Script{{GatewayPeer::Step::silence()}});
+    const ShortcutBinding hold{QUuid::createUuid(), Shortcut(ModifierKeys::rightControl),
+                               TriggerMode::hold};
+    app->flow().handle(ShortcutEngine::Action::start(hold, SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] {
+        for (const auto& f : gateway.frames(1))
+            if (!f.binary && f.json().value("type") == QLatin1String("start"))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(gateway.frames(1).value(0).json().value("token").toString(), stored->accessToken);
+    app->flow().handle(ShortcutEngine::Action::cancel());
 
     // The pane shows the address and the figures; the tray shows the address.
     EXPECT_EQ(drive("wait", QStringLiteral("user@example.com")), 0);
