@@ -111,7 +111,8 @@ protected:
                                         .frontApp = rig.frontApp,
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
-                                        .errorResetMs = rig.errorResetMs})
+                                        .errorResetMs = rig.errorResetMs,
+                                        .commands = &rig.commands})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -140,5 +141,6 @@ protected:
     }
 
     RecordingShortcuts shortcuts;
+    RecordingCommands commands;
     std::unique_ptr<Made> made;
 };

@@ -7,6 +7,7 @@
 #include "app/account/AccountState.h"
 #include "app/account/WebLogin.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>

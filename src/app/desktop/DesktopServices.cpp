@@ -48,6 +48,7 @@ public:
                            .audio = m_captureAdapter,
                            .overlay = m_overlayAdapter,
                            .history = &m_history,
+                           .lastInsertion = &m_history,
                            .ducker = m_duckerAdapter,
                            .network = m_network,
                            .makeAccount = [secrets = m_secrets](bool usesDefaultServer)

@@ -11,6 +11,7 @@
 #include "core/modes/ModeRules.h"
 #include "core/protocol/PCM.h"
 #include "core/settings/Settings.h"
+#include "core/text/LastInsertionCommands.h"
 #include "core/text/UserVocab.h"
 
 #include <QMutex>
@@ -118,12 +119,6 @@ void DictationFlow::handle(const ShortcutEngine::Action& action)
 
 void DictationFlow::beginRecording()
 {
-    if (m_recordingKind == SessionKind::command) {
-        // Command sessions are not carried out by this build: the shortcut does nothing.
-        m_ports.shortcuts.reset();
-        qCInfo(logApp) << "명령 세션은 아직 지원하지 않습니다";
-        return;
-    }
     if (needsSignIn()) {
         m_ports.shortcuts.reset();
         fail(Failure::signIn);
@@ -145,14 +140,21 @@ void DictationFlow::beginRecording()
     if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
 
+    // A command session is always heard in the developer mode, without vocabulary, with
+    // the text it may edit.
+    const bool command = m_recordingKind == SessionKind::command;
     const DictationMode mode =
-        ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID) : std::nullopt,
-                           Settings::modeSettings());
+        command ? DictationMode::dev
+                : ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID)
+                                                    : std::nullopt,
+                                     Settings::modeSettings());
     const auto vocabulary = UserVocab::startField(Settings::userVocab.get(), m_recordingKind);
+    const std::optional<QString> lastText =
+        command ? LastInsertionCommands::lastTextToSend(m_ports.lastInsertion) : std::nullopt;
     const DictationLanguage language = Settings::dictationLanguage.get();
     StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
                        PCM::sampleRate, Settings::polishMode(), std::nullopt, mode, m_recordingKind,
-                       vocabulary, std::nullopt,
+                       vocabulary, lastText,
                        language == DictationLanguage::ko ? std::nullopt : std::optional(language));
 
     dropSession();
@@ -217,9 +219,7 @@ void DictationFlow::beginRecording()
     if (Settings::duckMedia.get())
         m_ports.ducker.duck(Settings::duckRatio.get());
     m_ports.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
-                         m_recordingKind == SessionKind::command ? localized("modes.command")
-                                                                 : modeName(mode),
-                         m_recordingKind == SessionKind::command);
+                         command ? localized("modes.command") : modeName(mode), command);
     say(localized("ax.recording"));
 }
 
@@ -260,17 +260,25 @@ void DictationFlow::escape()
 
 void DictationFlow::received(const ServerMessage& message)
 {
+    const bool command = m_recordingKind == SessionKind::command;
     if (const auto* result = message.get<FinalResult>()) {
         endTerminalDuringRecording();
-        finalResult(*result);
-    } else if (message.is<CommandResult>()) {
+        if (command)
+            // Said in a command session, a text is an unknown command, never handed off.
+            commandResult(CommandResult{CommandAction{CommandAction::Unknown{}}, result->raw,
+                                        std::nullopt, false});
+        else
+            finalResult(*result);
+    } else if (const auto* result = message.get<CommandResult>()) {
         endTerminalDuringRecording();
-        dropSession();
-        backToIdle();
+        commandResult(*result);
     } else if (const auto* error = message.get<ServerMessage::Error>()) {
         serverError(*error);
+    } else if (const auto* transcript = message.get<ServerMessage::Transcript>()) {
+        if (command && m_ports.commands)
+            m_ports.commands->transcriptHeard(transcript->text);
     }
-    // ready, partial, transcript (dictation sessions) and unknown frames change nothing.
+    // ready, partial, transcripts of dictation sessions and unknown frames change nothing.
 }
 
 // A result can come while the microphone still runs (the gateway need not wait for the stop
@@ -313,6 +321,20 @@ void DictationFlow::finalResult(const FinalResult& result)
         m_ports.overlay.finish(OverlayPort::Outcome::success);
     backToIdle();
     say(localized("ax.inserted"));
+}
+
+// Whatever the command did, the session ends with it: its outcome is told, the status returns
+// to idle and the pill goes (unless the notice took it over).
+void DictationFlow::commandResult(const CommandResult& result)
+{
+    dropSession();
+    const std::optional<CommandPort::Notice> notice =
+        m_ports.commands ? m_ports.commands->commandDone(result) : std::nullopt;
+    if (notice) {
+        m_ports.overlay.showNotice(notice->text, notice->ok, commandNoticeSeconds);
+        say(notice->text);
+    }
+    backToIdle();
 }
 
 void DictationFlow::serverError(const ServerMessage::Error& error)

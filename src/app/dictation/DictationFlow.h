@@ -5,6 +5,7 @@
 #include "app/account/AccountState.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
 #include "app/dictation/NetworkPort.h"
@@ -14,6 +15,7 @@
 #include "core/protocol/Failure.h"
 #include "core/protocol/Protocol.h"
 #include "core/shortcuts/ShortcutEngine.h"
+#include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -62,6 +64,10 @@ public:
         AccountState& accountState; // kept up to date with the account's tokens
         std::function<void()> beep;
         int errorResetMs = 30000; // an error status returns to idle after this
+        // The last insertion, whose text goes with a command session; null: none is sent.
+        LastInsertionControl* lastInsertion = nullptr;
+        // Carries out command sessions; null: their results only end them.
+        CommandPort* commands = nullptr;
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);
@@ -83,6 +89,8 @@ public:
     const Status& status() const { return m_status; }
     // The shortcut of the recording under way or of the last one.
     const std::optional<ShortcutBinding>& recordingBinding() const { return m_recordingBinding; }
+    // The application in front when the recording under way (or the last one) began.
+    const std::optional<FrontApp>& recordingApp() const { return m_recordingApp; }
     const std::optional<FinalResult>& lastResult() const { return m_lastResult; }
     const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
     // The default server takes no recording without a sign-in.
@@ -95,6 +103,8 @@ public:
     std::function<void()> onOpenSignIn;
 
     static QString modeName(DictationMode mode);
+    // How long a command's outcome shows.
+    static constexpr double commandNoticeSeconds = 2.0;
 
 Q_SIGNALS:
     // The status changed, or something the tray shows with it (the account).
@@ -107,6 +117,7 @@ private:
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);
     void finalResult(const FinalResult& result);
+    void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();
     void fail(Failure failure, const std::optional<QString>& detail = std::nullopt,

@@ -4,6 +4,7 @@
 // application in front, clean-up, the account, help, About and Quit. Closing it clears an
 // error on show. GUI thread.
 #include "app/shell/AppUpdater.h"
+#include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
 #include <QMenu>
@@ -38,6 +39,10 @@ public:
 
     // The sign-in and account items: opens the account pane.
     std::function<void()> onOpenAccount;
+
+    // Carries out the mode items as the spoken mode commands are (the delegate's); the
+    // confirmation it answers is not shown.
+    std::function<QString(const CommandAction&, const std::optional<FrontApp>&)> applyMode;
 
 Q_SIGNALS:
     // After each rebuild; the permissions it read may change the tray's look.

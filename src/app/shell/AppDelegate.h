@@ -7,6 +7,7 @@
 #include "app/account/WebLogin.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DictationFlow.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
@@ -18,6 +19,8 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/UrlRouter.h"
+#include "core/text/LastInsertionCommands.h"
+#include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -49,6 +52,8 @@ struct AppServices
     CapturePort& audio;
     OverlayPort& overlay;
     HistoryPort* history; // null: no history is kept
+    // The last insertion as commands reach it (the history); null: nothing can be edited.
+    LastInsertionControl* lastInsertion = nullptr;
     DuckingPort& ducker;
     NetworkPort& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that
@@ -68,7 +73,7 @@ struct AppServices
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default
 };
 
-class AppDelegate : public QObject
+class AppDelegate : public QObject, private CommandPort
 {
     Q_OBJECT
 public:
@@ -98,7 +103,21 @@ public:
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
 
+    // Carries out a mode command, spoken or chosen in the menu, for the application given
+    // (auto mode on: a rule for it) and answers the confirmation; "" for other actions.
+    QString applyMode(const CommandAction& action, const std::optional<FrontApp>& app);
+    // The text that tells how a last-insertion command went.
+    static QString lastInsertionMessage(const CommandAction& action,
+                                        LastInsertionCommands::Outcome outcome);
+
 private:
+    // CommandPort: the results of command sessions.
+    std::optional<Notice> commandDone(const CommandResult& result) override;
+    Notice carryOut(const CommandResult& result);
+    Notice insertNewline();
+    bool secureInputOn() const;
+    void askForAccessibility();
+
     void startHotkey();
     bool tryStartHotkey();
     void updateIcon();

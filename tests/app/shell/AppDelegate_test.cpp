@@ -8,8 +8,7 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
-#include "DictationRig.h"
-#include "FakeKeyMonitor.h"
+#include "DelegateRig.h"
 
 #include <QAction>
 #include <QJsonObject>
@@ -18,54 +17,7 @@
 
 namespace {
 
-class DelegateTest : public DictationDesk
-{
-protected:
-    std::unique_ptr<AppDelegate> make()
-    {
-        AppServices services{.keyMonitor = keyMonitor,
-                             .clipboard = clipboard,
-                             .selection = nullptr,
-                             .keys = keys,
-                             .accessibility = accessibility,
-                             .frontApp = frontApp,
-                             .permissions = permissions,
-                             .announcer = announcer,
-                             .audio = capture,
-                             .overlay = overlay,
-                             .history = &history,
-                             .ducker = ducker,
-                             .network = network,
-                             .makeAccount = {}};
-        services.makeAccount = [this](bool) -> std::unique_ptr<AccountPort> {
-            auto account = std::make_unique<FakeAccount>();
-            this->account = account.get();
-            account->email = signedInAs;
-            account->holdEmail = holdEmail;
-            return account;
-        };
-        services.trayIcon = trayIcon;
-        services.errorResetMs = errorResetMs;
-        services.hotkeyRetryMs = hotkeyRetryMs;
-        services.beep = [this] { ++beeps; };
-        auto delegate = std::make_unique<AppDelegate>(services);
-        delegate->launch();
-        // The launch's account read lands on the event loop.
-        testenv::waitFor([&] { return delegate->accountState().signedIn() == bool(signedInAs); },
-                         1000);
-        return delegate;
-    }
-
-    bool waitForStatus(AppDelegate& d, Kind kind, int ms = 5000)
-    {
-        return testenv::waitFor([&] { return d.flow().status().kind == kind; }, ms);
-    }
-
-    FakeKeyMonitor keyMonitor;
-    bool holdEmail = false;
-    int hotkeyRetryMs = 2000;
-    bool trayIcon = false;
-};
+using DelegateTest = DelegateRig;
 
 TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)
 {

@@ -428,8 +428,8 @@
         <translation>The text is already the raw text</translation>
     </message>
     <message id="cmd.axOff">
-        <source>Editing needs accessibility turned on.</source>
-        <translation>Editing needs accessibility turned on.</translation>
+        <source>Turn on accessibility to use this command.</source>
+        <translation>Turn on accessibility to use this command.</translation>
     </message>
     <message id="cmd.unknown">
         <source>Unknown command: “%1”</source>

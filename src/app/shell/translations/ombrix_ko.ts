@@ -428,8 +428,8 @@
         <translation>이미 원문입니다</translation>
     </message>
     <message id="cmd.axOff">
-        <source>Editing needs accessibility turned on.</source>
-        <translation>고치려면 접근성을 켜야 합니다.</translation>
+        <source>Turn on accessibility to use this command.</source>
+        <translation>이 명령을 쓰려면 접근성을 켜야 합니다.</translation>
     </message>
     <message id="cmd.unknown">
         <source>Unknown command: “%1”</source>
