@@ -142,10 +142,15 @@ void AccountActions::logout()
 
 void AccountActions::confirmDeleteAccount()
 {
-    if (!m_services.confirmDeletion || !m_services.confirmDeletion())
+    if (!m_services.confirmDeletion)
         return;
-    m_services.state.setError(std::nullopt);
-    deleteAccount();
+    QPointer<AccountActions> self(this);
+    m_services.confirmDeletion([self](bool confirmed) {
+        if (!self || !confirmed)
+            return;
+        self->m_services.state.setError(std::nullopt);
+        self->deleteAccount();
+    });
 }
 
 void AccountActions::deleteAccount()

@@ -28,8 +28,10 @@ public:
         AuthManager& manager;
         WebLogin& webLogin;
         Announcer& announcer;
-        // Asks whether to delete the account; true to go on.
-        std::function<bool()> confirmDeletion;
+        // Asks whether to delete the account and answers true to go on, now or later (the
+        // question may stay open while the event loop runs).
+        using Answer = std::function<void(bool)>;
+        std::function<void(Answer)> confirmDeletion;
         // The technical detail of the last failure, for the diagnostics report.
         std::function<void(const QString&)> recordFailure = [](const QString&) {};
         // The account state's tokens changed; the tray's look may follow.

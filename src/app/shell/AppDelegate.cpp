@@ -36,17 +36,24 @@ QString distributionLine()
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
 }
 
-bool askToDeleteAccount()
+// The question is modal but does not block: its answer arrives from the event loop, which
+// keeps serving the tray and the accessibility bus meanwhile.
+void askToDeleteAccount(std::function<void(bool)> answer)
 {
-    QMessageBox box(QMessageBox::Warning, localized("account.deleteTitle"),
-                    localized("account.deleteMessage"));
+    auto* box = new QMessageBox(QMessageBox::Warning, localized("account.deleteTitle"),
+                                localized("account.deleteMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
     QPushButton* confirm =
-        box.addButton(localized("account.deleteConfirm"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(localized("account.cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == confirm;
+        box->addButton(localized("account.deleteConfirm"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(localized("account.cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, answer] { answer(box->clickedButton() == confirm); });
+    box->open();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace

@@ -63,8 +63,8 @@ struct AppServices
     // Opens a web page in the user's browser; QDesktopServices::openUrl (xdg-open) when not
     // set.
     std::function<bool(const QUrl&)> openURL = {};
-    // Asks whether to delete the account; a warning dialog when not set.
-    std::function<bool()> confirmDeletion = {};
+    // Asks whether to delete the account and answers; a warning dialog when not set.
+    std::function<void(std::function<void(bool)>)> confirmDeletion = {};
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this

@@ -58,7 +58,7 @@ struct AccountActionsTest : ::testing::Test
             .manager = *manager,
             .webLogin = webLogin,
             .announcer = announcer,
-            .confirmDeletion = [this] { return confirm; },
+            .confirmDeletion = [this](const auto& answer) { answer(confirm); },
             .recordFailure = [this](const QString& detail) { details << detail; },
             .tokensChanged = [this] { ++iconUpdates; },
             .signedIn = [this] { ++signIns; },

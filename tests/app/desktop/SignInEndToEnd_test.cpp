@@ -158,6 +158,15 @@ struct SignInEndToEnd : ::testing::Test
         return AuthTokens::fromJson(QJsonDocument::fromJson(*bytes).object());
     }
 
+    // Signs in from the pane as the user does.
+    void signIn()
+    {
+        app->openSignIn();
+        ASSERT_EQ(drive("press", localized("account.google")), 0);
+        ASSERT_TRUE(testenv::waitFor([&] { return app->accountState().signedIn(); }, 30000))
+            << browserVisits().join('\n').toStdString();
+    }
+
     QString trayAccountLine()
     {
         app->statusMenu()->rebuild();
@@ -244,6 +253,30 @@ TEST_F(SignInEndToEnd, CancelAndAFailedExchangeShowInThePane)
     EXPECT_EQ(app->flow().lastFailureDetail(),
               std::optional<QString>("loginFailed — exchange: HTTP 500 busy"));
     EXPECT_FALSE(keyringTokens().has_value());
+}
+
+TEST_F(SignInEndToEnd, DeletionAsksThenDeletesAndSignsOut)
+{
+    signIn();
+    ASSERT_TRUE(keyringTokens());
+
+    // Dismissing the question changes nothing.
+    ASSERT_EQ(drive("press", localized("account.delete")), 0);
+    ASSERT_EQ(drive("press", localized("account.cancel")), 0);
+    testenv::pumpFor(200);
+    EXPECT_TRUE(peer.requests("DELETE", "/me").isEmpty());
+    EXPECT_TRUE(app->accountState().signedIn());
+
+    // The first answer is a 401: one refresh, one more attempt, and the account is gone.
+    peer.script("DELETE", "/me", AccountPeer::Reply::error(401, QStringLiteral("expired")));
+    ASSERT_EQ(drive("press", localized("account.delete")), 0);
+    ASSERT_EQ(drive("press", localized("account.deleteConfirm")), 0);
+    ASSERT_TRUE(testenv::waitFor([&] { return !app->accountState().signedIn(); }, 10000));
+    EXPECT_EQ(peer.requests("DELETE", "/me").size(), 2);
+    EXPECT_EQ(peer.requests("POST", "/auth/refresh").size(), 1);
+    EXPECT_TRUE(peer.accountDeleted(QStringLiteral("user-1")));
+    EXPECT_FALSE(keyringTokens().has_value());
+    EXPECT_EQ(drive("wait", localized("account.deleted")), 0);
 }
 
 } // namespace
