@@ -238,6 +238,11 @@ TEST_F(SignInEndToEnd, CancelAndAFailedExchangeShowInThePane)
     // A start page that fails leaves the browser where it is: the pane waits, and the user
     // cancels.
     peer.script("GET", "/auth/web/start", AccountPeer::Reply::error(503, QStringLiteral("down")));
+    QString names;
+    run(support + QStringLiteral("/atspi-drive"), {appName, QStringLiteral("dump")}, 20000, &names);
+    // Every element reads as text a listener understands, the terms line included.
+    EXPECT_FALSE(names.contains(u'<')) << names.toStdString();
+    EXPECT_TRUE(names.contains(localized("account.signInTitle"))) << names.toStdString();
     ASSERT_EQ(drive("press", localized("account.apple")), 0);
     ASSERT_EQ(drive("wait", localized("account.waitingBrowser")), 0);
     ASSERT_EQ(drive("press", localized("account.cancel")), 0);
