@@ -2,6 +2,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/account/AccountPane.h"
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,12 +61,24 @@ void askToDeleteAccount(std::function<void(bool)> answer)
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
+    , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
     , m_webLogin([this](const QUrl& url) {
         return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
     })
+    , m_settingsWindow(SettingsWindow::Services{
+          .account = m_accountState,
+          .diagnostics = [this] { return diagnostics(); },
+          .clipboard = m_services.clipboard,
+          .announcer = m_services.announcer,
+          .audioDevices = m_services.audioDevices,
+          .loginItem = m_services.loginItem,
+          .history = m_services.historyController,
+          .diagnosticFolder = &m_diagnostics,
+      })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
@@ -86,6 +98,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .errorResetMs = m_services.errorResetMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
+          .diagnostics = &m_diagnostics,
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
@@ -96,8 +109,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
     m_links.add(QStringLiteral("auth"), [this](const QString& link) {
         // Brought forward like the browser's sheet closing; a stray link changes nothing.
-        if (m_webLogin.accept(link) && m_accountWindow && m_accountWindow->isVisible())
-            m_accountWindow->raise();
+        QWidget* window = m_settingsWindow.window();
+        if (m_webLogin.accept(link) && window && window->isVisible())
+            window->raise();
+    });
+    m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
+        return new AccountPane(window.account());
     });
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
@@ -197,6 +214,14 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
+        if (self)
+            self->m_settingsWindow.show(tab);
+    };
+    m_menu.onCleanupChanged = [self] {
+        if (self)
+            self->m_settingsWindow.prefs.reload();
+    };
 
     m_menu.followFrontApplication();
 
@@ -238,23 +263,13 @@ void AppDelegate::openLinks(const QStringList& arguments)
 
 void AppDelegate::openSignIn()
 {
-    if (!m_accountWindow) {
-        m_accountWindow = std::make_unique<QWidget>();
-        m_accountWindow->setObjectName(QStringLiteral("accountWindow"));
-        m_accountWindow->setWindowTitle(localized("account.window"));
-        auto* layout = new QVBoxLayout(m_accountWindow.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new AccountPane(m_accountState));
-        m_accountWindow->resize(460, 520);
-    }
-    m_accountWindow->show();
-    m_accountWindow->raise();
-    m_accountWindow->activateWindow();
+    m_settingsWindow.show(SettingsTab::account);
 }
 
 AccountPane* AppDelegate::accountPane() const
 {
-    return m_accountWindow ? m_accountWindow->findChild<AccountPane*>() : nullptr;
+    QWidget* window = m_settingsWindow.window();
+    return window ? window->findChild<AccountPane*>() : nullptr;
 }
 
 bool AppDelegate::needsAttention() const
@@ -369,6 +384,7 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
 
     if (const auto* polish = action.get<A::SetPolish>()) {
         Settings::polishEnabled.set(polish->on);
+        m_settingsWindow.prefs.reload(); // the General pane shows what was said
         return {localized(polish->on ? "cmdx.polishOn" : "cmdx.polishOff"), true};
     }
     if (action.is<A::InsertNewline>())

@@ -31,6 +31,10 @@
 #include <memory>
 #include <optional>
 
+class AudioDevices;
+class DiagnosticFolder;
+class HistoryController;
+class LoginItem;
 class QSystemTrayIcon;
 class KeyMonitor;
 class KeySender;
@@ -65,6 +69,13 @@ struct AppServices
     std::function<bool(const QUrl&)> openURL = {};
     // Asks whether to delete the account and answers; a warning dialog when not set.
     std::function<void(std::function<void(bool)>)> confirmDeletion = {};
+    // For the settings window; each may be null (no devices listed, no login item, no
+    // History pane). Without a diagnostics folder the delegate keeps its own in the default
+    // place.
+    AudioDevices* audioDevices = nullptr;
+    LoginItem* loginItem = nullptr;
+    HistoryController* historyController = nullptr;
+    DiagnosticFolder* diagnostics = nullptr;
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
@@ -89,8 +100,9 @@ public:
     // Links of the application's scheme among arguments handed over by a later start (or
     // given to this one): "parlora://auth" goes to the sign-in waiting for it.
     void openLinks(const QStringList& arguments);
-    // The account pane, brought to the front.
+    // The settings window at its Account tab, brought to the front.
     void openSignIn();
+    // The Account tab's pane; null until the settings window was first shown.
     AccountPane* accountPane() const;
 
     bool needsAttention() const;
@@ -123,6 +135,8 @@ private:
     void updateIcon();
 
     AppServices m_services;
+    std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
+    DiagnosticFolder& m_diagnostics;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
@@ -138,6 +152,4 @@ private:
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;
     std::unique_ptr<AccountActions> m_accountActions;
-    // The account pane's own window, made on first use.
-    std::unique_ptr<QWidget> m_accountWindow;
 };

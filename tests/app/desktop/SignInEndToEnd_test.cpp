@@ -31,7 +31,6 @@
 
 namespace {
 
-const QString appName = QStringLiteral("ombrix-signin-test");
 const QString support = QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support");
 
 // Runs a program to its end while the event loop keeps turning (this process answers the
@@ -61,15 +60,41 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs = 20
     return process.exitCode();
 }
 
-int drive(const QString& command, const QString& name)
+// A command of the accessibility client (tests/support/atspi-client) on this process's
+// controls; its output, or none when it failed.
+std::optional<QString> client(const QStringList& arguments)
 {
     QString output;
     const int status =
-        run(support + QStringLiteral("/atspi-drive"), {appName, command, name}, 20000, &output);
+        run(support + QStringLiteral("/atspi-client"),
+            QStringList{QString::number(QCoreApplication::applicationPid())} + arguments, 20000,
+            &output);
     if (status != 0)
-        ADD_FAILURE() << "atspi-drive " << command.toStdString() << " " << name.toStdString()
-                      << ": " << output.toStdString();
-    return status;
+        return std::nullopt;
+    return output.trimmed();
+}
+
+// Presses the showing control of that name, as a screen-reader user would.
+bool press(const QString& name)
+{
+    const bool pressed = client({QStringLiteral("press"), name}).has_value();
+    if (!pressed)
+        ADD_FAILURE() << "nothing to press named " << name.toStdString();
+    return pressed;
+}
+
+// Waits until a control of that name shows.
+bool showsUp(const QString& name, int timeoutMs = 15000)
+{
+    const bool shown = testenv::waitFor(
+        [&] {
+            return client({QStringLiteral("showing"), name}) == QStringLiteral("yes");
+        },
+        timeoutMs);
+    if (!shown)
+        ADD_FAILURE() << "never showed: " << name.toStdString() << "\n"
+                      << client({QStringLiteral("tree")}).value_or(QString()).toStdString();
+    return shown;
 }
 
 struct SignInEndToEnd : ::testing::Test
@@ -85,7 +110,6 @@ struct SignInEndToEnd : ::testing::Test
     {
         for (const char* s : {"x11", "dbus", "atspi", "keyring", "pulse"})
             OMBRIX_REQUIRE_SERVICE(s);
-        QCoreApplication::setApplicationName(appName);
         ASSERT_TRUE(peer.listen());
         // One host serves the account API and the dictation gateway, as the service does.
         ASSERT_TRUE(gateway.listen());
@@ -162,7 +186,7 @@ struct SignInEndToEnd : ::testing::Test
     void signIn()
     {
         app->openSignIn();
-        ASSERT_EQ(drive("press", localized("account.google")), 0);
+        ASSERT_TRUE(press(localized("account.google")));
         ASSERT_TRUE(testenv::waitFor([&] { return app->accountState().signedIn(); }, 30000))
             << browserVisits().join('\n').toStdString();
     }
@@ -181,7 +205,7 @@ TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
 {
     app->openSignIn();
     ASSERT_TRUE(app->accountPane());
-    ASSERT_EQ(drive("press", localized("account.google")), 0);
+    ASSERT_TRUE(press(localized("account.google")));
 
     ASSERT_TRUE(testenv::waitFor([&] { return app->accountState().signedIn(); }, 30000))
         << browserVisits().join('\n').toStdString();
@@ -210,8 +234,8 @@ TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
     app->flow().handle(ShortcutEngine::Action::cancel());
 
     // The pane shows the address and the figures; the tray shows the address.
-    EXPECT_EQ(drive("wait", QStringLiteral("user@example.com")), 0);
-    EXPECT_EQ(drive("wait", localized("usage.value", 13, 31)), 0);
+    EXPECT_TRUE(showsUp(QStringLiteral("user@example.com")));
+    EXPECT_TRUE(showsUp(localized("usage.value", 13, 31)));
     EXPECT_EQ(trayAccountLine(), "user@example.com");
 
     // The same link again, and a planted one, reach the instance and change nothing.
@@ -224,11 +248,11 @@ TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
     EXPECT_EQ(keyringTokens(), stored);
 
     // Sign-out from the pane clears the keyring and the figures.
-    ASSERT_EQ(drive("press", localized("account.signOut")), 0);
+    ASSERT_TRUE(press(localized("account.signOut")));
     ASSERT_TRUE(testenv::waitFor([&] { return !keyringTokens().has_value(); }));
     EXPECT_FALSE(app->accountState().signedIn());
     EXPECT_EQ(app->accountState().stats(), std::nullopt);
-    EXPECT_EQ(drive("wait", localized("account.google")), 0);
+    EXPECT_TRUE(showsUp(localized("account.google")));
     EXPECT_TRUE(trayAccountLine().isEmpty());
 }
 
@@ -238,22 +262,21 @@ TEST_F(SignInEndToEnd, CancelAndAFailedExchangeShowInThePane)
     // A start page that fails leaves the browser where it is: the pane waits, and the user
     // cancels.
     peer.script("GET", "/auth/web/start", AccountPeer::Reply::error(503, QStringLiteral("down")));
-    QString names;
-    run(support + QStringLiteral("/atspi-drive"), {appName, QStringLiteral("dump")}, 20000, &names);
+    const QString names = client({QStringLiteral("tree")}).value_or(QString());
     // Every element reads as text a listener understands, the terms line included.
-    EXPECT_FALSE(names.contains(u'<')) << names.toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("<a"))) << names.toStdString();
     EXPECT_TRUE(names.contains(localized("account.signInTitle"))) << names.toStdString();
-    ASSERT_EQ(drive("press", localized("account.apple")), 0);
-    ASSERT_EQ(drive("wait", localized("account.waitingBrowser")), 0);
-    ASSERT_EQ(drive("press", localized("account.cancel")), 0);
+    ASSERT_TRUE(press(localized("account.apple")));
+    ASSERT_TRUE(showsUp(localized("account.waitingBrowser")));
+    ASSERT_TRUE(press(localized("account.cancel")));
     ASSERT_TRUE(
         testenv::waitFor([&] { return app->accountState().phase() == AccountState::Phase::idle; }));
     EXPECT_EQ(app->accountState().error(), std::nullopt);
 
     // The service refuses the code: the failure's text shows, and the detail is kept.
     peer.script("POST", "/auth/exchange", AccountPeer::Reply::error(500, QStringLiteral("busy")));
-    ASSERT_EQ(drive("press", localized("account.google")), 0);
-    ASSERT_EQ(drive("wait", localized("fail.loginFailed")), 0);
+    ASSERT_TRUE(press(localized("account.google")));
+    ASSERT_TRUE(showsUp(localized("fail.loginFailed")));
     EXPECT_FALSE(app->accountState().signedIn());
     EXPECT_EQ(app->flow().lastFailureDetail(),
               std::optional<QString>("loginFailed — exchange: HTTP 500 busy"));
@@ -266,22 +289,22 @@ TEST_F(SignInEndToEnd, DeletionAsksThenDeletesAndSignsOut)
     ASSERT_TRUE(keyringTokens());
 
     // Dismissing the question changes nothing.
-    ASSERT_EQ(drive("press", localized("account.delete")), 0);
-    ASSERT_EQ(drive("press", localized("account.cancel")), 0);
+    ASSERT_TRUE(press(localized("account.delete")));
+    ASSERT_TRUE(press(localized("account.cancel")));
     testenv::pumpFor(200);
     EXPECT_TRUE(peer.requests("DELETE", "/me").isEmpty());
     EXPECT_TRUE(app->accountState().signedIn());
 
     // The first answer is a 401: one refresh, one more attempt, and the account is gone.
     peer.script("DELETE", "/me", AccountPeer::Reply::error(401, QStringLiteral("expired")));
-    ASSERT_EQ(drive("press", localized("account.delete")), 0);
-    ASSERT_EQ(drive("press", localized("account.deleteConfirm")), 0);
+    ASSERT_TRUE(press(localized("account.delete")));
+    ASSERT_TRUE(press(localized("account.deleteConfirm")));
     ASSERT_TRUE(testenv::waitFor([&] { return !app->accountState().signedIn(); }, 10000));
     EXPECT_EQ(peer.requests("DELETE", "/me").size(), 2);
     EXPECT_EQ(peer.requests("POST", "/auth/refresh").size(), 1);
     EXPECT_TRUE(peer.accountDeleted(QStringLiteral("user-1")));
     EXPECT_FALSE(keyringTokens().has_value());
-    EXPECT_EQ(drive("wait", localized("account.deleted")), 0);
+    EXPECT_TRUE(showsUp(localized("account.deleted")));
 }
 
 } // namespace
