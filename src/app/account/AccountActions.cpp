@@ -4,6 +4,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/account/AuthManager.h"
 #include "core/common/Log.h"
+#include "core/common/RedactedUrl.h"
 #include "core/settings/Settings.h"
 
 #include <QPointer>
@@ -49,7 +50,7 @@ void AccountActions::login(AuthProvider provider)
     const QUrl server = Settings::serverURL.get();
     const std::optional<QUrl> base = AuthAPI::baseURL(server);
     if (!base) {
-        loginFailed(QStringLiteral("no API base for ") + server.toString(QUrl::RemoveUserInfo));
+        loginFailed(QStringLiteral("no API base for ") + redactedUrl(server));
         return;
     }
     const std::optional<PKCE> pkce = PKCE::generate();
