@@ -99,6 +99,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .accountState = m_accountState,
           .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
           .errorResetMs = m_services.errorResetMs,
+          .resultTimeoutMs = m_services.resultTimeoutMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
           .diagnostics = &m_diagnostics,
@@ -134,7 +135,7 @@ void AppDelegate::launch()
 
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
-        m_tray->setContextMenu(&m_menu);
+        m_menu.attachTo(*m_tray);
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             qCInfo(logApp) << "알림 영역이 없습니다; 아이콘 없이 계속 실행합니다";
     }
@@ -194,10 +195,6 @@ void AppDelegate::launch()
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
-    };
-    m_hotkey.onEscape = [self] {
-        if (self)
-            self->m_flow.escape();
     };
     m_hotkey.onUserInput = [self] {
         if (self)

@@ -33,11 +33,11 @@ TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)
     keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 1.5});
     ASSERT_TRUE(waitForStatus(*d, Kind::processing));
     ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
-    // Escape while the result is awaited gives up on it.
+    // Escape after the stop is the front application's: the result is still awaited.
     keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 5});
-    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
-    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
-    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    testenv::pumpFor(100);
+    EXPECT_EQ(d->flow().status().kind, Kind::processing);
+    EXPECT_EQ(textFrames().size(), 2);
 }
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)

@@ -67,6 +67,14 @@
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
         <translation>Pasting needs accessibility turned on. The text is on the clipboard.</translation>
     </message>
+    <message id="ax.switchedOn">
+        <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</source>
+        <translation>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</translation>
+    </message>
+    <message id="ax.switchedOnMenu">
+        <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them.</source>
+        <translation>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them.</translation>
+    </message>
     <message id="fail.loginFailed">
         <source>Sign-in failed.</source>
         <translation>Sign-in failed.</translation>

@@ -67,6 +67,14 @@
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
         <translation>붙여 넣으려면 접근성을 켜야 합니다. 글은 클립보드에 있습니다.</translation>
     </message>
+    <message id="ax.switchedOn">
+        <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</source>
+        <translation>접근성을 켰습니다. 이미 열려 있던 앱은 다시 시작해야 글을 붙여 넣을 수 있습니다. 글은 클립보드에 있습니다.</translation>
+    </message>
+    <message id="ax.switchedOnMenu">
+        <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them.</source>
+        <translation>접근성을 켰습니다. 이미 열려 있던 앱은 다시 시작해야 글을 붙여 넣을 수 있습니다.</translation>
+    </message>
     <message id="fail.loginFailed">
         <source>Sign-in failed.</source>
         <translation>로그인하지 못했습니다.</translation>
