@@ -434,7 +434,8 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
     const bool enterEnabled = Settings::enterCommandEnabled.get();
     if (CommandRules::needsAccessibility(action, enterEnabled) &&
         !m_permissions.accessibilityTrusted()) {
-        askForAccessibility();
+        if (askForAccessibility())
+            return {localized("cmd.axSwitchedOn"), false};
         return {localized("cmd.axOff"), false};
     }
 
@@ -479,10 +480,15 @@ bool AppDelegate::secureInputOn() const
     return focused && a11y.role(*focused, deadline) == Accessibility::Role::passwordText;
 }
 
-// Every command that finds accessibility off asks for it here, and only here.
-void AppDelegate::askForAccessibility()
+// Every command that finds accessibility off asks for it here, and only here. As with a
+// dictation, the first time in a run the application switches it on itself (no Linux settings
+// page has that switch); true when it is on now. Otherwise the settings page opens.
+bool AppDelegate::askForAccessibility()
 {
+    if (!m_permissions.triedAccessibilitySwitch() && m_permissions.switchAccessibilityOn())
+        return true;
     m_permissions.openSettings(Permissions::Pane::accessibility);
+    return false;
 }
 
 QString AppDelegate::applyMode(const CommandAction& action, const std::optional<FrontApp>& app)

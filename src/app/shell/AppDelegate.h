@@ -139,7 +139,7 @@ private:
     Notice carryOut(const CommandResult& result);
     Notice insertNewline();
     bool secureInputOn() const;
-    void askForAccessibility();
+    bool askForAccessibility();
 
     void startHotkey();
     bool tryStartHotkey();

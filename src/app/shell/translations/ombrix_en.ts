@@ -443,6 +443,10 @@
         <source>The text is already the raw text</source>
         <translation>The text is already the raw text</translation>
     </message>
+    <message id="cmd.axSwitchedOn">
+        <source>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</source>
+        <translation>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</translation>
+    </message>
     <message id="cmd.axOff">
         <source>Turn on accessibility to use this command.</source>
         <translation>Turn on accessibility to use this command.</translation>

@@ -443,6 +443,10 @@
         <source>The text is already the raw text</source>
         <translation>이미 원문입니다</translation>
     </message>
+    <message id="cmd.axSwitchedOn">
+        <source>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</source>
+        <translation>접근성을 켰습니다. 명령을 다시 말해 주세요. 이미 열려 있던 앱은 먼저 다시 시작해야 할 수 있습니다.</translation>
+    </message>
     <message id="cmd.axOff">
         <source>Turn on accessibility to use this command.</source>
         <translation>이 명령을 쓰려면 접근성을 켜야 합니다.</translation>
