@@ -215,9 +215,20 @@ void StatusMenu::rebuild()
             onOpenSettings(std::nullopt);
     });
 
+    addSeparator();
+    const auto openAccount = [this] {
+        if (onOpenAccount)
+            onOpenAccount();
+    };
     if (m_account.signedIn()) {
-        addSeparator();
-        addDisabled(*this, m_account.displayName());
+        addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        QAction* account = addAction(localized("menu.account"));
+        account->setObjectName(QStringLiteral("account"));
+        connect(account, &QAction::triggered, this, openAccount);
+    } else {
+        QAction* signIn = addAction(localized("menu.signIn"));
+        signIn->setObjectName(QStringLiteral("signIn"));
+        connect(signIn, &QAction::triggered, this, openAccount);
     }
 
     addSeparator();

@@ -151,4 +151,32 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
+TEST_F(MenuTest, AccountItemsFollowTheSignIn)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    int opened = 0;
+    menu->onOpenAccount = [&] { ++opened; };
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+
+    made->accountState.setSignedInEmail(std::nullopt);
+    menu->rebuild();
+    ASSERT_TRUE(item("signIn"));
+    EXPECT_EQ(item("signIn")->text(), localized("menu.signIn"));
+    EXPECT_FALSE(item("accountName"));
+    item("signIn")->trigger();
+    EXPECT_EQ(opened, 1);
+
+    made->accountState.setSignedInEmail(QStringLiteral("ana@example.com"));
+    menu->rebuild();
+    EXPECT_FALSE(item("signIn"));
+    ASSERT_TRUE(item("accountName") && item("account"));
+    EXPECT_EQ(item("accountName")->text(), "ana@example.com");
+    EXPECT_FALSE(item("accountName")->isEnabled());
+    item("account")->trigger();
+    EXPECT_EQ(opened, 2);
+}
+
 } // namespace
