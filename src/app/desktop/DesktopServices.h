@@ -7,6 +7,8 @@
 #include "platform/HelperDesk.h"
 #include "platform/SecretStore.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,10 @@ public:
     static std::optional<QString> frontAppName();
     // The desktop as the agent's helper CLI sees it; needs a QCoreApplication.
     static std::unique_ptr<HelperDesk> makeHelperDesk();
+    // Why the tray application cannot show itself: none when the display it needs answers
+    // (an X server, XWayland included, or a Qt platform chosen with QT_QPA_PLATFORM), else the
+    // one line that says what is missing.
+    static std::optional<QString> missingDisplay();
 
 private:
     class Parts;

@@ -1,6 +1,7 @@
 // The application delegate with recording doubles of its services, against the loopback
 // gateway peer: the launch, the shortcut monitor's wiring to the dictation flow, the saved
 // shortcuts, the tray icon and the diagnostics report.
+#include "app/account/AccountPane.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
@@ -32,11 +33,11 @@ TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)
     keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 1.5});
     ASSERT_TRUE(waitForStatus(*d, Kind::processing));
     ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
-    // Escape while the result is awaited gives up on it.
+    // Escape after the stop is the front application's: the result is still awaited.
     keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 5});
-    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
-    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
-    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    testenv::pumpFor(100);
+    EXPECT_EQ(d->flow().status().kind, Kind::processing);
+    EXPECT_EQ(textFrames().size(), 2);
 }
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
@@ -134,6 +135,28 @@ TEST_F(DelegateTest, QuittingWhileTheAccountIsAskedEndsCleanly)
     testenv::pumpFor(20);
 }
 
+TEST_F(DelegateTest, TerminationStopsTheKeyMonitorFirst)
+{
+    auto d = make();
+    ASSERT_TRUE(keyMonitor.isRunning());
+    d->terminate();
+    EXPECT_TRUE(keyMonitor.stopped);
+    d.reset(); // and the shortcut monitor going leaves nothing to remove
+    EXPECT_FALSE(keyMonitor.isRunning());
+}
+
+TEST_F(DelegateTest, DiagnosticsReportNeverShowsTheServerPassword)
+{
+    QUrl withSecret = peer.url();
+    withSecret.setUserName(QStringLiteral("me"));
+    withSecret.setPassword(QStringLiteral("hunter2"));
+    DefaultsStore::standard().setValue(Settings::serverURL.name, withSecret.toString());
+    auto d = make();
+    const QString report = d->diagnostics();
+    EXPECT_FALSE(report.contains("hunter2"));
+    EXPECT_TRUE(report.contains("Server: " + peer.url().toString() + " (custom)"));
+}
+
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
 {
     auto d = make();
@@ -150,6 +173,33 @@ TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
                             Settings::commandShortcut.get()->shortcut.label(true) + " hold");
     EXPECT_EQ(lines[13], "Last result: -");
     EXPECT_EQ(lines[14], "Last error: micUnavailable — audio start: x");
+}
+
+// The account pane opens where a recording is refused for want of a sign-in (the default
+// server without tokens), and from the menu's sign-in item; the report's server line never
+// shows a password.
+TEST_F(DelegateTest, SignInRefusalAndTheMenuOpenTheAccountPane)
+{
+    auto d = make();
+    EXPECT_EQ(d->accountPane(), nullptr);
+    DefaultsStore::standard().remove(Settings::serverURL.name);
+    ASSERT_TRUE(d->flow().needsSignIn());
+    d->flow().handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(d->accountPane());
+    EXPECT_TRUE(d->accountPane()->isVisible());
+    d->accountPane()->window()->close();
+
+    d->statusMenu()->rebuild();
+    auto* signIn =
+        d->statusMenu()->findChild<QAction*>(QStringLiteral("signIn"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(signIn);
+    signIn->trigger();
+    EXPECT_TRUE(d->accountPane()->isVisible());
+
+    DefaultsStore::standard().setValue(Settings::serverURL.name,
+                                       QStringLiteral("wss://ana:secret@example.com/v1/dictate"));
+    EXPECT_EQ(d->diagnostics().split(u'\n').value(3),
+              "Server: wss://example.com/v1/dictate (custom)");
 }
 
 } // namespace
