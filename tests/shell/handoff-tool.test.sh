@@ -96,6 +96,7 @@ case="workspace by keys"
 run workspace --machine studio api
 [ "$status" = 0 ] || failed "status $status, output $out"
 [ "$out" = "studio의 api(으)로 옮겼어요." ] || failed "output: $out"
+[ -z "$err" ] || failed "standard error: $err"
 active_is "studio: api" || failed "title now: $(active_title)"
 
 case="workspace in a Wayland session"

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <vector>
 
@@ -28,6 +29,9 @@ int HandoffTool::main(int& argc, char** argv, const QStringList& arguments,
                       const std::function<std::unique_ptr<HelperDesk>()>& makeDesk)
 {
     QCoreApplication app(argc, argv);
+    // The tool's answer is its one line on standard output; the agent reads standard error
+    // too, so only real faults go there (QT_LOGGING_RULES can still ask for more).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     const std::unique_ptr<HelperDesk> desk = makeDesk();
     const PlexoCli plexo;
     std::optional<QString> configVariable;
