@@ -112,7 +112,8 @@ protected:
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
                                         .errorResetMs = rig.errorResetMs,
-                                        .commands = &rig.commands})
+                                        .commands = &rig.commands,
+                                        .diagnostics = rig.diagnostics})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -142,5 +143,6 @@ protected:
 
     RecordingShortcuts shortcuts;
     RecordingCommands commands;
+    DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     std::unique_ptr<Made> made;
 };

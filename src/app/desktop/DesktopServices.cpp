@@ -26,6 +26,7 @@
 #include "platform/linux/X11FrontAppMonitor.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
+#include "platform/linux/XdgAutostart.h"
 
 // Every service and adapter, as members in the order they are built.
 class DesktopServices::Parts
@@ -55,7 +56,10 @@ public:
                                -> std::unique_ptr<AccountPort> {
                                return std::make_unique<AuthManagerAdapter>(
                                    makeAuthManager(usesDefaultServer, secrets));
-                           }};
+                           },
+                           .audioDevices = &m_devices,
+                           .loginItem = &m_autostart,
+                           .historyController = &m_history};
     }
 
 private:
@@ -71,6 +75,7 @@ private:
     LinuxSystemPermissions m_permissions;
     AtspiAnnouncer m_announcer;
     PulseAudioDevices m_devices;
+    XdgAutostart m_autostart;
     QtAudioInput m_input;
     AudioCapture m_capture{m_devices, m_input};
     AudioCaptureAdapter m_captureAdapter{m_capture};
@@ -96,6 +101,18 @@ DesktopServices::~DesktopServices() = default;
 AppServices DesktopServices::services()
 {
     return m_parts->services();
+}
+
+std::optional<QString> DesktopServices::frontAppName()
+{
+    X11FrontAppMonitor monitor;
+    const std::optional<RunningApp> app = monitor.frontmostApplication();
+    if (!app)
+        return std::nullopt;
+    const std::optional<FrontApp> front = FrontApp::from(*app);
+    if (!front)
+        return std::nullopt;
+    return front->name;
 }
 
 std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()

@@ -7,6 +7,7 @@
 #include "platform/SecretStore.h"
 
 #include <memory>
+#include <optional>
 
 class DesktopServices
 {
@@ -20,6 +21,8 @@ public:
 
     // The keyring that holds the sign-in, for a mode that builds its own token manager.
     static std::shared_ptr<SecretStore> makeSecretStore();
+    // The name of the application in front now; none without a desktop to ask.
+    static std::optional<QString> frontAppName();
 
 private:
     class Parts;

@@ -134,6 +134,7 @@ void DictationFlow::beginRecording()
 
     if (m_session)
         m_session->cancel();
+    finishDiagnostics();
     ++m_recordingGeneration;
 
     m_recordingApp.reset();
@@ -178,17 +179,28 @@ void DictationFlow::beginRecording()
         QMutexLocker lock(&sink->lock);
         if (sink->session)
             sink->session->sendAudio(chunk);
+        if (sink->diagnostics)
+            sink->diagnostics->append(chunk);
     });
     m_ports.capture.setOnInterrupted([self, generation](const QString& description) {
         if (!self || self->m_sessionGeneration != generation ||
             self->m_status.kind != Status::Kind::recording)
             return;
         self->m_ports.shortcuts.reset();
+        self->finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio: ") + description);
         self->dropSession();
         self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
     });
 
+    // Read at each start: switching it takes effect from the next recording.
+    if (m_ports.diagnostics && Settings::diagnosticRecording.get()) {
+        QMutexLocker lock(&m_sink->lock);
+        m_sink->diagnostics =
+            std::make_shared<DiagnosticRecorder>(*m_ports.diagnostics, m_recordingKind, mode);
+    }
+
     if (const auto error = m_ports.capture.start()) {
+        finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio start: ") + *error);
         dropSession();
         m_ports.shortcuts.reset();
         fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
@@ -295,6 +307,7 @@ void DictationFlow::endTerminalDuringRecording()
 void DictationFlow::finalResult(const FinalResult& result)
 {
     m_lastResult = result;
+    finishDiagnostics(result.raw, result.text, result.reason);
     dropSession();
 
     switch (m_ports.inserter.insert(result.text)) {
@@ -327,9 +340,13 @@ void DictationFlow::finalResult(const FinalResult& result)
 // to idle and the pill goes (unless the notice took it over).
 void DictationFlow::commandResult(const CommandResult& result)
 {
+    // The recording's copy keeps the command's words and the text of its outcome.
+    const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics();
     dropSession();
     const std::optional<CommandPort::Notice> notice =
         m_ports.commands ? m_ports.commands->commandDone(result) : std::nullopt;
+    if (recorder)
+        recorder->finish(result.raw, notice ? notice->text : QString());
     if (notice) {
         m_ports.overlay.showNotice(notice->text, notice->ok, commandNoticeSeconds);
         say(notice->text);
@@ -343,9 +360,10 @@ void DictationFlow::serverError(const ServerMessage::Error& error)
         m_ports.shortcuts.reset();
         m_ports.capture.stop();
     }
-    dropSession();
     const QString detail =
         QStringLiteral("server error ") + error.code + QStringLiteral(": ") + error.message;
+    finishDiagnostics({}, {}, std::nullopt, detail);
+    dropSession();
 
     if (error.code == u"unauthorized" && m_ports.accountState.signedIn() && m_account &&
         tokensBelongToCurrentServer()) {
@@ -383,6 +401,8 @@ void DictationFlow::serverError(const ServerMessage::Error& error)
 
 void DictationFlow::closed(const std::optional<DictationError>& error)
 {
+    finishDiagnostics({}, {}, std::nullopt,
+                      error ? std::optional(error->description()) : std::nullopt);
     dropSession();
     if (m_status.kind != Status::Kind::recording && m_status.kind != Status::Kind::processing)
         return;
@@ -474,6 +494,24 @@ void DictationFlow::dropSession()
         m_sink->session = nullptr;
     }
     m_session.reset();
+    // Every other ending (a cancel, Escape) keeps empty texts and no error.
+    finishDiagnostics();
+}
+
+void DictationFlow::finishDiagnostics(const QString& raw, const QString& text,
+                                      const std::optional<QString>& reason,
+                                      const std::optional<QString>& error)
+{
+    if (const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics())
+        recorder->finish(raw, text, reason, error);
+}
+
+std::shared_ptr<DiagnosticRecorder> DictationFlow::takeDiagnostics()
+{
+    QMutexLocker lock(&m_sink->lock);
+    std::shared_ptr<DiagnosticRecorder> recorder = std::move(m_sink->diagnostics);
+    m_sink->diagnostics.reset();
+    return recorder;
 }
 
 bool DictationFlow::tokensBelongToCurrentServer() const

@@ -3,6 +3,7 @@
 // that is shown, announced and kept for the diagnostics report: the gateway session, the
 // audio on its way there and the status the tray and the menu show. GUI thread only.
 #include "app/account/AccountState.h"
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
 #include "app/dictation/CommandPort.h"
@@ -68,6 +69,8 @@ public:
         LastInsertionControl* lastInsertion = nullptr;
         // Carries out command sessions; null: their results only end them.
         CommandPort* commands = nullptr;
+        // Where recordings are kept while the user has diagnostic recording on; null: never.
+        DiagnosticFolder* diagnostics = nullptr;
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);
@@ -122,6 +125,12 @@ private:
     void say(const QString& text);
     void dropSession();
     void recordHistory(const FinalResult& result, bool inserted);
+    // Ends the diagnostic recording under way, if any, with how the session ended.
+    void finishDiagnostics(const QString& raw = {}, const QString& text = {},
+                           const std::optional<QString>& reason = std::nullopt,
+                           const std::optional<QString>& error = std::nullopt);
+    // The recording's copy, no longer fed by the audio thread; null when none is kept.
+    std::shared_ptr<DiagnosticRecorder> takeDiagnostics();
     bool tokensBelongToCurrentServer() const;
 
     Ports m_ports;
@@ -139,6 +148,7 @@ private:
     {
         QMutex lock;
         DictationSession* session = nullptr;
+        std::shared_ptr<DiagnosticRecorder> diagnostics; // the recording's copy, while on
     };
     std::shared_ptr<ChunkSink> m_sink;
     std::unique_ptr<DictationSession> m_session;

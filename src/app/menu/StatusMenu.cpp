@@ -167,8 +167,17 @@ void StatusMenu::rebuild()
     QAction* cleanup = addAction(localized("menu.cleanup"));
     cleanup->setCheckable(true);
     cleanup->setChecked(Settings::polishEnabled.get());
-    connect(cleanup, &QAction::triggered, this,
-            [] { Settings::polishEnabled.set(!Settings::polishEnabled.get()); });
+    connect(cleanup, &QAction::triggered, this, [this] {
+        Settings::polishEnabled.set(!Settings::polishEnabled.get());
+        if (onCleanupChanged)
+            onCleanupChanged();
+    });
+    QAction* settings = addAction(localized("menu.settings"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, [this] {
+        if (onOpenSettings)
+            onOpenSettings(std::nullopt);
+    });
 
     if (m_account.signedIn()) {
         addSeparator();

@@ -3,6 +3,7 @@
 // permissions still missing, the last result and the history, the modes of the last
 // application in front, clean-up, the account, help, About and Quit. Closing it clears an
 // error on show. GUI thread.
+#include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
 #include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
@@ -33,6 +34,11 @@ public:
     // than this one.
     void followFrontApplication();
     const std::optional<FrontApp>& lastExternalApp() const { return m_lastExternalApp; }
+
+    // The settings item: opens the settings window, at the pane last shown (no tab given).
+    std::function<void(std::optional<SettingsTab>)> onOpenSettings;
+    // After the clean-up item changed the setting, for views that show it.
+    std::function<void()> onCleanupChanged;
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();

@@ -1,11 +1,14 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
+#include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
+#include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
@@ -36,9 +39,21 @@ QString distributionLine()
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
+    , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_settingsWindow(SettingsWindow::Services{
+          .account = m_accountState,
+          .diagnostics = [this] { return diagnostics(); },
+          .clipboard = m_services.clipboard,
+          .announcer = m_services.announcer,
+          .audioDevices = m_services.audioDevices,
+          .loginItem = m_services.loginItem,
+          .history = m_services.historyController,
+          .diagnosticFolder = &m_diagnostics,
+      })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
@@ -58,9 +73,11 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .errorResetMs = m_services.errorResetMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
+          .diagnostics = &m_diagnostics,
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
+    , m_handoff(m_services.handoff)
 {
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
@@ -127,6 +144,14 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
+        if (self)
+            self->m_settingsWindow.show(tab);
+    };
+    m_menu.onCleanupChanged = [self] {
+        if (self)
+            self->m_settingsWindow.prefs.reload();
+    };
 
     m_menu.followFrontApplication();
 
@@ -159,6 +184,56 @@ void AppDelegate::startHotkey()
 bool AppDelegate::tryStartHotkey()
 {
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+}
+
+void AppDelegate::notify(const QString& text, bool ok, double seconds)
+{
+    m_services.overlay.showNotice(text, ok, seconds);
+    announce(m_services.announcer, text);
+}
+
+void AppDelegate::handOff(const QString& text, const std::optional<QString>& frontApp)
+{
+    const bool bypass = Settings::handoffBypass.get();
+    QPointer<AppDelegate> self(this);
+    const bool started =
+        m_handoff.run(text, frontApp, bypass, std::nullopt, std::nullopt, {},
+                      [self](const HandoffRunner::Result& result, double) {
+                          if (!self)
+                              return;
+                          using Kind = HandoffRunner::Result::Kind;
+                          switch (result.kind) {
+                          case Kind::ok:
+                              self->showHandoffResult(result.answer, true);
+                              break;
+                          case Kind::notFound:
+                              self->showHandoffResult(localized("handoff.notFound"), false);
+                              break;
+                          case Kind::timedOut:
+                              self->showHandoffResult(localized("handoff.timeout"), false);
+                              break;
+                          case Kind::failed:
+                              self->showHandoffResult(localized("handoff.failed"), false);
+                              break;
+                          }
+                      });
+    // Every tool runs unapproved in bypass: the notice says so.
+    const char* key = !started ? "handoff.busy"
+                      : bypass ? "handoff.startedBypass"
+                               : "handoff.started";
+    notify(localized(key), started, 2.0);
+}
+
+void AppDelegate::showHandoffResult(const QString& text, bool ok)
+{
+    using Kind = DictationFlow::Status::Kind;
+    const Kind status = m_flow.status().kind;
+    if (status == Kind::recording || status == Kind::processing) {
+        // The pill is busy with the recording; the answer waits for it.
+        QTimer::singleShot(1000, this, [this, text, ok] { showHandoffResult(text, ok); });
+        return;
+    }
+    notify(text, ok, ok ? Handoff::noticeDuration(text) : 2.0);
 }
 
 bool AppDelegate::needsAttention() const
@@ -250,6 +325,14 @@ std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult&
         }
     }
 
+    // An instruction the gateway does not know goes to the coding agent, which tells its own
+    // notices.
+    if (Handoff::shouldHandOff(result, Settings::handoffEnabled.get())) {
+        const std::optional<FrontApp>& app = m_flow.recordingApp();
+        handOff(result.raw, app ? std::optional<QString>(app->name) : std::nullopt);
+        return std::nullopt;
+    }
+
     return carryOut(result);
 }
 
@@ -273,6 +356,7 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
 
     if (const auto* polish = action.get<A::SetPolish>()) {
         Settings::polishEnabled.set(polish->on);
+        m_settingsWindow.prefs.reload(); // the General pane shows what was said
         return {localized(polish->on ? "cmdx.polishOn" : "cmdx.polishOff"), true};
     }
     if (action.is<A::InsertNewline>())

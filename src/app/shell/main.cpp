@@ -1,6 +1,7 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
 #include "app/handoff/HandoffMCPServer.h"
+#include "app/handoff/HandoffRunner.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/QuitOnSignals.h"
@@ -84,7 +85,10 @@ int main(int argc, char** argv)
             [&](const RunHandoffMcp& mode) {
                 return HandoffMCPServer::run(argc, argv, mode.arguments);
             },
-            [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+            [&](const RunTestHandoff& mode) {
+                return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
+                                           DesktopServices::frontAppName);
+            },
             [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
         },
         dispatch(arguments));

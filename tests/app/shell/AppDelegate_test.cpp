@@ -9,7 +9,10 @@
 
 #include "DelegateRig.h"
 
+#include <QAction>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -150,3 +153,45 @@ TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
 }
 
 } // namespace
+
+namespace {
+
+QAction* menuItem(QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DelegateTest, TraySettingsItemOpensTheWindowAndCleanUpReachesItsPane)
+{
+    Settings::polishEnabled.set(true);
+    auto d = make();
+    d->statusMenu()->rebuild();
+    QAction* settings = menuItem(*d->statusMenu(), localized("menu.settings"));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->trigger();
+    QWidget* window = d->settingsWindow().window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(d->settingsWindow().nav.tab(), SettingsTab::general);
+
+    // The clean-up item changes the setting and the General pane's model with it.
+    QAction* cleanup = menuItem(*d->statusMenu(), localized("menu.cleanup"));
+    ASSERT_TRUE(cleanup);
+    cleanup->trigger();
+    EXPECT_FALSE(Settings::polishEnabled.get());
+    EXPECT_FALSE(d->settingsWindow().prefs.cleanup());
+
+    // The same window again, at the pane last shown.
+    d->settingsWindow().nav.setTab(SettingsTab::advanced);
+    window->close();
+    d->statusMenu()->rebuild();
+    menuItem(*d->statusMenu(), localized("menu.settings"))->trigger();
+    EXPECT_EQ(d->settingsWindow().window(), window);
+    EXPECT_EQ(d->settingsWindow().nav.tab(), SettingsTab::advanced);
+}
