@@ -104,6 +104,18 @@ void StatusMenu::rebuild()
     clear();
     addDisabled(*this, headerText());
 
+    if (approvalPending && approvalPending()) {
+        addSeparator();
+        const auto answerItem = [this](const char* key, HandoffApproval::Answer answer) {
+            connect(addAction(localized(key)), &QAction::triggered, this, [this, answer] {
+                if (onApprovalAnswer)
+                    onApprovalAnswer(answer);
+            });
+        };
+        answerItem("menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("menu.handoffDeny", HandoffApproval::Answer::deny);
+    }
+
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
