@@ -1,25 +1,12 @@
 #include "app/handoff/ApprovalBus.h"
 
+#include "app/handoff/Executable.h"
 #include "core/handoff/HandoffApproval.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusReply>
-#include <QFileInfo>
-
-namespace {
-
-// An executable replaced on disk while its process runs reads "<path> (deleted)".
-QString executableAt(const QString& link)
-{
-    QString target = QFileInfo(link).symLinkTarget();
-    if (target.endsWith(QLatin1String(" (deleted)")))
-        target.chop(10);
-    return target;
-}
-
-} // namespace
 
 ApprovalBus::ApprovalBus(QDBusConnection bus, const QString& member, QObject* parent)
     : QObject(parent)
@@ -45,7 +32,7 @@ QString ApprovalBus::executableOf(const QString& connection) const
     const QDBusReply<uint> pid = m_bus.interface()->servicePid(connection);
     if (!pid.isValid() || pid.value() == 0)
         return {};
-    return executableAt(QStringLiteral("/proc/%1/exe").arg(pid.value()));
+    return Executable::ofProcess(pid.value());
 }
 
 bool ApprovalBus::send(const QString& destination, const QString& member, const QVariantMap& info)
@@ -54,11 +41,6 @@ bool ApprovalBus::send(const QString& destination, const QString& member, const 
         destination, HandoffApproval::objectPath, HandoffApproval::interface, member);
     message << info;
     return m_bus.send(message);
-}
-
-QString ApprovalBus::ownExecutable()
-{
-    return executableAt(QStringLiteral("/proc/self/exe"));
 }
 
 void ApprovalBus::received(const QDBusMessage& message)

@@ -33,9 +33,6 @@ public:
     // Sends `member` with the payload to that one connection only.
     bool send(const QString& destination, const QString& member, const QVariantMap& info);
 
-    // The executable this process runs.
-    static QString ownExecutable();
-
 private Q_SLOTS:
     void received(const QDBusMessage& message);
 

@@ -1,13 +1,14 @@
 #include "app/handoff/HandoffApprovals.h"
 
 #include "app/handoff/ApprovalBus.h"
+#include "app/handoff/Executable.h"
 #include "core/common/Log.h"
 
 using namespace HandoffApproval;
 
 HandoffApprovals::HandoffApprovals(QString requester, int expiryMs, QObject* parent)
     : QObject(parent)
-    , m_requester(requester.isEmpty() ? ApprovalBus::ownExecutable() : std::move(requester))
+    , m_requester(requester.isEmpty() ? Executable::own() : std::move(requester))
     , m_expiryMs(expiryMs)
 {
     m_expiry.setSingleShot(true);
