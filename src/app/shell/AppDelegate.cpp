@@ -365,6 +365,13 @@ QString AppDelegate::diagnostics() const
 
 // ---- command sessions
 
+// A session whose transcript answered the agent but whose result never came (the connection
+// dropped) must not swallow the next session's command.
+void AppDelegate::recordingStarted()
+{
+    m_approvalAnswered = false;
+}
+
 void AppDelegate::transcriptHeard(const QString& text)
 {
     if (m_approvals.pending()) {

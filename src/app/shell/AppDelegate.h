@@ -121,6 +121,7 @@ public:
 private:
     // CommandPort: the results of command sessions, and their transcripts, which answer a
     // pending tool approval.
+    void recordingStarted() override;
     void transcriptHeard(const QString& text) override;
     std::optional<Notice> commandDone(const CommandResult& result) override;
     Notice carryOut(const CommandResult& result);

@@ -89,18 +89,24 @@ protected:
 
     // A command session whose gateway hears `raw`: its transcript first, unless left out,
     // then the command result.
-    void say(AppDelegate& d, const QString& raw, bool transcript = true)
+    enum class Heard { both, resultOnly, transcriptOnly };
+    void say(AppDelegate& d, const QString& raw, Heard heard = Heard::both)
     {
         GatewayPeer::Script script = GatewayPeer::Script::command(raw, "unknown");
-        if (!transcript)
+        if (heard == Heard::resultOnly)
             script.steps.removeAt(1);
+        if (heard == Heard::transcriptOnly)
+            script.steps = {script.steps[0], script.steps[1], GatewayPeer::Step::drop()};
         peer.setScript(script);
         const int connection = peer.connectionsAccepted() + 1;
         d.flow().handle(
             ShortcutEngine::Action::start(*Settings::commandShortcut.get(), SessionKind::command));
         ASSERT_TRUE(testenv::waitFor([&] { return !textFrames(connection).isEmpty(); }));
         d.flow().handle(ShortcutEngine::Action::stop());
-        ASSERT_TRUE(waitForStatus(d, Kind::idle));
+        ASSERT_TRUE(testenv::waitFor([&] {
+            const Kind kind = d.flow().status().kind;
+            return kind == Kind::idle || (heard == Heard::transcriptOnly && kind == Kind::error);
+        }));
     }
 
     QAction* menuItem(AppDelegate& d, const char* key)
@@ -146,7 +152,7 @@ TEST_F(DelegateApprovalTest, SpokenAndMenuAnswersReachTheAgent)
     say(*d, "글쎄");
     EXPECT_TRUE(notices().contains(notice(localized("handoff.askAgain"), false, 2)));
     ASSERT_TRUE(waitForPrompt("rm -r build", 2));
-    say(*d, "하지 마", false);
+    say(*d, "하지 마", Heard::resultOnly);
     ASSERT_TRUE(waitForReplies(3));
     EXPECT_EQ(replies()[2], denied(2));
     EXPECT_EQ(notices().last(), notice(localized("handoff.denied"), false, 2));
@@ -195,6 +201,22 @@ TEST_F(DelegateApprovalTest, AnUnansweredQuestionIsRefusedAndClearedWithTheRun)
     EXPECT_EQ(menuItem(*d, "menu.handoffAllow"), nullptr);
     say(*d, "허용");
     EXPECT_EQ(notices().last(), notice(localized("cmd.unknown", "허용"), false, 2));
+}
+
+// A session that answered by its transcript and then lost its connection leaves nothing behind:
+// the next session's command is carried out.
+TEST_F(DelegateApprovalTest, AnAnswerWhoseSessionDroppedDoesNotSwallowTheNextCommand)
+{
+    agentCalls({"ls"});
+    auto d = make();
+    d->handOff("목록 보여 줘", std::nullopt);
+    ASSERT_TRUE(waitForPrompt("ls"));
+    say(*d, "네", Heard::transcriptOnly);
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_EQ(replies()[1], allowed(1, "ls"));
+    ASSERT_TRUE(testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }));
+    say(*d, "커피 타 줘");
+    EXPECT_EQ(notices().last(), notice(localized("cmd.unknown", "커피 타 줘"), false, 2));
 }
 
 TEST_F(DelegateApprovalTest, ThePromptWaitsForARecordingToEnd)
