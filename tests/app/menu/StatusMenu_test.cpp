@@ -111,4 +111,33 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
+// While the agent waits for an approval, allow and deny follow the header; they answer it.
+TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    bool pending = false;
+    QList<HandoffApproval::Answer> answers;
+    menu->approvalPending = [&] { return pending; };
+    menu->onApprovalAnswer = [&](HandoffApproval::Answer answer) { answers << answer; };
+    const auto titles = [&] {
+        menu->rebuild();
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QStringList idle = titles();
+    EXPECT_FALSE(idle.contains(localized("menu.handoffAllow")));
+
+    pending = true;
+    const QStringList asking = titles();
+    EXPECT_EQ(asking.mid(0, 4), (QStringList{idle.first(), "-", localized("menu.handoffAllow"),
+                                             localized("menu.handoffDeny")}));
+    EXPECT_EQ(asking.mid(4), idle.mid(1));
+    menu->actions().at(2)->trigger();
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(answers, (QList{HandoffApproval::Answer::allow, HandoffApproval::Answer::deny}));
+}
+
 } // namespace
