@@ -8,6 +8,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
+#include "core/common/RedactedUrl.h"
 #include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
@@ -71,6 +72,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .accountState = m_accountState,
           .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
           .errorResetMs = m_services.errorResetMs,
+          .resultTimeoutMs = m_services.resultTimeoutMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
           .diagnostics = &m_diagnostics,
@@ -98,7 +100,7 @@ void AppDelegate::launch()
 
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
-        m_tray->setContextMenu(&m_menu);
+        m_menu.attachTo(*m_tray);
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             qCInfo(logApp) << "알림 영역이 없습니다; 아이콘 없이 계속 실행합니다";
     }
@@ -121,10 +123,6 @@ void AppDelegate::launch()
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
-    };
-    m_hotkey.onEscape = [self] {
-        if (self)
-            self->m_flow.escape();
     };
     m_hotkey.onUserInput = [self] {
         if (self)
@@ -173,6 +171,9 @@ void AppDelegate::launch()
 
 void AppDelegate::terminate()
 {
+    // First of all: the key monitor's thread calls into the shortcut monitor and the history,
+    // which go before the monitor does. Stopped and joined, it calls nothing more.
+    m_services.keyMonitor.stop();
     m_services.ducker.restore(true);
 }
 
@@ -318,7 +319,8 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
+    // Never the password or user name a server URL may hold.
+    lines << QStringLiteral("Server: ") + redactedUrl(Settings::serverURL.get()) +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +

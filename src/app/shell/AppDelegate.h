@@ -72,6 +72,7 @@ struct AppServices
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
+    int resultTimeoutMs = 30000;          // a result not come this long after the stop fails
     int hotkeyRetryMs = 2000;             // the shortcut monitor's start is retried this often
     std::function<void()> beep = {};      // QApplication::beep when not set
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default

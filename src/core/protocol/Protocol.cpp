@@ -133,6 +133,8 @@ QString ServerMessage::DecodeError::description() const
 {
     if (kind == Kind::missingField)
         return QStringLiteral("missing field \"%1\"").arg(field);
+    if (kind == Kind::tooLarge)
+        return QStringLiteral("frame over %1 bytes").arg(maxFrameBytes);
     return QStringLiteral("invalid JSON");
 }
 
@@ -209,6 +211,8 @@ CommandAction commandAction(const Wire& w)
 std::variant<ServerMessage, ServerMessage::DecodeError>
 ServerMessage::decode(const QByteArray& utf8)
 {
+    if (utf8.size() > maxFrameBytes)
+        return DecodeError::tooLarge();
     const auto object = Json::parseObject(utf8);
     if (!object)
         return DecodeError::invalidJSON();
@@ -244,5 +248,8 @@ ServerMessage::decode(const QByteArray& utf8)
 
 std::variant<ServerMessage, ServerMessage::DecodeError> ServerMessage::decode(const QString& text)
 {
+    // Each UTF-16 unit is at least one byte of UTF-8: so long a text is too large unconverted.
+    if (text.size() > maxFrameBytes)
+        return DecodeError::tooLarge();
     return decode(text.toUtf8());
 }
