@@ -233,8 +233,10 @@ TEST_F(DelegateApprovalTest, ThePromptWaitsForARecordingToEnd)
     for (const QString& shown : notices())
         EXPECT_FALSE(isPrompt(shown, "ls")) << shown.toStdString();
 
-    keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 1.5});
-    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 2});
+    // Escape while recording gives the recording up; the question follows within a second.
+    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false,
+                     ModifierKeys{ModifierKeys::rightOption}, 1.5});
+    keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 2});
     ASSERT_TRUE(waitForStatus(*d, Kind::idle));
     EXPECT_TRUE(waitForPrompt("ls"));
     menuItem(*d, "menu.handoffAllow")->trigger();
