@@ -139,14 +139,17 @@ void StatusMenu::rebuild()
 
     if (approvalPending && approvalPending()) {
         addSeparator();
-        const auto answerItem = [this](const char* key, HandoffApproval::Answer answer) {
-            connect(addAction(localized(key)), &QAction::triggered, this, [this, answer] {
+        const auto answerItem = [this](const char* name, const char* key,
+                                       HandoffApproval::Answer answer) {
+            QAction* item = addAction(localized(key));
+            item->setObjectName(QLatin1String(name));
+            connect(item, &QAction::triggered, this, [this, answer] {
                 if (onApprovalAnswer)
                     onApprovalAnswer(answer);
             });
         };
-        answerItem("menu.handoffAllow", HandoffApproval::Answer::allow);
-        answerItem("menu.handoffDeny", HandoffApproval::Answer::deny);
+        answerItem("handoffAllow", "menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("handoffDeny", "menu.handoffDeny", HandoffApproval::Answer::deny);
     }
 
     const bool mic = !m_permissions.microphoneAuthorized();
@@ -227,9 +230,20 @@ void StatusMenu::rebuild()
             onOpenSettings(std::nullopt);
     });
 
+    addSeparator();
+    const auto openAccount = [this] {
+        if (onOpenAccount)
+            onOpenAccount();
+    };
     if (m_account.signedIn()) {
-        addSeparator();
-        addDisabled(*this, m_account.displayName());
+        addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        QAction* account = addAction(localized("menu.account"));
+        account->setObjectName(QStringLiteral("account"));
+        connect(account, &QAction::triggered, this, openAccount);
+    } else {
+        QAction* signIn = addAction(localized("menu.signIn"));
+        signIn->setObjectName(QStringLiteral("signIn"));
+        connect(signIn, &QAction::triggered, this, openAccount);
     }
 
     addSeparator();

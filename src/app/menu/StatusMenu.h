@@ -53,6 +53,9 @@ public:
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
 
+    // The sign-in and account items: opens the account pane.
+    std::function<void()> onOpenAccount;
+
     // Carries out the mode items as the spoken mode commands are (the delegate's); the
     // confirmation it answers is not shown.
     std::function<QString(const CommandAction&, const std::optional<FrontApp>&)> applyMode;
