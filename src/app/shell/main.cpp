@@ -1,5 +1,6 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
+#include "app/handoff/HandoffMCPServer.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/helper/HandoffTool.h"
 #include "app/overlay/OverlayPreview.h"
@@ -27,13 +28,6 @@ int errorLine(const QString& line, int status)
 {
     std::fputs((line + u'\n').toUtf8().constData(), stderr);
     return status;
-}
-
-// Modes whose work has not landed yet say so instead of pretending to run.
-int notAvailable(const char* flag)
-{
-    return errorLine(QStringLiteral("%1: 아직 사용할 수 없는 모드입니다").arg(QLatin1String(flag)),
-                     1);
 }
 
 void applyApplicationIdentity()
@@ -99,7 +93,9 @@ int main(int argc, char** argv)
                 return HandoffTool::main(argc, argv, mode.arguments,
                                          DesktopServices::makeHelperDesk);
             },
-            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [&](const RunHandoffMcp& mode) {
+                return HandoffMCPServer::run(argc, argv, mode.arguments);
+            },
             [&](const RunTestHandoff& mode) {
                 return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
                                            DesktopServices::frontAppName);
