@@ -45,6 +45,8 @@ const QSet<QString>& terminalBundleIDs()
         QStringLiteral("xterm"),
         QStringLiteral("debian-xterm"),
         QStringLiteral("debian-uxterm"),
+        QStringLiteral("XTerm"), // the window class, where no entry names the window
+        QStringLiteral("UXTerm"),
         QStringLiteral("foot"),
         QStringLiteral("footclient"),
         QStringLiteral("com.gexperts.Tilix"),
