@@ -16,6 +16,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
+#include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/OwnKeyPosts.h"
@@ -59,7 +60,8 @@ public:
                            },
                            .audioDevices = &m_devices,
                            .loginItem = &m_autostart,
-                           .historyController = &m_history};
+                           .historyController = &m_history,
+                           .appNames = &m_appNames};
     }
 
 private:
@@ -73,6 +75,7 @@ private:
     AtSpiAccessibility m_accessibility;
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
+    DesktopAppNames m_appNames;
     AtspiAnnouncer m_announcer;
     PulseAudioDevices m_devices;
     XdgAutostart m_autostart;
