@@ -32,6 +32,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -596,6 +598,8 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
         palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
         QApplication::setPalette(palette);
     }
+    // A rule, so the Modes pane shows one of its rows.
+    Settings::appModeOverrides.set({{"org.gnome.TextEditor", DictationMode::daily}});
     open();
     QTabWidget* tabWidget = tabs();
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
@@ -610,10 +614,19 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
         EXPECT_LE(page->minimumSizeHint().width(), page->width()) << i;
         const QImage shot = settings->window()->grab().toImage();
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(560, 500));
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         if (!folder.isEmpty())
             shot.save(QStringLiteral("%1/%2-%3-%4.png")
-                          .arg(folder, QLatin1String(names[i]), language,
-                               dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                          .arg(folder, QLatin1String(names[i]), language, look));
+        // A pane longer than the window is also shot scrolled to its end.
+        if (auto* scroll = page->findChild<QScrollArea*>();
+            scroll && scroll->verticalScrollBar()->maximum() > 0 && !folder.isEmpty()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            testenv::pumpFor(100);
+            settings->window()->grab().save(
+                QStringLiteral("%1/%2-end-%3-%4.png")
+                    .arg(folder, QLatin1String(names[i]), language, look));
+        }
     }
     // All tabs are in sight: no scroll buttons on the tab bar.
     const QTabBar* bar = tabWidget->tabBar();
