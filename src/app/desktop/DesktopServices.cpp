@@ -10,6 +10,7 @@
 #include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
 #include "app/overlay/RecordingOverlay.h"
+#include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "platform/Clock.h"
 #include "platform/SharedKeyMonitor.h"
@@ -25,6 +26,7 @@
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/X11FrontAppMonitor.h"
+#include "platform/linux/XConnection.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
 #include "platform/linux/XdgAutostart.h"
@@ -72,7 +74,12 @@ private:
     XTestKeySender m_keys{m_posts};
     ClipboardPasteboard m_clipboard{QClipboard::Clipboard};
     ClipboardPasteboard m_selection{QClipboard::Selection};
-    AtSpiAccessibility m_accessibility;
+    // The focus is looked for in the front window's application (a later member, used only
+    // once both are built).
+    AtSpiAccessibility m_accessibility{[this]() -> std::optional<qint64> {
+        const auto front = m_frontApp.frontmostApplication();
+        return front ? std::optional<qint64>(front->pid) : std::nullopt;
+    }};
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
     DesktopAppNames m_appNames;
@@ -104,6 +111,31 @@ DesktopServices::~DesktopServices() = default;
 AppServices DesktopServices::services()
 {
     return m_parts->services();
+}
+
+std::optional<QString> DesktopServices::frontAppName()
+{
+    X11FrontAppMonitor monitor;
+    const std::optional<RunningApp> app = monitor.frontmostApplication();
+    if (!app)
+        return std::nullopt;
+    const std::optional<FrontApp> front = FrontApp::from(*app);
+    if (!front)
+        return std::nullopt;
+    return front->name;
+}
+
+std::optional<QString> DesktopServices::missingDisplay()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return std::nullopt;
+    if (x11ServerReachable())
+        return std::nullopt;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return localized("app.noDisplay");
+    return localized("app.displayUnreachable", display);
 }
 
 std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()

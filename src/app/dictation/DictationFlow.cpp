@@ -26,6 +26,7 @@ namespace {
 
 constexpr double connectTimeoutSeconds = 5;
 constexpr double rawNoticeSeconds = 1.5;
+constexpr double switchedOnNoticeSeconds = 6;
 
 // The scheme, host and port a token may travel to.
 bool sameOrigin(const QUrl& a, const QUrl& b)
@@ -120,6 +121,24 @@ void DictationFlow::handle(const ShortcutEngine::Action& action)
 void DictationFlow::beginRecording()
 {
     if (needsSignIn()) {
+        if (m_account && !m_signInLookedAgain) {
+            // A keyring unlocked after launch holds tokens the account has not seen yet: look
+            // once more before refusing. A stop or cancel meanwhile ends the wait.
+            const quint64 generation = ++m_signInCheck;
+            QPointer<DictationFlow> self(this);
+            m_account->signedInEmail().then(this, [self, generation](std::optional<QString> email) {
+                if (!self)
+                    return;
+                self->m_ports.accountState.setSignedInEmail(email);
+                Q_EMIT self->statusChanged();
+                if (self->m_signInCheck != generation)
+                    return;
+                self->m_signInLookedAgain = true;
+                self->beginRecording();
+                self->m_signInLookedAgain = false;
+            });
+            return;
+        }
         m_ports.shortcuts.reset();
         fail(Failure::signIn);
         openSignIn();
@@ -192,6 +211,22 @@ void DictationFlow::beginRecording()
         self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
     });
 
+    // The connection opens now, while the token is looked up and the microphone starts; the
+    // start message goes first once the token is known, and audio recorded meanwhile waits
+    // behind it.
+    m_session->open();
+    const bool sendToken = tokensBelongToCurrentServer();
+    if (m_account && sendToken) {
+        m_account->validAccessToken().then(this, [self, generation](std::optional<QString> token) {
+            if (!self || !self->m_session || self->m_sessionGeneration != generation)
+                return;
+            self->m_session->connect(token);
+            self->refreshAccount();
+        });
+    } else {
+        m_session->connect(std::nullopt);
+    }
+
     // Read at each start: switching it takes effect from the next recording.
     if (m_ports.diagnostics && Settings::diagnosticRecording.get()) {
         QMutexLocker lock(&m_sink->lock);
@@ -200,30 +235,12 @@ void DictationFlow::beginRecording()
     }
 
     if (const auto error = m_ports.capture.start()) {
+        m_session->cancel(); // opened: it closes without a frame
         finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio start: ") + *error);
         dropSession();
         m_ports.shortcuts.reset();
         fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
         return;
-    }
-
-    // The token is fetched after the status turned to recording: audio recorded meanwhile
-    // waits behind the start message.
-    const bool sendToken = tokensBelongToCurrentServer();
-    auto connectWith = [self, generation](const std::optional<QString>& token) {
-        if (!self || !self->m_session || self->m_sessionGeneration != generation)
-            return;
-        self->m_session->connect(token);
-    };
-    if (m_account && sendToken) {
-        m_account->validAccessToken().then(this, [self, connectWith](std::optional<QString> token) {
-            connectWith(token);
-            if (self)
-                self->refreshAccount();
-        });
-    } else {
-        QMetaObject::invokeMethod(
-            this, [connectWith] { connectWith(std::nullopt); }, Qt::QueuedConnection);
     }
 
     m_status = Status::recording();
@@ -237,6 +254,7 @@ void DictationFlow::beginRecording()
 
 void DictationFlow::stopRecording()
 {
+    ++m_signInCheck; // a start still waiting for the sign-in check is given up
     if (m_status.kind != Status::Kind::recording || !m_session)
         return;
     // The capture hands over its last partial chunk before it returns, so that chunk is
@@ -245,25 +263,34 @@ void DictationFlow::stopRecording()
     m_session->stop();
     setStatus(Status::processing());
     say(localized("ax.processing"));
+    const quint64 generation = m_sessionGeneration;
+    QPointer<DictationFlow> self(this);
+    QTimer::singleShot(m_ports.resultTimeoutMs, this, [self, generation] {
+        if (self)
+            self->resultTimedOut(generation);
+    });
+}
+
+// A gateway that never answers must not hold the processing look until the next recording.
+void DictationFlow::resultTimedOut(quint64 generation)
+{
+    if (m_status.kind != Status::Kind::processing || !m_session ||
+        m_sessionGeneration != generation)
+        return;
+    m_session->cancel();
+    dropSession();
+    const DictationError error = DictationError::closedWithoutResult();
+    fail(failureFromSession(error, m_ports.network.satisfied()),
+         error.description() +
+             QStringLiteral(" (%1 ms after the stop)").arg(m_ports.resultTimeoutMs));
 }
 
 void DictationFlow::cancelRecording()
 {
+    ++m_signInCheck; // a start still waiting for the sign-in check is given up
     if (m_status.kind != Status::Kind::recording)
         return;
     m_ports.capture.stop();
-    if (m_session)
-        m_session->cancel();
-    dropSession();
-    backToIdle();
-}
-
-// Escape while the result is awaited: a gateway that never answers must not hold the
-// processing look until the next recording.
-void DictationFlow::escape()
-{
-    if (m_status.kind != Status::Kind::processing)
-        return;
     if (m_session)
         m_session->cancel();
     dropSession();
@@ -313,6 +340,14 @@ void DictationFlow::finalResult(const FinalResult& result)
     switch (m_ports.inserter.insert(result.text)) {
     case TextInserter::Result::noAccessibility:
         recordHistory(result, false);
+        // The first time in a run, the application switches accessibility on itself: no
+        // Linux settings page has a switch for it. The text stays on the clipboard.
+        if (!m_ports.permissions.triedAccessibilitySwitch() &&
+            m_ports.permissions.switchAccessibilityOn()) {
+            fail(Failure::axOff, QStringLiteral("accessibility switched on"),
+                 localized("ax.switchedOn"));
+            return;
+        }
         fail(Failure::axOff);
         m_ports.permissions.openSettings(Permissions::Pane::accessibility);
         return;
@@ -438,6 +473,18 @@ void DictationFlow::backToIdle()
     Q_EMIT statusChanged();
     m_ports.ducker.restore(false);
     m_ports.overlay.finish(OverlayPort::Outcome::dismissed);
+}
+
+void DictationFlow::switchAccessibilityOn()
+{
+    if (!m_ports.permissions.switchAccessibilityOn()) {
+        m_ports.permissions.openSettings(Permissions::Pane::accessibility);
+        return;
+    }
+    const QString text = localized("ax.switchedOnMenu");
+    m_ports.overlay.showNotice(text, false, switchedOnNoticeSeconds);
+    say(text);
+    Q_EMIT statusChanged(); // the permission item and the tray's look change
 }
 
 void DictationFlow::clearError()

@@ -65,6 +65,9 @@ public:
         AccountState& accountState; // kept up to date with the account's tokens
         std::function<void()> beep;
         int errorResetMs = 30000; // an error status returns to idle after this
+        // A result that has not come this long after the stop ends the session as a close
+        // without a result does.
+        int resultTimeoutMs = 30000;
         // The last insertion, whose text goes with a command session; null: none is sent.
         LastInsertionControl* lastInsertion = nullptr;
         // Carries out command sessions; null: their results only end them.
@@ -82,10 +85,14 @@ public:
     // Reads the account's address into the account state.
     void refreshAccount();
 
-    // What the shortcut monitor reports: a start, stop or cancel of a shortcut, and Escape,
-    // which gives up on a result still awaited.
+    // What the shortcut monitor reports: a start, stop or cancel of a shortcut. Escape is
+    // the engine's cancel while recording; after the stop it belongs to the front
+    // application and the result is left to arrive (or to time out).
     void handle(const ShortcutEngine::Action& action);
-    void escape();
+    // Switches the session's accessibility on and tells the user so (a notice and an
+    // announcement); where it cannot, opens the desktop's accessibility settings. For the
+    // permission item and the first-run window.
+    void switchAccessibilityOn();
     // An error on show returns to idle at once: the status menu closed, a text was copied.
     void clearError();
 
@@ -113,6 +120,7 @@ private:
     void stopRecording();
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);
+    void resultTimedOut(quint64 generation);
     void finalResult(const FinalResult& result);
     void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
@@ -154,6 +162,9 @@ private:
     std::unique_ptr<DictationSession> m_session;
     quint64 m_sessionGeneration = 0; // callbacks of an older session are dropped
     quint64 m_recordingGeneration = 0;
+    // The start under way is the one that looked at the account again for a sign-in.
+    bool m_signInLookedAgain = false;
+    quint64 m_signInCheck = 0; // a stop or cancel makes the answer of the look a no-op
 
     Status m_status;
     std::optional<FinalResult> m_lastResult;

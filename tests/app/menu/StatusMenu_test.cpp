@@ -5,6 +5,7 @@
 #include "app/shell/StringsBundle.h"
 
 #include "DictationRig.h"
+#include "TestEnv.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,6 +59,45 @@ TEST_F(MenuTest, MenuShowsTheStatusAndCopiesTheLastResult)
     copyItem()->trigger();
     EXPECT_EQ(clipboard.text(), "Copied.");
     EXPECT_EQ(d.status().kind, Kind::idle); // copying clears the error
+}
+
+TEST_F(MenuTest, MenuStaysCurrentWithoutOpeningAndOffersTheRawTextAsItsOwnItem)
+{
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"final","text":"Polished text.","raw":"polished text"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    const auto header = [&] { return menu->actions().first()->text(); };
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    EXPECT_FALSE(item("copyRaw"));
+
+    // No aboutToShow: a host reading the exported layout finds today's status.
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return header() == localized("status.recordingHold"); }));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return item("copyRaw") != nullptr; }));
+    EXPECT_EQ(header(), localized("status.ready", StatusMenu::shortcutHint()));
+    EXPECT_EQ(item("copyRaw")->text(), localized("menu.copyRaw"));
+    EXPECT_TRUE(header().contains("Ctrl+Super")); // the default toggle chord, named as on Linux
+    item("copyRaw")->trigger();
+    EXPECT_EQ(clipboard.text(), "polished text");
+    item("copyResult")->trigger();
+    EXPECT_EQ(clipboard.text(), "Polished text.");
+    testenv::pumpFor(20); // the rebuild after the item's signal
+    EXPECT_TRUE(item("copyRaw"));
+
+    // A result whose raw text is the same has no raw item.
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Same.","raw":"Same."})"),
+            Step::close(1000)});
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return item("copyResult")->toolTip() == "Same."; }));
+    EXPECT_FALSE(item("copyRaw"));
 }
 
 TEST_F(MenuTest, OpeningRebuildsAndClosingClearsAnError)

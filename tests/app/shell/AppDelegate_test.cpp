@@ -32,11 +32,11 @@ TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)
     keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 1.5});
     ASSERT_TRUE(waitForStatus(*d, Kind::processing));
     ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
-    // Escape while the result is awaited gives up on it.
+    // Escape after the stop is the front application's: the result is still awaited.
     keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 5});
-    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
-    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
-    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
+    testenv::pumpFor(100);
+    EXPECT_EQ(d->flow().status().kind, Kind::processing);
+    EXPECT_EQ(textFrames().size(), 2);
 }
 
 TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
@@ -140,6 +140,28 @@ TEST_F(DelegateTest, QuittingWhileTheAccountIsAskedEndsCleanly)
     testenv::pumpFor(20);
     d.reset();
     testenv::pumpFor(20);
+}
+
+TEST_F(DelegateTest, TerminationStopsTheKeyMonitorFirst)
+{
+    auto d = make();
+    ASSERT_TRUE(keyMonitor.isRunning());
+    d->terminate();
+    EXPECT_TRUE(keyMonitor.stopped);
+    d.reset(); // and the shortcut monitor going leaves nothing to remove
+    EXPECT_FALSE(keyMonitor.isRunning());
+}
+
+TEST_F(DelegateTest, DiagnosticsReportNeverShowsTheServerPassword)
+{
+    QUrl withSecret = peer.url();
+    withSecret.setUserName(QStringLiteral("me"));
+    withSecret.setPassword(QStringLiteral("hunter2"));
+    DefaultsStore::standard().setValue(Settings::serverURL.name, withSecret.toString());
+    auto d = make();
+    const QString report = d->diagnostics();
+    EXPECT_FALSE(report.contains("hunter2"));
+    EXPECT_TRUE(report.contains("Server: " + peer.url().toString() + " (custom)"));
 }
 
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
