@@ -5,7 +5,6 @@
 // the test; the keys of the capture go to the window alone.
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/StringsBundle.h"
-#include "core/shortcuts/KeyNames.h"
 
 #include "DelegateRig.h"
 #include "XTestKeys.h"
@@ -21,7 +20,10 @@ using CaptureDesktop = DelegateRig;
 TEST_F(CaptureDesktop, CapturedShortcutStartsTheNextDictationAndTheLimitHoldsAtOnce)
 {
     OMBRIX_REQUIRE_SERVICE("x11");
-    answer({Step::silence(), Step::silence()});
+    // The gateway ends the first dictation with an error, so the next can start.
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"error","code":"overloaded","message":"busy"})"),
+            Step::close(1000)});
     auto d = make();
     SettingsWindow& settings = d->settingsWindow();
     settings.show(SettingsTab::shortcuts);
@@ -60,10 +62,7 @@ TEST_F(CaptureDesktop, CapturedShortcutStartsTheNextDictationAndTheLimitHoldsAtO
     ASSERT_TRUE(waitForStatus(*d, Kind::recording));
     chord(ModifierKeys(), now + 1.2);
     ASSERT_TRUE(waitForStatus(*d, Kind::processing));
-    // Escape gives up waiting for the result.
-    keyMonitor.feed(
-        {KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), now + 1.5});
-    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    ASSERT_TRUE(waitForStatus(*d, Kind::error));
 
     // As a toggle with a short limit, the next recording stops by itself.
     settings.store.setMode(Settings::shortcutBindings.get().last().id, TriggerMode::toggle);
