@@ -151,4 +151,27 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
+TEST_F(MenuTest, FnWarningItemShowsWhileADictationShortcutUsesFnAndOpensTheKeyboardSettings)
+{
+    const auto fnItem = [](StatusMenu& menu) -> QAction* {
+        const QString title = localized("menu.fnWarning", localized("fn.systemDefault"));
+        for (QAction* a : menu.actions())
+            if (a->text() == title)
+                return a;
+        return nullptr;
+    };
+    // The rig's shortcuts have no Fn; the command shortcut never counts.
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    EXPECT_FALSE(fnItem(*menu));
+
+    Settings::shortcutBindings.set(
+        {ShortcutBinding{QUuid::createUuid(), Shortcut(40, ModifierKeys::fn), TriggerMode::hold}});
+    menu->rebuild();
+    ASSERT_TRUE(fnItem(*menu));
+    fnItem(*menu)->trigger();
+    EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::keyboard});
+}
+
 } // namespace

@@ -461,6 +461,15 @@ TEST_F(SettingsDesktop, ShortcutsPaneCapturesSidesRefusesDuplicatesAndResets)
     EXPECT_EQ(Settings::shortcutBindings.get()[0].shortcut,
               Shortcut(ModifierKeys{ModifierKeys::fn}));
     EXPECT_FALSE(showing(right.label(true)));
+
+    // Another tab keeps a capture going; closing the window ends it.
+    press(add);
+    ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+    tab("tab.general");
+    testenv::pumpFor(100);
+    EXPECT_TRUE(store.recording());
+    settings->window()->close();
+    EXPECT_FALSE(store.recording());
 }
 
 TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)
