@@ -17,6 +17,11 @@ SegmentedPicker::SegmentedPicker(const QString& title, const QStringList& option
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_group->setExclusive(true);
+    // The chosen segment in the selection colours, which every light and dark palette sets
+    // apart; a pressed-in button alone can be hard to tell in a dark one.
+    setStyleSheet(QStringLiteral("QPushButton:checked { background-color: palette(highlight);"
+                                 " color: palette(highlighted-text); border: 1px solid"
+                                 " palette(highlight); border-radius: 3px; padding: 3px 6px; }"));
     for (int i = 0; i < options.size(); ++i) {
         auto* button = new QPushButton(options[i]);
         button->setCheckable(true);
