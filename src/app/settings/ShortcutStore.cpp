@@ -75,7 +75,7 @@ ShortcutStore::ShortcutStore(Announcer& announcer, QObject* parent)
 
 ShortcutStore::~ShortcutStore()
 {
-    if (m_monitor)
+    if (m_monitor && qApp)
         qApp->removeEventFilter(this);
 }
 
