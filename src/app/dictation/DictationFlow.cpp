@@ -159,6 +159,8 @@ void DictationFlow::beginRecording()
     m_recordingApp.reset();
     if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
+    if (m_ports.commands)
+        m_ports.commands->recordingStarted();
 
     // A command session is always heard in the developer mode, without vocabulary, with
     // the text it may edit.
@@ -524,9 +526,8 @@ void DictationFlow::fail(Failure failure, const std::optional<QString>& detail,
 
 void DictationFlow::openSignIn()
 {
-    // The account pane and the first-run window do not exist yet; the failure's text and
-    // the status menu's header already tell the user to sign in.
-    qCInfo(logApp) << "로그인 창이 아직 없습니다";
+    if (onOpenSignIn)
+        onOpenSignIn();
 }
 
 void DictationFlow::say(const QString& text)

@@ -138,6 +138,21 @@ void StatusMenu::rebuild()
     clear();
     addDisabled(*this, headerText());
 
+    if (approvalPending && approvalPending()) {
+        addSeparator();
+        const auto answerItem = [this](const char* name, const char* key,
+                                       HandoffApproval::Answer answer) {
+            QAction* item = addAction(localized(key));
+            item->setObjectName(QLatin1String(name));
+            connect(item, &QAction::triggered, this, [this, answer] {
+                if (onApprovalAnswer)
+                    onApprovalAnswer(answer);
+            });
+        };
+        answerItem("handoffAllow", "menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("handoffDeny", "menu.handoffDeny", HandoffApproval::Answer::deny);
+    }
+
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
@@ -153,10 +168,12 @@ void StatusMenu::rebuild()
     if (input)
         connect(addAction(localized("menu.inputMonitoringNeeded")), &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::inputMonitoring); });
-    if (fn)
-        connect(addAction(localized("menu.fnWarning", FnKeySetting::describe())),
-                &QAction::triggered, this,
+    if (fn) {
+        QAction* warning = addAction(localized("menu.fnWarning", FnKeySetting::describe()));
+        warning->setObjectName(QStringLiteral("fnWarning"));
+        connect(warning, &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::keyboard); });
+    }
 
     addSeparator();
     const std::optional<FinalResult>& lastResult = m_flow.lastResult();
@@ -221,9 +238,20 @@ void StatusMenu::rebuild()
             onOpenSettings(std::nullopt);
     });
 
+    addSeparator();
+    const auto openAccount = [this] {
+        if (onOpenAccount)
+            onOpenAccount();
+    };
     if (m_account.signedIn()) {
-        addSeparator();
-        addDisabled(*this, m_account.displayName());
+        addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        QAction* account = addAction(localized("menu.account"));
+        account->setObjectName(QStringLiteral("account"));
+        connect(account, &QAction::triggered, this, openAccount);
+    } else {
+        QAction* signIn = addAction(localized("menu.signIn"));
+        signIn->setObjectName(QStringLiteral("signIn"));
+        connect(signIn, &QAction::triggered, this, openAccount);
     }
 
     addSeparator();
