@@ -17,6 +17,7 @@
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
 #include "platform/linux/DesktopDisplayOptions.h"
+#include "platform/linux/HunspellSpellChecker.h"
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/OwnKeyPosts.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -54,7 +55,9 @@ public:
                                -> std::unique_ptr<AccountPort> {
                                return std::make_unique<AuthManagerAdapter>(
                                    makeAuthManager(usesDefaultServer, secrets));
-                           }};
+                           },
+                           .spellChecker = &m_spellChecker,
+                           .documents = &m_documents};
     }
 
 private:
@@ -66,6 +69,9 @@ private:
     ClipboardPasteboard m_clipboard{QClipboard::Clipboard};
     ClipboardPasteboard m_selection{QClipboard::Selection};
     AtSpiAccessibility m_accessibility;
+    // The project thread's own connection, for the document probe.
+    AtSpiAccessibility m_documents;
+    HunspellSpellChecker m_spellChecker;
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
     AtspiAnnouncer m_announcer;

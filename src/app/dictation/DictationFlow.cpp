@@ -12,6 +12,7 @@
 #include "core/protocol/PCM.h"
 #include "core/settings/Settings.h"
 #include "core/text/UserVocab.h"
+#include "core/vocab/ProjectVocab.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -148,7 +149,13 @@ void DictationFlow::beginRecording()
     const DictationMode mode =
         ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID) : std::nullopt,
                            Settings::modeSettings());
-    const auto vocabulary = UserVocab::startField(Settings::userVocab.get(), m_recordingKind);
+    // The user's list first, then the current project's entries (repeats left out, 50 at most).
+    const auto vocabulary = UserVocab::startField(
+        ProjectVocab::merged(Settings::userVocab.get(), m_ports.projectVocabulary
+                                                            ? m_ports.projectVocabulary()
+                                                            : QList<UserVocabEntry>{})
+            .entries,
+        m_recordingKind);
     const DictationLanguage language = Settings::dictationLanguage.get();
     StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
                        PCM::sampleRate, Settings::polishMode(), std::nullopt, mode, m_recordingKind,
@@ -307,6 +314,8 @@ void DictationFlow::finalResult(const FinalResult& result)
     }
     recordHistory(result, true);
     TypedCharsLog::record(result.text, QDateTime::currentDateTime());
+    if (m_ports.inserted)
+        m_ports.inserted(result.text);
     if (result.insertedRaw() && Settings::showOverlay.get())
         m_ports.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else

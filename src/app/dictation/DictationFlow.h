@@ -62,6 +62,10 @@ public:
         AccountState& accountState; // kept up to date with the account's tokens
         std::function<void()> beep;
         int errorResetMs = 30000; // an error status returns to idle after this
+        // The current project's entries, sent after the user's list; empty: none.
+        std::function<QList<UserVocabEntry>()> projectVocabulary = {};
+        // A text was pasted into the front application (its words feed the suggestions).
+        std::function<void(const QString& text)> inserted = {};
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);

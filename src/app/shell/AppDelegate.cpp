@@ -37,6 +37,24 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
+    , m_projects(m_services.projects, m_services.frontApp, m_services.spellChecker,
+                 m_services.documents)
+    , m_projectOpener(ProjectVocabOpener::Ports{
+          .context = m_projects.context(),
+          .import = m_projects.import(),
+          .frontApp = m_services.frontApp,
+          .overlay = m_services.overlay,
+          .announcer = m_services.announcer,
+          .home = m_services.projects.folders.home,
+          .pickFolder = m_services.pickProjectFolder
+                            ? m_services.pickProjectFolder
+                            : [] {
+                                  QApplication::setActiveWindow(nullptr);
+                                  return ProjectVocabOpener::chooseFolder();
+                              },
+          .confirmImport = m_services.confirmProjectImport ? m_services.confirmProjectImport
+                                                           : ProjectVocabOpener::askToImport,
+      })
     , m_flow(DictationFlow::Ports{
           .capture = m_services.audio,
           .overlay = m_services.overlay,
@@ -51,6 +69,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .accountState = m_accountState,
           .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
           .errorResetMs = m_services.errorResetMs,
+          .projectVocabulary =
+              [this] {
+                  const auto record = m_projects.context().active();
+                  return record ? record->entries : QList<UserVocabEntry>{};
+              },
+          .inserted = [this](const QString& text) { m_projects.suggestions().record(text); },
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
@@ -120,8 +144,34 @@ void AppDelegate::launch()
 
     m_menu.followFrontApplication();
 
+    // The current project follows the application in front.
+    ProjectContext& projects = m_projects.context();
+    connect(&m_services.frontApp, &FrontAppMonitor::applicationActivated, &projects,
+            [&projects](const RunningApp& app) { projects.refresh(app); });
+    projects.refresh(m_services.frontApp.frontmostApplication());
+
     m_services.ducker.recoverIfNeeded();
     startHotkey();
+}
+
+void AppDelegate::importProjectVocab()
+{
+    m_projectOpener.importCurrent();
+}
+
+void AppDelegate::importProjectVocab(const QString& path)
+{
+    m_projectOpener.importPath(path);
+}
+
+void AppDelegate::openProjectVocab(const std::optional<QString>& root)
+{
+    m_projectOpener.open(root);
+}
+
+void AppDelegate::openProjectVocabLink(const QString& rawURL)
+{
+    m_projectOpener.openLink(rawURL);
 }
 
 void AppDelegate::terminate()

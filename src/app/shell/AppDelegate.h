@@ -13,6 +13,8 @@
 #include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
 #include "app/menu/StatusMenu.h"
+#include "app/projects/ProjectServices.h"
+#include "app/projects/ProjectVocabOpener.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
 #include "platform/Announcer.h"
@@ -30,6 +32,7 @@ class KeyMonitor;
 class KeySender;
 class Pasteboard;
 class SystemPermissions;
+class SpellChecker;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -50,6 +53,20 @@ struct AppServices
     // Builds the account manager at launch, keeping the tokens of the keyring item that
     // belongs to the server in use then. Null: no account service (never signed in).
     std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
+
+    // The project vocabulary: where it looks for folders and what it runs.
+    ProjectServices::Config projects = {};
+    // The common-word test of project scans, used off the GUI thread one scan at a time;
+    // null: no word is common.
+    SpellChecker* spellChecker = nullptr;
+    // An accessibility connection of the project thread's own, for the document probe;
+    // null: documents are never asked.
+    Accessibility* documents = nullptr;
+    // The import's folder dialog and the question before a linked folder is imported; the
+    // real dialogs when not set.
+    std::function<std::optional<QString>()> pickProjectFolder = {};
+    std::function<void(const QString& root, std::function<void(bool)> answer)>
+        confirmProjectImport = {};
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
@@ -80,6 +97,15 @@ public:
     SettingsWindow& settingsWindow() { return m_settingsWindow; }
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    ProjectServices& projects() { return m_projects; }
+
+    // The vocabulary of the project in front (the spoken import command, a link without a
+    // path), of a given folder, and of a root once found.
+    void importProjectVocab();
+    void importProjectVocab(const QString& path);
+    void openProjectVocab(const std::optional<QString>& root);
+    // A "parlora://project-vocab" link.
+    void openProjectVocabLink(const QString& rawURL);
 
 private:
     void startHotkey();
@@ -93,6 +119,8 @@ private:
     SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     TextInserter m_inserter;
+    ProjectServices m_projects;
+    ProjectVocabOpener m_projectOpener;
     DictationFlow m_flow;
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;
