@@ -1,0 +1,181 @@
+// Finding an application's working folder: the multiplexer's focused pane at its fixed
+// places, the newest shell of a real terminal (xterm) read from /proc, and the folder a
+// document URL stands for.
+// services: x11
+#include "FakeFrontAppMonitor.h"
+#include "TestEnv.h"
+#include "TestFiles.h"
+#include "app/projects/ProjectContext.h"
+#include "app/projects/ProjectFolders.h"
+#include "app/projects/ProjectScanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testenv::writeFile;
+
+void script(const QString& path, const QByteArray& body)
+{
+    writeFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+}
+
+// A multiplexer CLI that prints a snapshot whose focused pane sits in `cwd`, or fails.
+QByteArray plexoAnswering(const QString& cwd)
+{
+    return "[ \"$1 $2\" = 'api snapshot' ] || exit 2\n"
+           "echo '{\"result\":{\"snapshot\":{\"focused_pane_id\":\"p2\",\"panes\":["
+           "{\"pane_id\":\"p1\",\"cwd\":\"/nowhere\"},{\"pane_id\":\"p2\",\"cwd\":\"" +
+           cwd.toUtf8() + "\"}]}}}'\n";
+}
+
+struct ProjectFoldersTest : ::testing::Test
+{
+    QTemporaryDir dir;
+    QString home = dir.path() + "/home";
+    QString project = dir.path() + "/home/src/proj";
+    ProjectFolders::Config config;
+    QList<QProcess*> started;
+
+    void SetUp() override
+    {
+        QDir().mkpath(project + "/sub");
+        config.home = home;
+        config.plexoPaths = {dir.path() + "/a/plexo", dir.path() + "/b/plexo",
+                             dir.path() + "/c/plexo"};
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : started) {
+            p->kill();
+            p->waitForFinished(2000);
+            delete p;
+        }
+    }
+
+    // A process tree: a parent shell whose children sleep in the given folders, started in
+    // this order.
+    qint64 treeIn(const QStringList& cwds)
+    {
+        QString body;
+        for (const QString& cwd : cwds)
+            body += QStringLiteral("(cd '%1' && exec sleep 60) & sleep 0.05; ").arg(cwd);
+        body += "wait";
+        auto* p = new QProcess;
+        started << p;
+        // The parent's own short sleeps stand in "/", too broad to count.
+        p->setWorkingDirectory("/");
+        p->start("/bin/sh", {"-c", body});
+        EXPECT_TRUE(p->waitForStarted());
+        return p->processId();
+    }
+};
+
+TEST_F(ProjectFoldersTest, TheMultiplexerAtItsFirstExecutablePlaceAnswers)
+{
+    writeFile(dir.path() + "/a/plexo", "not executable");
+    script(dir.path() + "/b/plexo", plexoAnswering(project));
+    script(dir.path() + "/c/plexo", plexoAnswering("/elsewhere"));
+    EXPECT_EQ(ProjectFolders(config).plexoCwd(), project);
+
+    script(dir.path() + "/b/plexo", "exit 1\n");
+    EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt) << "a failing CLI is no answer";
+    script(dir.path() + "/b/plexo", "exec sleep 30\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 4000) << "a hung CLI is ended at its limit";
+}
+
+TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
+{
+    const qint64 terminal = treeIn({project, project + "/sub", "/"});
+    ProjectFolders folders(config);
+    // Wait for the three children to stand in their folders.
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return folders.shellCwd(terminal) == project + "/sub"; }, 5000))
+        << "the newest child sits in \"/\", too broad; the next newest wins";
+    EXPECT_EQ(folders.findFolder(terminal, true), project + "/sub");
+
+    // The multiplexer wins when it answers; a too-broad answer of it ends the lookup.
+    script(dir.path() + "/a/plexo", plexoAnswering(project));
+    EXPECT_EQ(ProjectFolders(config).findFolder(terminal, true), project);
+    script(dir.path() + "/a/plexo", plexoAnswering(home));
+    EXPECT_EQ(ProjectFolders(config).findFolder(terminal, true), std::nullopt);
+
+    const qint64 onlyHome = treeIn({home});
+    testenv::pumpFor(300);
+    EXPECT_EQ(folders.shellCwd(onlyHome), std::nullopt);
+}
+
+TEST_F(ProjectFoldersTest, AnXtermInFrontMakesItsShellsRepositoryCurrent)
+{
+    if (!testenv::hasService("x11"))
+        GTEST_SKIP() << "no X display";
+    QProcess git;
+    git.start("/usr/bin/git", {"init", "-q", project});
+    ASSERT_TRUE(git.waitForFinished(10000));
+
+    auto* xterm = new QProcess;
+    started << xterm;
+    xterm->setWorkingDirectory(project + "/sub");
+    xterm->start("/usr/bin/xterm", {"-e", "/bin/bash", "--norc"});
+    ASSERT_TRUE(xterm->waitForStarted());
+
+    FakeFrontAppMonitor front;
+    front.front = RunningApp{xterm->processId(), "xterm", "XTerm"};
+    ProjectFolders folders(config);
+    ProjectScanner::Config scanner;
+    ProjectContext context(ProjectContext::Ports{
+        .frontApp = front,
+        .findFolder = [&folders](qint64 pid,
+                                 bool terminal) { return folders.findFolder(pid, terminal); },
+        .repoRoot = [scanner](const QString& f) { return ProjectScanner::repoRoot(f, scanner); },
+        .home = home,
+        .filePath = dir.path() + "/projects.json",
+    });
+    std::optional<std::optional<QString>> registered;
+    context.registerFolder(project + "/sub",
+                           [&](const std::optional<QString>& root) { registered = root; });
+    ASSERT_TRUE(testenv::waitFor([&] { return registered.has_value(); }));
+    ASSERT_EQ(*registered, project);
+
+    ASSERT_TRUE(testenv::waitFor(
+        [&] {
+            context.refresh(front.front);
+            testenv::pumpFor(100);
+            return context.activeRoot() == project;
+        },
+        10000));
+    EXPECT_TRUE(context.timerRunning());
+}
+
+TEST_F(ProjectFoldersTest, ADocumentURLStandsForItsFolder)
+{
+    writeFile(project + "/src/main.rs", "");
+    QDir().mkpath(project + "/App.xcodeproj");
+    QDir().mkpath(project + "/.config");
+    const struct
+    {
+        QString url;
+        std::optional<QString> folder;
+    } cases[] = {
+        {QUrl::fromLocalFile(project + "/src/main.rs").toString(), project + "/src"},
+        {QUrl::fromLocalFile(project).toString(), project},
+        {QUrl::fromLocalFile(project + "/App.xcodeproj").toString(), project},
+        {QUrl::fromLocalFile(project + "/.config").toString(), project + "/.config"},
+        {QUrl::fromLocalFile(project + "/gone.txt").toString(), std::nullopt},
+        {"https://example.com/a.txt", std::nullopt},
+        {"not a url at all %%", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProjectFolders::folderOfDocument(c.url), c.folder) << c.url.toStdString();
+}
+
+} // namespace
