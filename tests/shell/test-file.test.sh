@@ -118,8 +118,15 @@ for k in $(seq 1 20); do
   [ "$kind $size" = "binary 3200" ] || failed "frame $k is '$kind $size'"
 done
 # Real time: audio frame k leaves k x 100 ms after the start, never early. The first frames
-# may wait for the connection to open, so time is measured from the third.
-ref=${wire[3]%% *}
+# may wait for the connection to open, so time is measured from the third; the schedule's
+# origin is the median of the frames' own, so one frame held up by a busy machine does not
+# make the ones after it look early.
+origins=()
+for k in $(seq 3 20); do
+  at=${wire[$k]%% *}
+  origins+=($((at - (k - 3) * 100000)))
+done
+ref=$(printf '%s\n' "${origins[@]}" | sort -n | sed -n 9p)
 for k in $(seq 3 20); do
   at=${wire[$k]%% *}
   ahead=$(( (at - ref) - (k - 3) * 100000 ))

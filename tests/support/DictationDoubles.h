@@ -3,6 +3,7 @@
 // order, as short words ("show", "finish:success", "duck:0.2").
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
 #include "app/dictation/NetworkPort.h"
@@ -60,8 +61,10 @@ class RecordingOverlayLog : public OverlayPort
 {
 public:
     QStringList calls;
-    void show(bool timed, const QString&, bool command) override
+    QString badge; // of the last recording pill
+    void show(bool timed, const QString& badgeText, bool command) override
     {
+        badge = badgeText;
         calls << QStringLiteral("show%1%2").arg(timed ? ":timed" : "", command ? ":command" : "");
     }
     void setProcessing() override { calls << QStringLiteral("processing"); }
@@ -202,5 +205,21 @@ public:
     {
         opened << pane;
         return true;
+    }
+};
+
+// Command handling that records what reached it and answers the notice it is given.
+class RecordingCommands : public CommandPort
+{
+public:
+    QStringList transcripts;
+    QList<CommandResult> results;
+    std::optional<Notice> answer = Notice{QStringLiteral("Done"), true};
+
+    void transcriptHeard(const QString& text) override { transcripts << text; }
+    std::optional<Notice> commandDone(const CommandResult& result) override
+    {
+        results << result;
+        return answer;
     }
 };

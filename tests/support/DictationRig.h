@@ -111,7 +111,9 @@ protected:
                                         .frontApp = rig.frontApp,
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
-                                        .errorResetMs = rig.errorResetMs})
+                                        .errorResetMs = rig.errorResetMs,
+                                        .commands = &rig.commands,
+                                        .diagnostics = rig.diagnostics})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -140,5 +142,7 @@ protected:
     }
 
     RecordingShortcuts shortcuts;
+    RecordingCommands commands;
+    DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     std::unique_ptr<Made> made;
 };

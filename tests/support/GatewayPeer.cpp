@@ -103,6 +103,25 @@ GatewayPeer::Step GatewayPeer::Step::reset()
     return stepOf(Kind::reset);
 }
 
+GatewayPeer::Script GatewayPeer::Script::command(const QString& raw, const QString& action,
+                                                 const QJsonObject& fields)
+{
+    const auto compact = [](const QJsonObject& o) {
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    QJsonObject frame = fields;
+    frame.insert(u"type"_qs, u"command"_qs);
+    frame.insert(u"action"_qs, action);
+    frame.insert(u"raw"_qs, raw);
+    frame.insert(u"totalMs"_qs, 150);
+    return Script{{
+        Step::awaitType(u"stop"_qs),
+        Step::text(compact({{u"type"_qs, u"transcript"_qs}, {u"text"_qs, raw}, {u"sttMs"_qs, 80}})),
+        Step::text(compact(frame)),
+        Step::close(1000),
+    }};
+}
+
 std::optional<GatewayPeer::Script> GatewayPeer::Script::fromJson(const QJsonObject& object,
                                                                  QString* error)
 {

@@ -100,6 +100,13 @@ public:
         // {"silence": true}, {"stopReading": true}, {"reset": true}. Absent when the document does
         // not have this form; `error` then says why.
         static std::optional<Script> fromJson(const QJsonObject& object, QString* error = nullptr);
+
+        // A command session's answer, as the gateway gives it: after the client's stop, the
+        // transcript of what was said ("sttMs" 80), then {"type":"command","action":action,
+        // "raw":raw,"totalMs":150} with `fields` added ("mode", "on", "text", "lang",
+        // "unlisted"), then a normal close.
+        static Script command(const QString& raw, const QString& action,
+                              const QJsonObject& fields = {});
     };
 
     // One frame the peer received.

@@ -27,6 +27,7 @@
 #include "platform/linux/X11FrontAppMonitor.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
+#include "platform/linux/XdgAutostart.h"
 
 // Every service and adapter, as members in the order they are built.
 class DesktopServices::Parts
@@ -49,6 +50,7 @@ public:
                            .audio = m_captureAdapter,
                            .overlay = m_overlayAdapter,
                            .history = &m_history,
+                           .lastInsertion = &m_history,
                            .ducker = m_duckerAdapter,
                            .network = m_network,
                            .makeAccount = [secrets = m_secrets](bool usesDefaultServer)
@@ -56,6 +58,9 @@ public:
                                return std::make_unique<AuthManagerAdapter>(
                                    makeAuthManager(usesDefaultServer, secrets));
                            },
+                           .audioDevices = &m_devices,
+                           .loginItem = &m_autostart,
+                           .historyController = &m_history,
                            .spellChecker = &m_spellChecker,
                            .documents = &m_documents};
     }
@@ -76,6 +81,7 @@ private:
     LinuxSystemPermissions m_permissions;
     AtspiAnnouncer m_announcer;
     PulseAudioDevices m_devices;
+    XdgAutostart m_autostart;
     QtAudioInput m_input;
     AudioCapture m_capture{m_devices, m_input};
     AudioCaptureAdapter m_captureAdapter{m_capture};

@@ -11,6 +11,7 @@
 #include "core/modes/ModeRules.h"
 #include "core/protocol/PCM.h"
 #include "core/settings/Settings.h"
+#include "core/text/LastInsertionCommands.h"
 #include "core/text/UserVocab.h"
 #include "core/vocab/ProjectVocab.h"
 
@@ -119,12 +120,6 @@ void DictationFlow::handle(const ShortcutEngine::Action& action)
 
 void DictationFlow::beginRecording()
 {
-    if (m_recordingKind == SessionKind::command) {
-        // Command sessions are not carried out by this build: the shortcut does nothing.
-        m_ports.shortcuts.reset();
-        qCInfo(logApp) << "명령 세션은 아직 지원하지 않습니다";
-        return;
-    }
     if (needsSignIn()) {
         m_ports.shortcuts.reset();
         fail(Failure::signIn);
@@ -140,15 +135,23 @@ void DictationFlow::beginRecording()
 
     if (m_session)
         m_session->cancel();
+    finishDiagnostics();
     ++m_recordingGeneration;
 
+    if (m_ports.commands)
+        m_ports.commands->recordingStarted();
     m_recordingApp.reset();
     if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
 
+    // A command session is always heard in the developer mode, without vocabulary, with
+    // the text it may edit.
+    const bool command = m_recordingKind == SessionKind::command;
     const DictationMode mode =
-        ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID) : std::nullopt,
-                           Settings::modeSettings());
+        command ? DictationMode::dev
+                : ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID)
+                                                    : std::nullopt,
+                                     Settings::modeSettings());
     // The user's list first, then the current project's entries (repeats left out, 50 at most).
     const auto vocabulary = UserVocab::startField(
         ProjectVocab::merged(Settings::userVocab.get(), m_ports.projectVocabulary
@@ -156,10 +159,12 @@ void DictationFlow::beginRecording()
                                                             : QList<UserVocabEntry>{})
             .entries,
         m_recordingKind);
+    const std::optional<QString> lastText =
+        command ? LastInsertionCommands::lastTextToSend(m_ports.lastInsertion) : std::nullopt;
     const DictationLanguage language = Settings::dictationLanguage.get();
     StartMessage start(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
                        PCM::sampleRate, Settings::polishMode(), std::nullopt, mode, m_recordingKind,
-                       vocabulary, std::nullopt,
+                       vocabulary, lastText,
                        language == DictationLanguage::ko ? std::nullopt : std::optional(language));
 
     dropSession();
@@ -183,17 +188,28 @@ void DictationFlow::beginRecording()
         QMutexLocker lock(&sink->lock);
         if (sink->session)
             sink->session->sendAudio(chunk);
+        if (sink->diagnostics)
+            sink->diagnostics->append(chunk);
     });
     m_ports.capture.setOnInterrupted([self, generation](const QString& description) {
         if (!self || self->m_sessionGeneration != generation ||
             self->m_status.kind != Status::Kind::recording)
             return;
         self->m_ports.shortcuts.reset();
+        self->finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio: ") + description);
         self->dropSession();
         self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
     });
 
+    // Read at each start: switching it takes effect from the next recording.
+    if (m_ports.diagnostics && Settings::diagnosticRecording.get()) {
+        QMutexLocker lock(&m_sink->lock);
+        m_sink->diagnostics =
+            std::make_shared<DiagnosticRecorder>(*m_ports.diagnostics, m_recordingKind, mode);
+    }
+
     if (const auto error = m_ports.capture.start()) {
+        finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio start: ") + *error);
         dropSession();
         m_ports.shortcuts.reset();
         fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
@@ -224,9 +240,7 @@ void DictationFlow::beginRecording()
     if (Settings::duckMedia.get())
         m_ports.ducker.duck(Settings::duckRatio.get());
     m_ports.overlay.show(m_recordingBinding && m_recordingBinding->mode == TriggerMode::toggle,
-                         m_recordingKind == SessionKind::command ? localized("modes.command")
-                                                                 : modeName(mode),
-                         m_recordingKind == SessionKind::command);
+                         command ? localized("modes.command") : modeName(mode), command);
     say(localized("ax.recording"));
 }
 
@@ -267,17 +281,25 @@ void DictationFlow::escape()
 
 void DictationFlow::received(const ServerMessage& message)
 {
+    const bool command = m_recordingKind == SessionKind::command;
     if (const auto* result = message.get<FinalResult>()) {
         endTerminalDuringRecording();
-        finalResult(*result);
-    } else if (message.is<CommandResult>()) {
+        if (command)
+            // Said in a command session, a text is an unknown command, never handed off.
+            commandResult(CommandResult{CommandAction{CommandAction::Unknown{}}, result->raw,
+                                        std::nullopt, false});
+        else
+            finalResult(*result);
+    } else if (const auto* result = message.get<CommandResult>()) {
         endTerminalDuringRecording();
-        dropSession();
-        backToIdle();
+        commandResult(*result);
     } else if (const auto* error = message.get<ServerMessage::Error>()) {
         serverError(*error);
+    } else if (const auto* transcript = message.get<ServerMessage::Transcript>()) {
+        if (command && m_ports.commands)
+            m_ports.commands->transcriptHeard(transcript->text);
     }
-    // ready, partial, transcript (dictation sessions) and unknown frames change nothing.
+    // ready, partial, transcripts of dictation sessions and unknown frames change nothing.
 }
 
 // A result can come while the microphone still runs (the gateway need not wait for the stop
@@ -294,6 +316,7 @@ void DictationFlow::endTerminalDuringRecording()
 void DictationFlow::finalResult(const FinalResult& result)
 {
     m_lastResult = result;
+    finishDiagnostics(result.raw, result.text, result.reason);
     dropSession();
 
     switch (m_ports.inserter.insert(result.text)) {
@@ -324,15 +347,34 @@ void DictationFlow::finalResult(const FinalResult& result)
     say(localized("ax.inserted"));
 }
 
+// Whatever the command did, the session ends with it: its outcome is told, the status returns
+// to idle and the pill goes (unless the notice took it over).
+void DictationFlow::commandResult(const CommandResult& result)
+{
+    // The recording's copy keeps the command's words and the text of its outcome.
+    const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics();
+    dropSession();
+    const std::optional<CommandPort::Notice> notice =
+        m_ports.commands ? m_ports.commands->commandDone(result) : std::nullopt;
+    if (recorder)
+        recorder->finish(result.raw, notice ? notice->text : QString());
+    if (notice) {
+        m_ports.overlay.showNotice(notice->text, notice->ok, commandNoticeSeconds);
+        say(notice->text);
+    }
+    backToIdle();
+}
+
 void DictationFlow::serverError(const ServerMessage::Error& error)
 {
     if (m_status.kind == Status::Kind::recording) {
         m_ports.shortcuts.reset();
         m_ports.capture.stop();
     }
-    dropSession();
     const QString detail =
         QStringLiteral("server error ") + error.code + QStringLiteral(": ") + error.message;
+    finishDiagnostics({}, {}, std::nullopt, detail);
+    dropSession();
 
     if (error.code == u"unauthorized" && m_ports.accountState.signedIn() && m_account &&
         tokensBelongToCurrentServer()) {
@@ -370,6 +412,8 @@ void DictationFlow::serverError(const ServerMessage::Error& error)
 
 void DictationFlow::closed(const std::optional<DictationError>& error)
 {
+    finishDiagnostics({}, {}, std::nullopt,
+                      error ? std::optional(error->description()) : std::nullopt);
     dropSession();
     if (m_status.kind != Status::Kind::recording && m_status.kind != Status::Kind::processing)
         return;
@@ -461,6 +505,24 @@ void DictationFlow::dropSession()
         m_sink->session = nullptr;
     }
     m_session.reset();
+    // Every other ending (a cancel, Escape) keeps empty texts and no error.
+    finishDiagnostics();
+}
+
+void DictationFlow::finishDiagnostics(const QString& raw, const QString& text,
+                                      const std::optional<QString>& reason,
+                                      const std::optional<QString>& error)
+{
+    if (const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics())
+        recorder->finish(raw, text, reason, error);
+}
+
+std::shared_ptr<DiagnosticRecorder> DictationFlow::takeDiagnostics()
+{
+    QMutexLocker lock(&m_sink->lock);
+    std::shared_ptr<DiagnosticRecorder> recorder = std::move(m_sink->diagnostics);
+    m_sink->diagnostics.reset();
+    return recorder;
 }
 
 bool DictationFlow::tokensBelongToCurrentServer() const

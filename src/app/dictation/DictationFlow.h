@@ -3,8 +3,10 @@
 // that is shown, announced and kept for the diagnostics report: the gateway session, the
 // audio on its way there and the status the tray and the menu show. GUI thread only.
 #include "app/account/AccountState.h"
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
 #include "app/dictation/NetworkPort.h"
@@ -14,6 +16,7 @@
 #include "core/protocol/Failure.h"
 #include "core/protocol/Protocol.h"
 #include "core/shortcuts/ShortcutEngine.h"
+#include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -62,6 +65,12 @@ public:
         AccountState& accountState; // kept up to date with the account's tokens
         std::function<void()> beep;
         int errorResetMs = 30000; // an error status returns to idle after this
+        // The last insertion, whose text goes with a command session; null: none is sent.
+        LastInsertionControl* lastInsertion = nullptr;
+        // Carries out command sessions; null: their results only end them.
+        CommandPort* commands = nullptr;
+        // Where recordings are kept while the user has diagnostic recording on; null: never.
+        DiagnosticFolder* diagnostics = nullptr;
         // The current project's entries, sent after the user's list; empty: none.
         std::function<QList<UserVocabEntry>()> projectVocabulary = {};
         // A text was pasted into the front application (its words feed the suggestions).
@@ -87,12 +96,16 @@ public:
     const Status& status() const { return m_status; }
     // The shortcut of the recording under way or of the last one.
     const std::optional<ShortcutBinding>& recordingBinding() const { return m_recordingBinding; }
+    // The application in front when the recording under way (or the last one) began.
+    const std::optional<FrontApp>& recordingApp() const { return m_recordingApp; }
     const std::optional<FinalResult>& lastResult() const { return m_lastResult; }
     const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
     // The default server takes no recording without a sign-in.
     bool needsSignIn() const;
 
     static QString modeName(DictationMode mode);
+    // How long a command's outcome shows.
+    static constexpr double commandNoticeSeconds = 2.0;
 
 Q_SIGNALS:
     // The status changed, or something the tray shows with it (the account).
@@ -105,6 +118,7 @@ private:
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);
     void finalResult(const FinalResult& result);
+    void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();
     void fail(Failure failure, const std::optional<QString>& detail = std::nullopt,
@@ -115,6 +129,12 @@ private:
     void say(const QString& text);
     void dropSession();
     void recordHistory(const FinalResult& result, bool inserted);
+    // Ends the diagnostic recording under way, if any, with how the session ended.
+    void finishDiagnostics(const QString& raw = {}, const QString& text = {},
+                           const std::optional<QString>& reason = std::nullopt,
+                           const std::optional<QString>& error = std::nullopt);
+    // The recording's copy, no longer fed by the audio thread; null when none is kept.
+    std::shared_ptr<DiagnosticRecorder> takeDiagnostics();
     bool tokensBelongToCurrentServer() const;
 
     Ports m_ports;
@@ -132,6 +152,7 @@ private:
     {
         QMutex lock;
         DictationSession* session = nullptr;
+        std::shared_ptr<DiagnosticRecorder> diagnostics; // the recording's copy, while on
     };
     std::shared_ptr<ChunkSink> m_sink;
     std::unique_ptr<DictationSession> m_session;

@@ -1,8 +1,13 @@
 #include "app/history/HistoryController.h"
 
 #include "app/dictation/TextInserter.h"
+#include "app/shell/Announce.h"
+#include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
+#include "platform/KeyCodes.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
 #include <QTimer>
@@ -32,6 +37,8 @@ struct HistoryController::MonitorLink
 
 HistoryController::~HistoryController()
 {
+    if (m_recorderInstalled)
+        qApp->removeEventFilter(this);
     if (m_monitorLink) {
         QMutexLocker locker(&m_monitorLink->mutex);
         m_monitorLink->target = nullptr;
@@ -168,4 +175,116 @@ void HistoryController::keyDown(const KeyMonitor::Event& event)
     mods.remove(ModifierKeys::fn);
     if (event.keyCode == *m_revertShortcut->keyCode && mods == m_revertShortcut->modifiers)
         revertLast();
+}
+
+// ---- capturing a new revert shortcut
+
+namespace {
+
+constexpr quint16 escapeKey = 53;
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt reports the modifiers without sides, which is all a revert shortcut keeps.
+ModifierKeys sidelessModifiers(Qt::KeyboardModifiers qt)
+{
+    ModifierKeys mods;
+    if (qt & Qt::ControlModifier)
+        mods.insert(ModifierKeys::leftControl);
+    if (qt & Qt::AltModifier)
+        mods.insert(ModifierKeys::leftOption);
+    if (qt & Qt::ShiftModifier)
+        mods.insert(ModifierKeys::leftShift);
+    if (qt & Qt::MetaModifier)
+        mods.insert(ModifierKeys::leftCommand);
+    return mods;
+}
+
+} // namespace
+
+void HistoryController::startRecordingShortcut()
+{
+    if (m_recorderInstalled)
+        return;
+    setShortcutMessage(std::nullopt);
+    m_recordingShortcut = true;
+    Q_EMIT recordingShortcutChanged();
+    if (onRecordingChange)
+        onRecordingChange(true);
+    qApp->installEventFilter(this);
+    m_recorderInstalled = true;
+}
+
+void HistoryController::stopRecordingShortcut()
+{
+    if (!m_recorderInstalled)
+        return;
+    qApp->removeEventFilter(this);
+    m_recorderInstalled = false;
+    m_recordingShortcut = false;
+    Q_EMIT recordingShortcutChanged();
+    if (onRecordingChange)
+        onRecordingChange(false);
+}
+
+bool HistoryController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_recorderInstalled ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+         event->type() != QEvent::ShortcutOverride))
+        return QObject::eventFilter(watched, event);
+    // Taken as overridden, so no window shortcut (Ctrl+W) acts on a key meant for the capture.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // Only what reaches a window counts once; the events Qt forwards to its children again
+    // are swallowed too.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && !isModifierKey(key->key())) {
+            if (const auto code = KeyCodes::macFromX(key->nativeScanCode()))
+                captureShortcut(*code, sidelessModifiers(key->modifiers()));
+        }
+    }
+    return true;
+}
+
+void HistoryController::captureShortcut(quint16 keyCode, ModifierKeys modifiers)
+{
+    if (modifiers.isEmpty()) {
+        if (keyCode != escapeKey)
+            setShortcutMessage(localized("hist.needsModifier"));
+        stopRecordingShortcut();
+        return;
+    }
+    stopRecordingShortcut();
+    const Shortcut captured(keyCode, modifiers);
+    if (firstClash(Settings::shortcutBindings.get(), Settings::commandShortcut.get(), keyCode,
+                   modifiers)) {
+        const QString message = localized("settings.duplicate", captured.label(true));
+        setShortcutMessage(message);
+        announce(m_services.announcer, message);
+        return;
+    }
+    setShortcutMessage(std::nullopt);
+    Settings::revertShortcut.set(captured);
+    setRevertShortcut(captured);
 }

@@ -86,6 +86,15 @@ public:
     // Keeping off leaves the newest row in memory only and deletes the file.
     void setKeepHistory(bool on);
 
+    // Capturing a new revert shortcut: from the start every key pressed in the application's
+    // own windows is swallowed and judged. Escape alone cancels; a key without a modifier is
+    // refused ("hist.needsModifier"), one a dictation or command shortcut uses too is refused
+    // and announced ("settings.duplicate"); any other key with modifiers is stored. The
+    // dictation shortcuts rest meanwhile (onRecordingChange). A second start does nothing;
+    // a stop without a capture does nothing.
+    void startRecordingShortcut();
+    void stopRecordingShortcut();
+
     // Appends the history submenu and the revert item, for a tray menu being built (see
     // HistoryMenu).
     void addMenuItems(QMenu* menu) override;
@@ -103,7 +112,11 @@ Q_SIGNALS:
     void recordingShortcutChanged();
     void shortcutMessageChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void captureShortcut(quint16 keyCode, ModifierKeys modifiers);
     void startKeyMonitor();
     void keyDown(const KeyMonitor::Event& event);
 
@@ -114,6 +127,7 @@ private:
     HistoryMenu m_menu;
     std::optional<Shortcut> m_revertShortcut;
     bool m_recordingShortcut = false;
+    bool m_recorderInstalled = false;
     std::optional<QString> m_shortcutMessage;
     bool m_keyMonitorRunning = false;
     QTimer* m_monitorRetry = nullptr;

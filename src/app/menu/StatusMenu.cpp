@@ -140,12 +140,9 @@ void StatusMenu::rebuild()
     autoMode->setCheckable(true);
     autoMode->setChecked(modes.autoModeEnabled);
     connect(autoMode, &QAction::triggered, this, [this] {
-        ModeSettings settings = Settings::modeSettings();
-        ModeRules::apply(CommandAction{CommandAction::SetAutoMode{!settings.autoModeEnabled}},
-                         m_lastExternalApp ? std::optional(m_lastExternalApp->bundleID)
-                                           : std::nullopt,
-                         settings);
-        Settings::setModeSettings(settings);
+        if (applyMode)
+            applyMode(CommandAction{CommandAction::SetAutoMode{!Settings::autoModeEnabled.get()}},
+                      m_lastExternalApp);
     });
     const bool forApp = modes.autoModeEnabled && m_lastExternalApp;
     addDisabled(*this, forApp ? localized("menu.modeForApp", m_lastExternalApp->name)
@@ -159,12 +156,10 @@ void StatusMenu::rebuild()
         item->setChecked(mode == resolved);
         item->setData(toRaw(mode));
         connect(item, &QAction::triggered, this, [this, mode] {
-            ModeSettings settings = Settings::modeSettings();
-            const bool toApp = settings.autoModeEnabled && m_lastExternalApp;
-            ModeRules::apply(CommandAction{CommandAction::SetMode{mode}},
-                             toApp ? std::optional(m_lastExternalApp->bundleID) : std::nullopt,
-                             settings);
-            Settings::setModeSettings(settings);
+            // With auto mode on this keeps a rule for the application, else sets the mode.
+            if (applyMode)
+                applyMode(CommandAction{CommandAction::SetMode{mode}},
+                          Settings::autoModeEnabled.get() ? m_lastExternalApp : std::nullopt);
         });
     }
 
@@ -172,8 +167,17 @@ void StatusMenu::rebuild()
     QAction* cleanup = addAction(localized("menu.cleanup"));
     cleanup->setCheckable(true);
     cleanup->setChecked(Settings::polishEnabled.get());
-    connect(cleanup, &QAction::triggered, this,
-            [] { Settings::polishEnabled.set(!Settings::polishEnabled.get()); });
+    connect(cleanup, &QAction::triggered, this, [this] {
+        Settings::polishEnabled.set(!Settings::polishEnabled.get());
+        if (onCleanupChanged)
+            onCleanupChanged();
+    });
+    QAction* settings = addAction(localized("menu.settings"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, [this] {
+        if (onOpenSettings)
+            onOpenSettings(std::nullopt);
+    });
 
     if (m_account.signedIn()) {
         addSeparator();

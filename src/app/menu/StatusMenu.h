@@ -3,12 +3,15 @@
 // permissions still missing, the last result and the history, the modes of the last
 // application in front, clean-up, the account, help, About and Quit. Closing it clears an
 // error on show. GUI thread.
+#include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
+#include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AccountState;
@@ -32,8 +35,17 @@ public:
     void followFrontApplication();
     const std::optional<FrontApp>& lastExternalApp() const { return m_lastExternalApp; }
 
+    // The settings item: opens the settings window, at the pane last shown (no tab given).
+    std::function<void(std::optional<SettingsTab>)> onOpenSettings;
+    // After the clean-up item changed the setting, for views that show it.
+    std::function<void()> onCleanupChanged;
+
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // Carries out the mode items as the spoken mode commands are (the delegate's); the
+    // confirmation it answers is not shown.
+    std::function<QString(const CommandAction&, const std::optional<FrontApp>&)> applyMode;
 
 Q_SIGNALS:
     // After each rebuild; the permissions it read may change the tray's look.

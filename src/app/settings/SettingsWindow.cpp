@@ -1,20 +1,149 @@
 #include "app/settings/SettingsWindow.h"
 
-#include "core/settings/Settings.h"
+#include "app/history/HistoryController.h"
+#include "app/settings/AdvancedPane.h"
+#include "app/settings/GeneralPane.h"
+#include "app/settings/HistoryPane.h"
+#include "app/shell/StringsBundle.h"
+#include "app/shell/WindowShortcuts.h"
 
-void ShortcutStore::save(const QList<ShortcutBinding>& bindings,
-                         const std::optional<ShortcutBinding>& commandBinding,
-                         double maxToggleSeconds)
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The resources of a static library are registered by hand, outside any namespace.
+static void initSettingsResources()
 {
-    Settings::shortcutBindings.set(bindings);
-    Settings::commandShortcut.set(commandBinding);
-    Settings::maxToggleSeconds.set(maxToggleSeconds);
-    if (onChange)
-        onChange(bindings, commandBinding, Settings::maxToggleSeconds.get());
+    Q_INIT_RESOURCE(settings);
 }
 
-void ShortcutStore::setRecording(bool recording)
+namespace {
+
+constexpr int windowWidth = 560;
+constexpr int windowHeight = 500;
+constexpr int inset = 12;
+
+QIcon tabIcon(const SettingsTabInfo& info)
 {
-    if (onRecordingChange)
-        onRecordingChange(recording);
+    return QIcon::fromTheme(QLatin1String(info.themeIcon), QIcon(QLatin1String(info.ownIcon)));
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(Services services, QObject* parent)
+    : QObject(parent)
+    , prefs(services.audioDevices, services.loginItem)
+    , m_services(std::move(services))
+{
+    setPane(SettingsTab::general,
+            [](SettingsWindow& window) -> QWidget* { return new GeneralPane(window.prefs); });
+    if (m_services.history) {
+        setPane(SettingsTab::history, [](SettingsWindow& window) -> QWidget* {
+            return new HistoryPane(*window.m_services.history, window.m_services.announcer);
+        });
+    }
+    if (m_services.diagnosticFolder) {
+        setPane(SettingsTab::advanced, [](SettingsWindow& window) -> QWidget* {
+            auto* pane = new AdvancedPane(AdvancedPane::Services{
+                window.m_services.diagnostics, window.m_services.clipboard,
+                window.m_services.announcer, *window.m_services.diagnosticFolder});
+            connect(&window, &SettingsWindow::reloadRequested, pane, &AdvancedPane::reload);
+            return pane;
+        });
+    }
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    delete m_window;
+}
+
+void SettingsWindow::setPane(SettingsTab tab, PaneFactory factory)
+{
+    if (factory)
+        m_factories[tab] = std::move(factory);
+    else
+        m_factories.erase(tab);
+}
+
+void SettingsWindow::build()
+{
+    initSettingsResources();
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint);
+    window->setObjectName(QStringLiteral("settingsWindow"));
+    window->setWindowTitle(localized("settings.windowTitle"));
+    window->setAccessibleName(window->windowTitle());
+    window->setFixedSize(windowWidth, windowHeight);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    m_tabs = new QTabWidget(window);
+    m_tabs->setDocumentMode(false);
+    layout->addWidget(m_tabs);
+    for (const SettingsTabInfo& info : settingsTabs) {
+        const auto factory = m_factories.find(info.tab);
+        if (factory == m_factories.end())
+            continue;
+        QWidget* pane = factory->second(*this);
+        if (!pane)
+            continue;
+        const QString label = localized(info.labelKey);
+        pane->setAccessibleName(label);
+        m_tabs->addTab(pane, tabIcon(info), label);
+        m_shown.push_back(info.tab);
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < int(m_shown.size()))
+            nav.setTab(m_shown[index]);
+    });
+    connect(&nav, &SettingsNavigation::tabChanged, this, [this] {
+        const auto at = std::find(m_shown.begin(), m_shown.end(), nav.tab());
+        if (at != m_shown.end())
+            m_tabs->setCurrentIndex(int(at - m_shown.begin()));
+    });
+    WindowShortcuts::install(window);
+    window->installEventFilter(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    m_window = window;
+}
+
+void SettingsWindow::show(std::optional<SettingsTab> tab)
+{
+    if (!m_window)
+        build();
+    if (tab)
+        nav.setTab(*tab);
+    // The tab bar follows nav; on the first opening it has not been told yet.
+    const auto at = std::find(m_shown.begin(), m_shown.end(), nav.tab());
+    if (at != m_shown.end())
+        m_tabs->setCurrentIndex(int(at - m_shown.begin()));
+    reload();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SettingsWindow::reload()
+{
+    prefs.reload();
+    Q_EMIT reloadRequested();
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::WindowActivate)
+            reload();
+        else if (event->type() == QEvent::Close && m_services.history)
+            m_services.history->stopRecordingShortcut();
+    }
+    return QObject::eventFilter(watched, event);
 }

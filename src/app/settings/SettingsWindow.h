@@ -1,37 +1,91 @@
 #pragma once
-// The settings window's controller. Its window and panes come with their own work; what the
-// application relies on already is the shortcut store, whose saves reach the shortcut engine
-// and whose captures suspend the shortcut monitor.
-#include "core/shortcuts/ShortcutBinding.h"
+// The settings window's controller, one for the whole run: the owner of the models its panes
+// edit (the shortcut store, the General pane's preferences, the selected pane). The window is
+// built the first time it is shown and kept when it is closed, so every opening shows the
+// same window. Each opening and each activation re-reads what can change outside it.
+//
+// The panes are separate widgets, each made by a factory registered for its tab; the window
+// shows the registered panes in SettingsTab order, and a tab without a factory is left out:
+//
+//     settingsWindow.setPane(SettingsTab::account, [&state](SettingsWindow&) -> QWidget* {
+//         return new AccountPane(state);
+//     });
+//
+// Factories are registered before the first show(). GUI thread only.
+#include "app/settings/GeneralPrefs.h"
+#include "app/settings/SettingsNavigation.h"
+#include "app/settings/SettingsTab.h"
+#include "app/settings/ShortcutStore.h"
 
-#include <QList>
+#include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 #include <optional>
 
-enum class SettingsTab { general, modes, shortcuts, dictionary, history, account, advanced };
+class AccountState;
+class Announcer;
+class AudioDevices;
+class DiagnosticFolder;
+class HistoryController;
+class LoginItem;
+class Pasteboard;
+class QTabWidget;
+class QWidget;
 
-// The Shortcuts pane's store of the dictation bindings, the command binding and the toggle
-// limit.
-class ShortcutStore
+class SettingsWindow : public QObject
 {
+    Q_OBJECT
 public:
-    using Change = std::function<void(const QList<ShortcutBinding>& bindings,
-                                      const std::optional<ShortcutBinding>& commandBinding,
-                                      double maxToggleSeconds)>;
+    // What the built-in panes work with; each reference outlives the window. A null service
+    // leaves its pane out (the History pane without a history controller, the Advanced pane
+    // without a diagnostics folder) or shows nothing of it (no devices, no login item).
+    struct Services
+    {
+        AccountState& account;
+        std::function<QString()> diagnostics; // the diagnostics report
+        Pasteboard& clipboard;
+        Announcer& announcer;
+        AudioDevices* audioDevices = nullptr;
+        LoginItem* loginItem = nullptr;
+        HistoryController* history = nullptr;
+        DiagnosticFolder* diagnosticFolder = nullptr;
+    };
+    using PaneFactory = std::function<QWidget*(SettingsWindow&)>;
 
-    // After every save, once the three settings are written.
-    Change onChange;
-    // True while a shortcut is being captured, false when the capture ends.
-    std::function<void(bool)> onRecordingChange;
+    explicit SettingsWindow(Services services, QObject* parent = nullptr);
+    ~SettingsWindow() override;
 
-    void save(const QList<ShortcutBinding>& bindings,
-              const std::optional<ShortcutBinding>& commandBinding, double maxToggleSeconds);
-    void setRecording(bool recording);
-};
-
-class SettingsWindow
-{
-public:
     ShortcutStore store;
+    GeneralPrefs prefs;
+    SettingsNavigation nav;
+
+    AccountState& account() { return m_services.account; }
+    const Services& services() const { return m_services; }
+
+    // Replaces the pane of a tab; nullptr takes it out.
+    void setPane(SettingsTab tab, PaneFactory factory);
+
+    // Opens the window in front, at the given pane or at the one last shown.
+    void show(std::optional<SettingsTab> tab = std::nullopt);
+    // Null until the first show().
+    QWidget* window() const { return m_window; }
+
+Q_SIGNALS:
+    // The window was shown or activated: panes re-read what can change outside them.
+    void reloadRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void reload();
+
+    Services m_services;
+    std::map<SettingsTab, PaneFactory> m_factories;
+    QPointer<QWidget> m_window;
+    QTabWidget* m_tabs = nullptr;
+    std::vector<SettingsTab> m_shown; // the tabs of m_tabs, in order
 };

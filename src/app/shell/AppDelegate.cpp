@@ -1,10 +1,13 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
+#include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
+#include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
@@ -21,6 +24,9 @@ QString bindingLine(const ShortcutBinding& binding)
     return binding.shortcut.label(true) + u' ' + toRaw(binding.mode);
 }
 
+// The core key code of Return, which the Enter command presses.
+constexpr quint16 keyReturn = 36;
+
 QString distributionLine()
 {
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
@@ -31,9 +37,21 @@ QString distributionLine()
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
+    , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_settingsWindow(SettingsWindow::Services{
+          .account = m_accountState,
+          .diagnostics = [this] { return diagnostics(); },
+          .clipboard = m_services.clipboard,
+          .announcer = m_services.announcer,
+          .audioDevices = m_services.audioDevices,
+          .loginItem = m_services.loginItem,
+          .history = m_services.historyController,
+          .diagnosticFolder = &m_diagnostics,
+      })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
@@ -69,6 +87,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .accountState = m_accountState,
           .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
           .errorResetMs = m_services.errorResetMs,
+          .lastInsertion = m_services.lastInsertion,
+          .commands = this,
+          .diagnostics = &m_diagnostics,
           .projectVocabulary =
               [this] {
                   const auto record = m_projects.context().active();
@@ -83,6 +104,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
         m_services.osLine = distributionLine;
     connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
+    m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
+        return applyMode(action, app);
+    };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -141,6 +165,14 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
+        if (self)
+            self->m_settingsWindow.show(tab);
+    };
+    m_menu.onCleanupChanged = [self] {
+        if (self)
+            self->m_settingsWindow.prefs.reload();
+    };
 
     m_menu.followFrontApplication();
 
@@ -268,4 +300,135 @@ QString AppDelegate::diagnostics() const
     lines << QStringLiteral("Last error: ") +
                  m_flow.lastFailureDetail().value_or(QStringLiteral("-"));
     return lines.join(u'\n');
+}
+
+// ---- command sessions
+
+void AppDelegate::recordingStarted()
+{
+    m_localCommand.reset();
+}
+
+void AppDelegate::transcriptHeard(const QString& text)
+{
+    const std::optional<LocalCommand> command = LocalCommand::match(text);
+    if (!command)
+        return;
+    m_localCommand = command;
+    switch (command->value) {
+    case LocalCommand::importProjectVocab:
+        importProjectVocab();
+        break;
+    }
+}
+
+std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult& result)
+{
+    qCInfo(logApp).noquote() << QStringLiteral("명령 %1 totalMs=%2")
+                                    .arg(CommandRules::describe(result.action))
+                                    .arg(result.totalMs.value_or(-1));
+
+    // The transcript's local command ran when it was heard: the result only ends the session.
+    if (m_localCommand) {
+        m_localCommand.reset();
+        return std::nullopt;
+    }
+
+    // Revert and undo go straight to the history, which tells how they went itself.
+    if (LastInsertionControl* control = m_services.lastInsertion) {
+        if (result.action.is<CommandAction::RevertLast>()) {
+            control->revertLast();
+            return std::nullopt;
+        }
+        if (result.action.is<CommandAction::UndoEdit>()) {
+            control->undoEdit();
+            return std::nullopt;
+        }
+    }
+
+    return carryOut(result);
+}
+
+CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
+{
+    using A = CommandAction;
+    const A& action = result.action;
+    const bool enterEnabled = Settings::enterCommandEnabled.get();
+    if (CommandRules::needsAccessibility(action, enterEnabled) &&
+        !m_permissions.accessibilityTrusted()) {
+        askForAccessibility();
+        return {localized("cmd.axOff"), false};
+    }
+
+    const std::optional<LastInsertionCommands::Outcome> outcome =
+        LastInsertionCommands::run(action, m_services.lastInsertion, enterEnabled,
+                                   [this] { m_inserter.sendKey(keyReturn, 0); });
+    if (outcome)
+        return {lastInsertionMessage(action, *outcome),
+                *outcome == LastInsertionCommands::Outcome::done};
+
+    if (const auto* polish = action.get<A::SetPolish>()) {
+        Settings::polishEnabled.set(polish->on);
+        m_settingsWindow.prefs.reload(); // the General pane shows what was said
+        return {localized(polish->on ? "cmdx.polishOn" : "cmdx.polishOff"), true};
+    }
+    if (action.is<A::InsertNewline>())
+        return insertNewline();
+    if (action.is<A::SetMode>() || action.is<A::SetAutoMode>())
+        return {applyMode(action, m_flow.recordingApp()), true};
+    return {localized("cmd.unknown", result.raw), false};
+}
+
+CommandPort::Notice AppDelegate::insertNewline()
+{
+    if (secureInputOn())
+        return {localized("hist.secureSkipped"), false};
+    // A dictation that follows into the same application, where the caret cannot be read,
+    // starts the new line without a space.
+    if (const std::optional<RunningApp> front = m_services.frontApp.frontmostApplication();
+        front && front->pid != 0)
+        m_inserter.lastInsert = TextInserter::LastInsert{qint32(front->pid), false};
+    m_inserter.paste(QStringLiteral("\n"));
+    return {localized("cmdx.newline"), true};
+}
+
+// A password field has the focus: what stands for secure input on this desktop.
+bool AppDelegate::secureInputOn() const
+{
+    Accessibility& a11y = m_services.accessibility;
+    const QDeadlineTimer deadline = Accessibility::callDeadline();
+    const std::optional<AccessibleRef> focused = a11y.focusedElement(deadline);
+    return focused && a11y.role(*focused, deadline) == Accessibility::Role::passwordText;
+}
+
+// Every command that finds accessibility off asks for it here, and only here.
+void AppDelegate::askForAccessibility()
+{
+    m_permissions.openSettings(Permissions::Pane::accessibility);
+}
+
+QString AppDelegate::applyMode(const CommandAction& action, const std::optional<FrontApp>& app)
+{
+    using A = CommandAction;
+    ModeSettings settings = Settings::modeSettings();
+    ModeRules::apply(action, app ? std::optional(app->bundleID) : std::nullopt, settings);
+    Settings::setModeSettings(settings);
+
+    if (const auto* autoMode = action.get<A::SetAutoMode>())
+        return autoMode->on
+                   ? localized("cmd.autoOn")
+                   : localized("cmd.autoOff", DictationFlow::modeName(settings.manualMode));
+    if (const auto* setMode = action.get<A::SetMode>()) {
+        const QString mode = DictationFlow::modeName(setMode->mode);
+        if (settings.autoModeEnabled && app)
+            return localized("cmd.setModeApp", app->name, mode);
+        return localized("cmd.setMode", mode);
+    }
+    return {};
+}
+
+QString AppDelegate::lastInsertionMessage(const CommandAction& action,
+                                          LastInsertionCommands::Outcome outcome)
+{
+    return localized(CommandRules::lastInsertionKey(action, outcome));
 }

@@ -5,6 +5,7 @@
 #include "app/account/AccountState.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
+#include "app/dictation/CommandPort.h"
 #include "app/dictation/DictationFlow.h"
 #include "app/dictation/DuckingPort.h"
 #include "app/dictation/HistoryPort.h"
@@ -17,6 +18,9 @@
 #include "app/projects/ProjectVocabOpener.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
+#include "core/text/LastInsertionCommands.h"
+#include "core/text/LastInsertionControl.h"
+#include "core/text/LocalCommand.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -27,6 +31,10 @@
 #include <memory>
 #include <optional>
 
+class AudioDevices;
+class DiagnosticFolder;
+class HistoryController;
+class LoginItem;
 class QSystemTrayIcon;
 class KeyMonitor;
 class KeySender;
@@ -48,12 +56,21 @@ struct AppServices
     CapturePort& audio;
     OverlayPort& overlay;
     HistoryPort* history; // null: no history is kept
+    // The last insertion as commands reach it (the history); null: nothing can be edited.
+    LastInsertionControl* lastInsertion = nullptr;
     DuckingPort& ducker;
     NetworkPort& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that
     // belongs to the server in use then. Null: no account service (never signed in).
     std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
 
+    // For the settings window; each may be null (no devices listed, no login item, no
+    // History pane). Without a diagnostics folder the delegate keeps its own in the default
+    // place.
+    AudioDevices* audioDevices = nullptr;
+    LoginItem* loginItem = nullptr;
+    HistoryController* historyController = nullptr;
+    DiagnosticFolder* diagnostics = nullptr;
     // The project vocabulary: where it looks for folders and what it runs.
     ProjectServices::Config projects = {};
     // The common-word test of project scans, used off the GUI thread one scan at a time;
@@ -75,7 +92,7 @@ struct AppServices
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default
 };
 
-class AppDelegate : public QObject
+class AppDelegate : public QObject, private CommandPort
 {
     Q_OBJECT
 public:
@@ -107,12 +124,30 @@ public:
     // A "parlora://project-vocab" link.
     void openProjectVocabLink(const QString& rawURL);
 
+    // Carries out a mode command, spoken or chosen in the menu, for the application given
+    // (auto mode on: a rule for it) and answers the confirmation; "" for other actions.
+    QString applyMode(const CommandAction& action, const std::optional<FrontApp>& app);
+    // The text that tells how a last-insertion command went.
+    static QString lastInsertionMessage(const CommandAction& action,
+                                        LastInsertionCommands::Outcome outcome);
+
 private:
+    // CommandPort: the results of command sessions.
+    void recordingStarted() override;
+    void transcriptHeard(const QString& text) override;
+    std::optional<Notice> commandDone(const CommandResult& result) override;
+    Notice carryOut(const CommandResult& result);
+    Notice insertNewline();
+    bool secureInputOn() const;
+    void askForAccessibility();
+
     void startHotkey();
     bool tryStartHotkey();
     void updateIcon();
 
     AppServices m_services;
+    std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
+    DiagnosticFolder& m_diagnostics;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
@@ -121,6 +156,9 @@ private:
     TextInserter m_inserter;
     ProjectServices m_projects;
     ProjectVocabOpener m_projectOpener;
+    // A command the current command session's transcript held, carried out when heard; the
+    // session's result then only ends it.
+    std::optional<LocalCommand> m_localCommand;
     DictationFlow m_flow;
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;

@@ -66,3 +66,19 @@ QJsonValue ShortcutBinding::toJson() const
         {QLatin1String("mode"), toRaw(mode)},
     };
 }
+
+std::optional<Shortcut> firstClash(const QList<ShortcutBinding>& bindings,
+                                   const std::optional<ShortcutBinding>& command, quint16 keyCode,
+                                   ModifierKeys modifiers)
+{
+    QList<ShortcutBinding> inUse = bindings;
+    if (command)
+        inUse.append(*command);
+    const ModifierKeys wanted = modifiers.sideless();
+    for (const ShortcutBinding& binding : inUse) {
+        const Shortcut& shortcut = binding.shortcut;
+        if (shortcut.keyCode == keyCode && shortcut.modifiers.sideless() == wanted)
+            return shortcut;
+    }
+    return std::nullopt;
+}

@@ -49,3 +49,11 @@ inline size_t qHash(const ShortcutBinding& binding, size_t seed = 0) noexcept
 // A UUID in its 36-character hyphenated form, hexadecimal digits in either case; nothing
 // else (no braces, no other layout) is a UUID.
 std::optional<QUuid> uuidFromText(const QString& text);
+
+// The shortcut among the dictation bindings (in order), then the command binding, that a key
+// with side-less `modifiers` would also fire: same key, same modifiers once the binding's own
+// are made side-less too (a stored binding may carry right-side bits). Modifier-only
+// shortcuts never clash with a key. Nothing when the key is free.
+std::optional<Shortcut> firstClash(const QList<ShortcutBinding>& bindings,
+                                   const std::optional<ShortcutBinding>& command, quint16 keyCode,
+                                   ModifierKeys modifiers);

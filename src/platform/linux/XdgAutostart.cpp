@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -76,6 +77,11 @@ QByteArray XdgAutostart::entryText(const QString& program)
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(execValue(program))
         .toUtf8();
+}
+
+LoginItem::Status XdgAutostart::status()
+{
+    return QFileInfo(entryPath()).isFile() ? Status::enabled : Status::notRegistered;
 }
 
 std::optional<QString> XdgAutostart::setRegistered(bool registered)

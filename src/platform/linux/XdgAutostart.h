@@ -13,6 +13,8 @@ public:
                           QString executable = {}, QString configHome = {});
 
     std::optional<QString> setRegistered(bool registered) override;
+    // Enabled while the entry exists; the desktop asks for no approval.
+    Status status() override;
 
     QString entryPath() const;
 

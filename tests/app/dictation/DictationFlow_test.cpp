@@ -376,6 +376,51 @@ TEST_F(FlowTest, EscapeGivesUpOnAGatewayThatNeverAnswers)
     EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
 }
 
+TEST_F(FlowTest, CommandSessionHandsItsTranscriptAndResultOverAndEnds)
+{
+    const ShortcutBinding command = *Settings::commandShortcut.get();
+    DictationFlow& d = make();
+    // A dictation's transcript is nobody's business.
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"transcript","text":"hello"})"),
+            Step::text(R"({"type":"final","text":"Hello.","raw":"hello"})"), Step::close(1000)});
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    EXPECT_TRUE(commands.transcripts.isEmpty());
+    EXPECT_TRUE(commands.results.isEmpty());
+
+    // The second command frame comes after the session ended: it changes nothing.
+    overlay.calls.clear();
+    announcer.posted.clear();
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"transcript","text":"delete it"})"),
+            Step::text(R"({"type":"command","action":"deleteLast","raw":"delete it"})"),
+            Step::text(R"({"type":"command","action":"pressEnter","raw":"enter"})"),
+            Step::close(1000)});
+    d.handle(Action::start(command, SessionKind::command));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 2; }));
+    EXPECT_EQ(commands.transcripts, QStringList{"delete it"});
+    ASSERT_EQ(commands.results.size(), 1);
+    EXPECT_TRUE(commands.results[0].action.is<CommandAction::DeleteLast>());
+    EXPECT_EQ(commands.results[0].raw, "delete it");
+    EXPECT_EQ(overlay.calls,
+              (QStringList{"show:command", "processing", "notice:Done:1:2", "finish:dismissed"}));
+    EXPECT_EQ(announcer.posted.last(), "Done");
+    ASSERT_TRUE(d.lastResult()); // still the dictation's: a command is no result to copy
+    EXPECT_EQ(d.lastResult()->text, "Hello.");
+
+    // An outcome already told (or untold) ends the session without a notice.
+    commands.answer.reset();
+    overlay.calls.clear();
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"command","action":"undoEdit"})"),
+            Step::close(1000)});
+    d.handle(Action::start(command, SessionKind::command));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    EXPECT_EQ(overlay.calls, (QStringList{"show:command", "processing", "finish:dismissed"}));
+}
+
 TEST_F(FlowTest, ClearErrorEndsOnlyAnError)
 {
     answer({Step::silence()});

@@ -11,12 +11,20 @@
 #include "TestFiles.h"
 #include "TypingDesk.h"
 
+#include "app/shell/StringsBundle.h"
+#include "platform/KeyCodes.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -313,4 +321,96 @@ TEST_F(History, AKeyAfterTheControllerWentReachesNothing)
     testenv::pumpFor(50);
     EXPECT_EQ(keys.presses.size(), 1); // only the dictation's own paste
     EXPECT_TRUE(notices.shown.isEmpty());
+}
+
+namespace {
+
+// A key pressed in one of the application's windows, as the X server delivers it.
+void pressInWindow(QWindow& window, quint16 macKey, Qt::KeyboardModifiers modifiers,
+                   bool repeat = false)
+{
+    const auto xKey = KeyCodes::xFromMac(macKey);
+    ASSERT_TRUE(xKey);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, *xKey, 0, 0, QString(), repeat);
+    QCoreApplication::sendEvent(&window, &press);
+}
+
+void typeInto(QWidget& widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.unicode() - u'a'), Qt::NoModifier, c);
+        QCoreApplication::sendEvent(&widget, &press);
+    }
+}
+
+constexpr quint16 keyZ = 6, keyX = 7, keyEscape = 53;
+
+} // namespace
+
+TEST_F(History, CapturingARevertShortcutStoresOrRefusesIt)
+{
+    // A dictation binding stored with its right-side bit: right Super + X.
+    Settings::shortcutBindings.set(
+        {*ShortcutBinding::fromJson(QJsonDocument::fromJson(
+                                        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                                            "shortcut":{"keyCode":7,"modifiers":128},
+                                            "mode":"toggle"})")
+                                        .object())});
+    Settings::commandShortcut.set(std::nullopt);
+    const Shortcut original = Settings::defaultRevertShortcut();
+    const Shortcut controlEscape(keyEscape, ModifierKeys{ModifierKeys::leftControl});
+    struct Case
+    {
+        const char* what;
+        quint16 key;
+        Qt::KeyboardModifiers mods;
+        std::optional<Shortcut> stored; // what the setting holds after the key
+        std::optional<QString> message;
+        bool announced;
+    } cases[] = {
+        {"a key alone", keyZ, Qt::NoModifier, original, localized("hist.needsModifier"), false},
+        {"Escape alone cancels", keyEscape, Qt::NoModifier, original, std::nullopt, false},
+        {"left Super + X is right Super + X to the monitor", keyX, Qt::MetaModifier, original,
+         localized("settings.duplicate",
+                   Shortcut(keyX, ModifierKeys{ModifierKeys::leftCommand}).label(true)),
+         true},
+        {"Control + Escape", keyEscape, Qt::ControlModifier, controlEscape, std::nullopt, false},
+    };
+    QWindow window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DefaultsStore::standard().remove(QLatin1String(Settings::revertShortcut.name));
+        reset();
+        HistoryController& h = make();
+        QList<bool> suspended;
+        h.onRecordingChange = [&](bool on) { suspended << on; };
+        h.startRecordingShortcut();
+        h.startRecordingShortcut(); // a second start changes nothing
+        EXPECT_TRUE(h.recordingShortcut());
+        pressInWindow(window, keyZ, Qt::ControlModifier, true); // a repeat goes on capturing
+        EXPECT_TRUE(h.recordingShortcut());
+        pressInWindow(window, c.key, c.mods);
+        EXPECT_FALSE(h.recordingShortcut());
+        EXPECT_EQ(suspended, (QList<bool>{true, false}));
+        EXPECT_EQ(Settings::revertShortcut.get(), c.stored);
+        EXPECT_EQ(h.revertShortcut(), c.stored);
+        EXPECT_EQ(h.shortcutMessage(), c.message);
+        EXPECT_EQ(announcer.posted, c.announced ? QStringList{*c.message} : QStringList{});
+    }
+}
+
+TEST_F(History, ACaptureSwallowsTheKeysOfTheWindowsUntilItEnds)
+{
+    HistoryController& h = make();
+    QLineEdit field;
+    field.show();
+    h.startRecordingShortcut();
+    typeInto(field, QStringLiteral("ab"));
+    EXPECT_TRUE(field.text().isEmpty());
+    h.stopRecordingShortcut();
+    h.stopRecordingShortcut(); // ending twice is harmless
+    typeInto(field, QStringLiteral("ab"));
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+    // Nothing captured meanwhile.
+    EXPECT_EQ(Settings::revertShortcut.get(), Settings::defaultRevertShortcut());
 }

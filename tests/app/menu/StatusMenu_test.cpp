@@ -79,6 +79,13 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
 {
     DictationFlow& d = make();
     auto menu = makeMenu(d);
+    QStringList applied;
+    menu->applyMode = [&](const CommandAction& action, const std::optional<FrontApp>& app) {
+        const auto* setMode = action.get<CommandAction::SetMode>();
+        applied << (setMode ? toRaw(setMode->mode) : QStringLiteral("auto")) + u':' +
+                       (app ? app->bundleID : QStringLiteral("-"));
+        return QString();
+    };
     menu->followFrontApplication();
     const RunningApp editor{4100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
     Q_EMIT frontApp.applicationActivated(editor);
@@ -92,11 +99,16 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     for (QAction* a : menu->actions())
         titles << a->text();
     EXPECT_TRUE(titles.contains(localized("menu.modeForApp", QStringLiteral("Text"))));
-    // Choosing a mode with auto mode on keeps a rule for that application.
-    for (QAction* a : menu->actions())
-        if (a->data() == QStringLiteral("daily"))
-            a->trigger();
-    EXPECT_EQ(Settings::appModeOverrides.get().value(editor.bundleID), DictationMode::daily);
+    // A mode chosen with auto mode on is for that application; with auto mode off for none.
+    const auto choose = [&](const char* mode) {
+        for (QAction* a : menu->actions())
+            if (a->data() == QLatin1String(mode))
+                a->trigger();
+    };
+    choose("daily");
+    Settings::autoModeEnabled.set(false);
+    choose("dev");
+    EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
 } // namespace

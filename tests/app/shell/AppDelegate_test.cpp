@@ -7,63 +7,18 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
-#include "DictationRig.h"
-#include "FakeKeyMonitor.h"
+#include "DelegateRig.h"
 
+#include <QAction>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 namespace {
 
-class DelegateTest : public DictationDesk
-{
-protected:
-    std::unique_ptr<AppDelegate> make()
-    {
-        AppServices services{.keyMonitor = keyMonitor,
-                             .clipboard = clipboard,
-                             .selection = nullptr,
-                             .keys = keys,
-                             .accessibility = accessibility,
-                             .frontApp = frontApp,
-                             .permissions = permissions,
-                             .announcer = announcer,
-                             .audio = capture,
-                             .overlay = overlay,
-                             .history = &history,
-                             .ducker = ducker,
-                             .network = network,
-                             .makeAccount = {}};
-        services.makeAccount = [this](bool) -> std::unique_ptr<AccountPort> {
-            auto account = std::make_unique<FakeAccount>();
-            this->account = account.get();
-            account->email = signedInAs;
-            account->holdEmail = holdEmail;
-            return account;
-        };
-        services.trayIcon = trayIcon;
-        services.errorResetMs = errorResetMs;
-        services.hotkeyRetryMs = hotkeyRetryMs;
-        services.beep = [this] { ++beeps; };
-        auto delegate = std::make_unique<AppDelegate>(services);
-        delegate->launch();
-        // The launch's account read lands on the event loop.
-        testenv::waitFor([&] { return delegate->accountState().signedIn() == bool(signedInAs); },
-                         1000);
-        return delegate;
-    }
-
-    bool waitForStatus(AppDelegate& d, Kind kind, int ms = 5000)
-    {
-        return testenv::waitFor([&] { return d.flow().status().kind == kind; }, ms);
-    }
-
-    FakeKeyMonitor keyMonitor;
-    bool holdEmail = false;
-    int hotkeyRetryMs = 2000;
-    bool trayIcon = false;
-};
+using DelegateTest = DelegateRig;
 
 TEST_F(DelegateTest, ShortcutMonitorDrivesTheFlow)
 {
@@ -198,3 +153,45 @@ TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
 }
 
 } // namespace
+
+namespace {
+
+QAction* menuItem(QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DelegateTest, TraySettingsItemOpensTheWindowAndCleanUpReachesItsPane)
+{
+    Settings::polishEnabled.set(true);
+    auto d = make();
+    d->statusMenu()->rebuild();
+    QAction* settings = menuItem(*d->statusMenu(), localized("menu.settings"));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->trigger();
+    QWidget* window = d->settingsWindow().window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(d->settingsWindow().nav.tab(), SettingsTab::general);
+
+    // The clean-up item changes the setting and the General pane's model with it.
+    QAction* cleanup = menuItem(*d->statusMenu(), localized("menu.cleanup"));
+    ASSERT_TRUE(cleanup);
+    cleanup->trigger();
+    EXPECT_FALSE(Settings::polishEnabled.get());
+    EXPECT_FALSE(d->settingsWindow().prefs.cleanup());
+
+    // The same window again, at the pane last shown.
+    d->settingsWindow().nav.setTab(SettingsTab::advanced);
+    window->close();
+    d->statusMenu()->rebuild();
+    menuItem(*d->statusMenu(), localized("menu.settings"))->trigger();
+    EXPECT_EQ(d->settingsWindow().window(), window);
+    EXPECT_EQ(d->settingsWindow().nav.tab(), SettingsTab::advanced);
+}

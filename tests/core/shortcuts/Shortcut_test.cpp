@@ -286,6 +286,37 @@ TEST(ShortcutBinding, JsonForm)
     EXPECT_TRUE(nil->id.isNull());
 }
 
+TEST(ShortcutBinding, FirstClashComparesSidelessModifiers)
+{
+    // A stored binding keeps whatever bits it was written with: right Command + Z here.
+    Shortcut rightSuperZ;
+    rightSuperZ.keyCode = 6;
+    rightSuperZ.modifiers = M::rightCommand;
+    const ShortcutBinding dictation{QUuid::createUuid(), rightSuperZ, TriggerMode::toggle};
+    const ShortcutBinding fnHeld{QUuid::createUuid(), Shortcut(M{M::fn}), TriggerMode::hold};
+    const ShortcutBinding command{QUuid::createUuid(), Shortcut(7, M{M::leftControl}),
+                                  TriggerMode::hold};
+
+    struct Case
+    {
+        quint16 key;
+        M mods;
+        std::optional<Shortcut> clash;
+    } cases[] = {
+        {6, M{M::leftCommand}, rightSuperZ},                // the side-less monitor fires on it
+        {6, M{M::rightCommand}, rightSuperZ},               // either side asked
+        {6, M{M::leftCommand, M::leftShift}, std::nullopt}, // an extra modifier
+        {7, M{M::leftControl}, command.shortcut},           // the command binding counts
+        {7, M{M::rightControl}, command.shortcut},
+        {8, M{M::fn}, std::nullopt}, // modifier-only blocks no key
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(firstClash({fnHeld, dictation}, command, c.key, c.mods), c.clash)
+            << c.key << " " << c.mods.rawValue;
+    }
+    EXPECT_EQ(firstClash({dictation}, std::nullopt, 7, M{M::leftControl}), std::nullopt);
+}
+
 TEST(TriggerMode, RawTexts)
 {
     EXPECT_EQ(toRaw(TriggerMode::hold), "hold");

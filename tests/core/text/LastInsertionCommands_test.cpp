@@ -1,36 +1,14 @@
 #include "core/text/LastInsertionCommands.h"
 
+#include "RecordingLastInsertion.h"
+
 #include <gtest/gtest.h>
 
 using LastInsertionCommands::Outcome;
 
 namespace {
 
-// A last-insertion control that answers as told and records every call.
-class RecordingControl : public LastInsertionControl
-{
-public:
-    std::optional<QString> text;
-    bool answer = true;
-    mutable QStringList calls;
-
-    std::optional<QString> lastText() const override
-    {
-        calls << "lastText";
-        return text;
-    }
-    bool revertLast() override { return record("revertLast"); }
-    bool deleteLast() override { return record("deleteLast"); }
-    bool replaceLast(const QString& with) override { return record("replaceLast:" + with); }
-    bool undoEdit() override { return record("undoEdit"); }
-
-private:
-    bool record(const QString& call)
-    {
-        calls << call;
-        return answer;
-    }
-};
+using RecordingControl = RecordingLastInsertion;
 
 CommandAction act(auto c)
 {

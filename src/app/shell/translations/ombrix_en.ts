@@ -340,8 +340,8 @@
         <translation>The text is already the raw text</translation>
     </message>
     <message id="cmd.axOff">
-        <source>Editing needs accessibility turned on.</source>
-        <translation>Editing needs accessibility turned on.</translation>
+        <source>Turn on accessibility to use this command.</source>
+        <translation>Turn on accessibility to use this command.</translation>
     </message>
     <message id="cmd.unknown">
         <source>Unknown command: “%1”</source>
@@ -506,6 +506,214 @@
     <message id="onb.welcomeBody">
         <source>Hold a shortcut, speak, and your words appear where you type.</source>
         <translation>Hold a shortcut, speak, and your words appear where you type.</translation>
+    </message>
+    <message id="settings.windowTitle">
+        <source>Parlora Settings</source>
+        <translation>Parlora Settings</translation>
+    </message>
+    <message id="tab.general">
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message id="tab.modes">
+        <source>Modes</source>
+        <translation>Modes</translation>
+    </message>
+    <message id="tab.shortcuts">
+        <source>Shortcuts</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message id="tab.dictionary">
+        <source>Dictionary</source>
+        <translation>Dictionary</translation>
+    </message>
+    <message id="tab.account">
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message id="tab.advanced">
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message id="hist.tab">
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message id="general.launchAtLogin">
+        <source>Start Parlora when you log in</source>
+        <translation>Start Parlora when you log in</translation>
+    </message>
+    <message id="general.launchAtLoginApproval">
+        <source>Starting at login waits for your approval in the system settings.</source>
+        <translation>Starting at login waits for your approval in the system settings.</translation>
+    </message>
+    <message id="general.openLoginItems">
+        <source>Open Login Items…</source>
+        <translation>Open Login Items…</translation>
+    </message>
+    <message id="general.launchAtLoginFailed">
+        <source>Could not change starting at login.</source>
+        <translation>Could not change starting at login.</translation>
+    </message>
+    <message id="general.cleanup">
+        <source>Clean up text</source>
+        <translation>Clean up text</translation>
+    </message>
+    <message id="general.cleanupHint">
+        <source>Removes filler words and fixes punctuation before the text is typed.</source>
+        <translation>Removes filler words and fixes punctuation before the text is typed.</translation>
+    </message>
+    <message id="general.duck">
+        <source>Lower other audio while recording</source>
+        <translation>Lower other audio while recording</translation>
+    </message>
+    <message id="general.duckHint">
+        <source>Music and videos play quieter while you speak.</source>
+        <translation>Music and videos play quieter while you speak.</translation>
+    </message>
+    <message id="general.overlay">
+        <source>Show the recording overlay</source>
+        <translation>Show the recording overlay</translation>
+    </message>
+    <message id="general.overlayHint">
+        <source>A small pill near the bottom of the screen shows that Parlora is listening.</source>
+        <translation>A small pill near the bottom of the screen shows that Parlora is listening.</translation>
+    </message>
+    <message id="general.language">
+        <source>Dictation language</source>
+        <translation>Dictation language</translation>
+    </message>
+    <message id="general.languageHint">
+        <source>The language you speak when you dictate.</source>
+        <translation>The language you speak when you dictate.</translation>
+    </message>
+    <message id="general.languageKo">
+        <source>Korean</source>
+        <translation>Korean</translation>
+    </message>
+    <message id="general.languageJa">
+        <source>Japanese</source>
+        <translation>Japanese</translation>
+    </message>
+    <message id="general.mic">
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message id="general.micHint">
+        <source>Parlora records from this microphone.</source>
+        <translation>Parlora records from this microphone.</translation>
+    </message>
+    <message id="general.micSystem">
+        <source>System default (%1)</source>
+        <translation>System default (%1)</translation>
+    </message>
+    <message id="general.micMissing">
+        <source>Chosen microphone (not connected)</source>
+        <translation>Chosen microphone (not connected)</translation>
+    </message>
+    <message id="advanced.server">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="advanced.serverDefault">
+        <source>Default server</source>
+        <translation>Default server</translation>
+    </message>
+    <message id="advanced.serverHint">
+        <source>The dictation server Parlora sends your recordings to.</source>
+        <translation>The dictation server Parlora sends your recordings to.</translation>
+    </message>
+    <message id="advanced.diagnostics">
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message id="advanced.copyDiagnostics">
+        <source>Copy Diagnostics</source>
+        <translation>Copy Diagnostics</translation>
+    </message>
+    <message id="advanced.copied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message id="advanced.diagnosticsHint">
+        <source>A plain-text report of versions and settings, without your dictated text, to paste into a support request.</source>
+        <translation>A plain-text report of versions and settings, without your dictated text, to paste into a support request.</translation>
+    </message>
+    <message id="advanced.diagRecording">
+        <source>Keep diagnostic recordings</source>
+        <translation>Keep diagnostic recordings</translation>
+    </message>
+    <message id="advanced.diagRecordingHint">
+        <source>Keeps the audio and result of the last 20 dictations on this computer only. Nothing is sent anywhere.</source>
+        <translation>Keeps the audio and result of the last 20 dictations on this computer only. Nothing is sent anywhere.</translation>
+    </message>
+    <message id="advanced.showInFinder">
+        <source>Show Folder</source>
+        <translation>Show Folder</translation>
+    </message>
+    <message id="advanced.deleteAll">
+        <source>Delete All Recordings</source>
+        <translation>Delete All Recordings</translation>
+    </message>
+    <message id="hist.keep">
+        <source>Keep history</source>
+        <translation>Keep history</translation>
+    </message>
+    <message id="hist.keepHint">
+        <source>Keeps the last 20 dictations on this computer, to type again from the menu.</source>
+        <translation>Keeps the last 20 dictations on this computer, to type again from the menu.</translation>
+    </message>
+    <message id="hist.clear">
+        <source>Clear History</source>
+        <translation>Clear History</translation>
+    </message>
+    <message id="hist.cleared">
+        <source>History cleared</source>
+        <translation>History cleared</translation>
+    </message>
+    <message id="hist.count">
+        <source>%1 items</source>
+        <translation>%1 items</translation>
+    </message>
+    <message id="hist.shortcut">
+        <source>Revert shortcut</source>
+        <translation>Revert shortcut</translation>
+    </message>
+    <message id="hist.shortcutHint">
+        <source>Turns the last dictation back into what you actually said, in any application.</source>
+        <translation>Turns the last dictation back into what you actually said, in any application.</translation>
+    </message>
+    <message id="hist.shortcutNone">
+        <source>No shortcut</source>
+        <translation>No shortcut</translation>
+    </message>
+    <message id="hist.shortcutChange">
+        <source>Change…</source>
+        <translation>Change…</translation>
+    </message>
+    <message id="hist.needsModifier">
+        <source>The shortcut needs at least one modifier key (Control, Alt, Shift or Super).</source>
+        <translation>The shortcut needs at least one modifier key (Control, Alt, Shift or Super).</translation>
+    </message>
+    <message id="settings.pressKeys">
+        <source>Press keys…</source>
+        <translation>Press keys…</translation>
+    </message>
+    <message id="settings.reset">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="settings.delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="settings.deleteShortcut">
+        <source>Delete shortcut %1</source>
+        <translation>Delete shortcut %1</translation>
+    </message>
+    <message id="settings.duplicate">
+        <source>%1 is already used by a dictation shortcut.</source>
+        <translation>%1 is already used by a dictation shortcut.</translation>
     </message>
 </context>
 </TS>

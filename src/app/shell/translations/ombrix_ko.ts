@@ -340,8 +340,8 @@
         <translation>이미 원문입니다</translation>
     </message>
     <message id="cmd.axOff">
-        <source>Editing needs accessibility turned on.</source>
-        <translation>고치려면 접근성을 켜야 합니다.</translation>
+        <source>Turn on accessibility to use this command.</source>
+        <translation>이 명령을 쓰려면 접근성을 켜야 합니다.</translation>
     </message>
     <message id="cmd.unknown">
         <source>Unknown command: “%1”</source>
@@ -506,6 +506,214 @@
     <message id="onb.welcomeBody">
         <source>Hold a shortcut, speak, and your words appear where you type.</source>
         <translation>단축키를 누른 채 말하면 입력하던 자리에 글이 들어갑니다.</translation>
+    </message>
+    <message id="settings.windowTitle">
+        <source>Parlora Settings</source>
+        <translation>Parlora 설정</translation>
+    </message>
+    <message id="tab.general">
+        <source>General</source>
+        <translation>일반</translation>
+    </message>
+    <message id="tab.modes">
+        <source>Modes</source>
+        <translation>모드</translation>
+    </message>
+    <message id="tab.shortcuts">
+        <source>Shortcuts</source>
+        <translation>단축키</translation>
+    </message>
+    <message id="tab.dictionary">
+        <source>Dictionary</source>
+        <translation>사전</translation>
+    </message>
+    <message id="tab.account">
+        <source>Account</source>
+        <translation>계정</translation>
+    </message>
+    <message id="tab.advanced">
+        <source>Advanced</source>
+        <translation>고급</translation>
+    </message>
+    <message id="hist.tab">
+        <source>History</source>
+        <translation>기록</translation>
+    </message>
+    <message id="general.launchAtLogin">
+        <source>Start Parlora when you log in</source>
+        <translation>로그인할 때 Parlora 시작</translation>
+    </message>
+    <message id="general.launchAtLoginApproval">
+        <source>Starting at login waits for your approval in the system settings.</source>
+        <translation>로그인 시 시작은 시스템 설정에서 승인해야 합니다.</translation>
+    </message>
+    <message id="general.openLoginItems">
+        <source>Open Login Items…</source>
+        <translation>로그인 항목 열기…</translation>
+    </message>
+    <message id="general.launchAtLoginFailed">
+        <source>Could not change starting at login.</source>
+        <translation>로그인 시 시작을 바꾸지 못했습니다.</translation>
+    </message>
+    <message id="general.cleanup">
+        <source>Clean up text</source>
+        <translation>텍스트 다듬기</translation>
+    </message>
+    <message id="general.cleanupHint">
+        <source>Removes filler words and fixes punctuation before the text is typed.</source>
+        <translation>입력하기 전에 군말을 빼고 문장 부호를 고칩니다.</translation>
+    </message>
+    <message id="general.duck">
+        <source>Lower other audio while recording</source>
+        <translation>녹음하는 동안 다른 소리 줄이기</translation>
+    </message>
+    <message id="general.duckHint">
+        <source>Music and videos play quieter while you speak.</source>
+        <translation>말하는 동안 음악과 영상 소리를 줄입니다.</translation>
+    </message>
+    <message id="general.overlay">
+        <source>Show the recording overlay</source>
+        <translation>녹음 표시 보이기</translation>
+    </message>
+    <message id="general.overlayHint">
+        <source>A small pill near the bottom of the screen shows that Parlora is listening.</source>
+        <translation>화면 아래쪽의 작은 표시가 Parlora가 듣고 있음을 알려 줍니다.</translation>
+    </message>
+    <message id="general.language">
+        <source>Dictation language</source>
+        <translation>받아쓰기 언어</translation>
+    </message>
+    <message id="general.languageHint">
+        <source>The language you speak when you dictate.</source>
+        <translation>받아쓸 때 말하는 언어입니다.</translation>
+    </message>
+    <message id="general.languageKo">
+        <source>Korean</source>
+        <translation>한국어</translation>
+    </message>
+    <message id="general.languageJa">
+        <source>Japanese</source>
+        <translation>일본어</translation>
+    </message>
+    <message id="general.mic">
+        <source>Microphone</source>
+        <translation>마이크</translation>
+    </message>
+    <message id="general.micHint">
+        <source>Parlora records from this microphone.</source>
+        <translation>Parlora가 이 마이크로 녹음합니다.</translation>
+    </message>
+    <message id="general.micSystem">
+        <source>System default (%1)</source>
+        <translation>시스템 기본값 (%1)</translation>
+    </message>
+    <message id="general.micMissing">
+        <source>Chosen microphone (not connected)</source>
+        <translation>선택한 마이크 (연결되지 않음)</translation>
+    </message>
+    <message id="advanced.server">
+        <source>Server</source>
+        <translation>서버</translation>
+    </message>
+    <message id="advanced.serverDefault">
+        <source>Default server</source>
+        <translation>기본 서버</translation>
+    </message>
+    <message id="advanced.serverHint">
+        <source>The dictation server Parlora sends your recordings to.</source>
+        <translation>Parlora가 녹음을 보내는 받아쓰기 서버입니다.</translation>
+    </message>
+    <message id="advanced.diagnostics">
+        <source>Diagnostics</source>
+        <translation>진단</translation>
+    </message>
+    <message id="advanced.copyDiagnostics">
+        <source>Copy Diagnostics</source>
+        <translation>진단 정보 복사</translation>
+    </message>
+    <message id="advanced.copied">
+        <source>Copied</source>
+        <translation>복사했습니다</translation>
+    </message>
+    <message id="advanced.diagnosticsHint">
+        <source>A plain-text report of versions and settings, without your dictated text, to paste into a support request.</source>
+        <translation>버전과 설정을 담은 보고서입니다. 받아쓴 내용은 들어 있지 않으며, 문의할 때 붙여 넣을 수 있습니다.</translation>
+    </message>
+    <message id="advanced.diagRecording">
+        <source>Keep diagnostic recordings</source>
+        <translation>진단용 녹음 보관</translation>
+    </message>
+    <message id="advanced.diagRecordingHint">
+        <source>Keeps the audio and result of the last 20 dictations on this computer only. Nothing is sent anywhere.</source>
+        <translation>최근 20번의 받아쓰기 음성과 결과를 이 컴퓨터에만 보관합니다. 어디로도 보내지 않습니다.</translation>
+    </message>
+    <message id="advanced.showInFinder">
+        <source>Show Folder</source>
+        <translation>폴더 보기</translation>
+    </message>
+    <message id="advanced.deleteAll">
+        <source>Delete All Recordings</source>
+        <translation>녹음 모두 삭제</translation>
+    </message>
+    <message id="hist.keep">
+        <source>Keep history</source>
+        <translation>기록 보관</translation>
+    </message>
+    <message id="hist.keepHint">
+        <source>Keeps the last 20 dictations on this computer, to type again from the menu.</source>
+        <translation>최근 20번의 받아쓰기를 이 컴퓨터에 보관해 메뉴에서 다시 입력할 수 있습니다.</translation>
+    </message>
+    <message id="hist.clear">
+        <source>Clear History</source>
+        <translation>기록 지우기</translation>
+    </message>
+    <message id="hist.cleared">
+        <source>History cleared</source>
+        <translation>기록을 지웠습니다</translation>
+    </message>
+    <message id="hist.count">
+        <source>%1 items</source>
+        <translation>%1개 항목</translation>
+    </message>
+    <message id="hist.shortcut">
+        <source>Revert shortcut</source>
+        <translation>되돌리기 단축키</translation>
+    </message>
+    <message id="hist.shortcutHint">
+        <source>Turns the last dictation back into what you actually said, in any application.</source>
+        <translation>어느 앱에서나 마지막 받아쓰기를 실제로 말한 그대로 되돌립니다.</translation>
+    </message>
+    <message id="hist.shortcutNone">
+        <source>No shortcut</source>
+        <translation>단축키 없음</translation>
+    </message>
+    <message id="hist.shortcutChange">
+        <source>Change…</source>
+        <translation>변경…</translation>
+    </message>
+    <message id="hist.needsModifier">
+        <source>The shortcut needs at least one modifier key (Control, Alt, Shift or Super).</source>
+        <translation>단축키에는 보조 키(Control, Alt, Shift, Super)가 하나 이상 필요합니다.</translation>
+    </message>
+    <message id="settings.pressKeys">
+        <source>Press keys…</source>
+        <translation>키를 누르세요…</translation>
+    </message>
+    <message id="settings.reset">
+        <source>Reset</source>
+        <translation>초기화</translation>
+    </message>
+    <message id="settings.delete">
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message id="settings.deleteShortcut">
+        <source>Delete shortcut %1</source>
+        <translation>%1 단축키 삭제</translation>
+    </message>
+    <message id="settings.duplicate">
+        <source>%1 is already used by a dictation shortcut.</source>
+        <translation>%1은(는) 이미 받아쓰기 단축키로 쓰고 있습니다.</translation>
     </message>
 </context>
 </TS>

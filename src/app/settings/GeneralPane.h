@@ -1,0 +1,31 @@
+#pragma once
+// The General pane: launch at login, clean-up, ducking, the overlay, the dictation language
+// and the microphone, drawn from GeneralPrefs and redrawn whenever it changes.
+#include <QWidget>
+
+class GeneralPrefs;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class GeneralPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GeneralPane(GeneralPrefs& prefs, QWidget* parent = nullptr);
+
+private:
+    void sync();
+
+    GeneralPrefs& m_prefs;
+    QCheckBox* m_launch;
+    QLabel* m_approvalHint;
+    QPushButton* m_openLoginItems;
+    QWidget* m_launchFailed;
+    QCheckBox* m_cleanup;
+    QCheckBox* m_duck;
+    QCheckBox* m_overlay;
+    QComboBox* m_language;
+    QComboBox* m_mic;
+};

@@ -1,0 +1,59 @@
+#include "app/settings/SettingsForm.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace SettingsForm {
+
+QVBoxLayout* section(QVBoxLayout* pane, const QString& header)
+{
+    auto* box = new QGroupBox(header);
+    auto* rows = new QVBoxLayout(box);
+    rows->setSpacing(4);
+    pane->addWidget(box);
+    return rows;
+}
+
+QLabel* hint(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QIcon icon(const char* themeName, QStyle::StandardPixmap fallback)
+{
+    const QString name = QLatin1String(themeName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QApplication::style()->standardIcon(fallback);
+}
+
+QWidget* notice(const QString& text, const QIcon& iconImage, const char* colour, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    const int size = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(iconImage.pixmap(size, size));
+    icon->setAccessibleName(QString());
+    auto* label = new QLabel(text, row);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    layout->addWidget(icon);
+    layout->addWidget(label, 1);
+    row->setAccessibleName(text);
+    return row;
+}
+
+} // namespace SettingsForm

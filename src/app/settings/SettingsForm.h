@@ -1,0 +1,26 @@
+#pragma once
+// The pieces the panes' grouped forms are made of: a section box, and the hint and message
+// lines under a control.
+#include <QIcon>
+#include <QString>
+#include <QStyle>
+
+class QGroupBox;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace SettingsForm {
+
+// A group of rows with an optional header; rows go into the returned layout.
+QVBoxLayout* section(QVBoxLayout* pane, const QString& header = {});
+// A caption-size line in the secondary colour, wrapping.
+QLabel* hint(const QString& text, QWidget* parent = nullptr);
+// The desktop theme's icon of that name, or the style's own where the theme has none, so an
+// icon is never missing.
+QIcon icon(const char* themeName, QStyle::StandardPixmap fallback);
+// A caption-size line with an icon in front, in the given colour ("green", "red").
+QWidget* notice(const QString& text, const QIcon& icon, const char* colour,
+                QWidget* parent = nullptr);
+
+} // namespace SettingsForm

@@ -1,0 +1,64 @@
+#pragma once
+// The application delegate over the recording doubles of DictationDesk, with a key monitor
+// played by the test: make() builds and launches a delegate as main does.
+#include "app/shell/AppDelegate.h"
+
+#include "DictationRig.h"
+#include "FakeKeyMonitor.h"
+#include "RecordingLastInsertion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class DelegateRig : public DictationDesk
+{
+protected:
+    std::unique_ptr<AppDelegate> make()
+    {
+        AppServices services{.keyMonitor = keyMonitor,
+                             .clipboard = clipboard,
+                             .selection = nullptr,
+                             .keys = keys,
+                             .accessibility = accessibility,
+                             .frontApp = frontApp,
+                             .permissions = permissions,
+                             .announcer = announcer,
+                             .audio = capture,
+                             .overlay = overlay,
+                             .history = &history,
+                             .lastInsertion = lastInsertion,
+                             .ducker = ducker,
+                             .network = network,
+                             .makeAccount = {}};
+        services.makeAccount = [this](bool) -> std::unique_ptr<AccountPort> {
+            auto account = std::make_unique<FakeAccount>();
+            this->account = account.get();
+            account->email = signedInAs;
+            account->holdEmail = holdEmail;
+            return account;
+        };
+        services.trayIcon = trayIcon;
+        services.errorResetMs = errorResetMs;
+        services.hotkeyRetryMs = hotkeyRetryMs;
+        services.beep = [this] { ++beeps; };
+        auto delegate = std::make_unique<AppDelegate>(services);
+        delegate->launch();
+        // The launch's account read lands on the event loop.
+        testenv::waitFor([&] { return delegate->accountState().signedIn() == bool(signedInAs); },
+                         1000);
+        return delegate;
+    }
+
+    bool waitForStatus(AppDelegate& d, Kind kind, int ms = 5000)
+    {
+        return testenv::waitFor([&] { return d.flow().status().kind == kind; }, ms);
+    }
+
+    FakeKeyMonitor keyMonitor;
+    RecordingLastInsertion control;
+    LastInsertionControl* lastInsertion = &control; // null: the history keeps no last insertion
+    bool holdEmail = false;
+    int hotkeyRetryMs = 2000;
+    bool trayIcon = false;
+};
