@@ -52,8 +52,14 @@ time_first_frame() {
   t0=$(us)
   "$bin" --test-file "$work/three.wav" >/dev/null 2>&1 &
   pid=$!
-  while [ ! -s "$work/log" ]; do :; done
+  # The peer logs the connection's opening first; the first frame line follows it.
+  local line
+  exec 3<"$work/log"
+  while :; do
+    IFS= read -r line <&3 && [[ $line == *'"event":"frame"'* ]] && break
+  done
   t1=$EPOCHREALTIME
+  exec 3<&-
   t1=${t1/./}
   wait $pid || true
   echo $(((t1 - t0) / 1000))

@@ -27,10 +27,17 @@ public:
     using Handler = std::function<void(const Event&)>;
 
     virtual ~KeyMonitor() = default;
-    // Starts watching; the handler then runs on the monitor's own thread for every event,
-    // in order. True when it runs (already or now); false when the session offers no way to
-    // watch (no X display, no XInput2, a Wayland session). A second call keeps the first
-    // handler. There is no stop: the monitor lives as long as the process.
-    virtual bool start(Handler handler) = 0;
+    // Starts watching; the handler of `owner` then runs on the monitor's own thread for every
+    // event, in order. True when it runs (already or now); false when the session offers no
+    // way to watch (no X display, no XInput2, a Wayland session), or after stop(). A second
+    // call of the same owner keeps its first handler; a monitor of one handler keeps the
+    // first owner's.
+    virtual bool start(const void* owner, Handler handler) = 0;
+    // Once this returns the owner's handler never runs again, and a call of it under way has
+    // ended: an owner calls it before it goes. Not from within a handler.
+    virtual void remove(const void* owner) = 0;
+    // Stops watching and joins the monitor's thread: no handler runs once it returns. The
+    // first step of the application's termination, while every handler's owner still lives.
+    virtual void stop() = 0;
     virtual bool isRunning() const = 0;
 };

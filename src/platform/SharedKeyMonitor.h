@@ -1,7 +1,7 @@
 #pragma once
 // One key monitor watched by several parties. A monitor keeps a single handler for good;
-// this one keeps a handler per caller of start and hands every event to each of them, in the
-// order they started, on the monitor's thread. All parties then share one connection and one
+// this one keeps a handler per owner and hands every event to each of them, in the order
+// they started, on the monitor's thread. All parties then share one connection and one
 // view of which events this process posted itself.
 #include "platform/KeyMonitor.h"
 
@@ -15,18 +15,30 @@ class SharedKeyMonitor : public KeyMonitor
 public:
     explicit SharedKeyMonitor(KeyMonitor& monitor);
 
-    // Adds the handler once the underlying monitor runs (starting it if need be); false, and
-    // nothing kept, while the session offers no way to watch, so the caller can retry.
-    bool start(Handler handler) override;
+    // Adds the owner's handler once the underlying monitor runs (starting it if need be);
+    // false, and nothing kept, while the session offers no way to watch, so the caller can
+    // retry.
+    bool start(const void* owner, Handler handler) override;
+    void remove(const void* owner) override;
+    void stop() override;
     bool isRunning() const override { return m_monitor.isRunning(); }
 
 private:
-    using Handlers = QList<Handler>;
+    // One owner's handler. `call` is held while it runs, so a removal can wait for a call
+    // under way; it guards nothing else.
+    struct Entry
+    {
+        const void* owner = nullptr;
+        Handler handler;
+        QMutex call;
+        bool removed = false; // guarded by call
+    };
+    using Entries = QList<std::shared_ptr<Entry>>;
     // Held by the underlying monitor's handler too, which may outlive this object.
     struct State
     {
-        QMutex lock; // guards handlers, read on the monitor's thread, replaced by start
-        std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
+        QMutex lock; // guards entries, read on the monitor's thread, replaced by start
+        std::shared_ptr<const Entries> entries = std::make_shared<const Entries>();
     };
 
     KeyMonitor& m_monitor;

@@ -50,10 +50,12 @@ python3 - "$work/log.jsonl" <<'PY'
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 kinds = [(l["event"], l.get("kind")) for l in lines]
-assert kinds == [("frame", "text"), ("frame", "binary"), ("frame", "text"), ("end", None)], kinds
-assert lines[0]["text"] == '{"type":"start"}'
-assert lines[1]["size"] == 3 and lines[1]["base64"] == "AQID"
-assert lines[3]["clientCloseCode"] == 1000 and lines[3]["handshakeDone"]
+assert kinds == [("open", None), ("frame", "text"), ("frame", "binary"), ("frame", "text"),
+                 ("end", None)], kinds
+assert lines[0]["connection"] == 1 and lines[0]["clockUs"] <= lines[1]["clockUs"]
+assert lines[1]["text"] == '{"type":"start"}'
+assert lines[2]["size"] == 3 and lines[2]["base64"] == "AQID"
+assert lines[4]["clientCloseCode"] == 1000 and lines[4]["handshakeDone"]
 PY
 "$peer" --help | grep -q -- '--script FILE'
 if "$peer" --script-json '{"steps":[{"bogus":1}]}' 2>/dev/null; then echo "bad script accepted"; exit 1; fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # services: x11 dbus
 # One application per session: a second start hands its arguments to the running one over
-# the session bus and exits at once with status 0; the first keeps running.
+# the session bus and exits at once with status 0; the first keeps running. When the running
+# one does not answer (it hangs), the second start says so and exits with status 1.
 set -uo pipefail
 bin=${OMBRIX_BIN:?}
 out=$(mktemp -d)
@@ -27,6 +28,15 @@ status=$?
 kill -0 "$first" 2>/dev/null || fail "the first start ended"
 for _ in $(seq 1 40); do grep -q '인수를 받았습니다' "$out/first.log" && break; sleep 0.05; done
 grep -q '인수를 받았습니다' "$out/first.log" || fail "the arguments never reached the first start"
+
+# A hung first start: the second is not taken, and says so instead of exiting 0.
+kill -STOP "$first"
+timeout 20 "$bin" "parlora://project-vocab?path=/tmp" >"$out/third.out" 2>"$out/third.err"
+status=$?
+kill -CONT "$first"
+[ "$status" -eq 1 ] || fail "start beside a hung one exited with $status: $(cat "$out/third.err")"
+[ -s "$out/third.out" ] && fail "standard output not empty: $(cat "$out/third.out")"
+grep -q 'Ombrix' "$out/third.err" || fail "no line on standard error: $(cat "$out/third.err")"
 
 [ "$fails" -eq 0 ] && echo "single-instance: all passed"
 exit $((fails > 0))

@@ -1,9 +1,11 @@
 #pragma once
 // The application delegate over the recording doubles of DictationDesk, with a key monitor
-// played by the test: make() builds and launches a delegate as main does.
+// played by the test and the fake coding agent for hand-offs: make() builds and launches a
+// delegate as main does.
 #include "app/shell/AppDelegate.h"
 
 #include "DictationRig.h"
+#include "FakeAgentDesk.h"
 #include "FakeKeyMonitor.h"
 #include "RecordingLastInsertion.h"
 
@@ -45,6 +47,7 @@ protected:
         services.errorResetMs = errorResetMs;
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
+        services.handoff = agent.config;
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
         // The launch's account read lands on the event loop.
@@ -59,6 +62,7 @@ protected:
     }
 
     FakeKeyMonitor keyMonitor;
+    testenv::FakeAgentDesk agent; // hand-offs never reach a real agent
     RecordingLastInsertion control;
     LastInsertionControl* lastInsertion = &control; // null: the history keeps no last insertion
     bool holdEmail = false;

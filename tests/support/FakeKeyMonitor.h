@@ -8,16 +8,32 @@ class FakeKeyMonitor : public KeyMonitor
 public:
     bool available = true;
     Handler handler;
+    const void* owner = nullptr;
     int starts = 0;
+    bool stopped = false;
 
-    bool start(Handler h) override
+    bool start(const void* o, Handler h) override
     {
         ++starts;
-        if (!available)
+        if (!available || stopped)
             return false;
-        if (!handler)
+        if (!handler) {
             handler = std::move(h);
+            owner = o;
+        }
         return true;
+    }
+    void remove(const void* o) override
+    {
+        if (o == owner) {
+            handler = nullptr;
+            owner = nullptr;
+        }
+    }
+    void stop() override
+    {
+        stopped = true;
+        handler = nullptr;
     }
     bool isRunning() const override { return bool(handler); }
     void feed(const Event& e) const

@@ -328,6 +328,8 @@ void GatewayPeer::onBytes(Connection* c)
     c->socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
                      "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
                      accept + "\r\n\r\n");
+    m_openedUs.append(nowUs());
+    Q_EMIT connectionOpened(c->id, m_openedUs.last());
     c->buffer.remove(0, headEnd + 4);
     c->upgraded = true;
     advance(c);

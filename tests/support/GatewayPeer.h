@@ -154,11 +154,16 @@ public:
     // The raw opening request (request line and headers) of each connection, in order.
     QList<QByteArray> requests() const { return m_requests; }
     int connectionsAccepted() const { return m_nextConnection - 1; }
+    // When each connection's opening handshake was answered (the connection open), in order,
+    // on the clock of nowUs().
+    QList<qint64> openedAtUs() const { return m_openedUs; }
     int connectionsEnded() const { return static_cast<int>(m_endings.size()); }
     qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
 
 Q_SIGNALS:
     void frameReceived(const GatewayPeer::Frame& frame);
+    // The opening handshake of a connection was answered: the connection is open.
+    void connectionOpened(int connection, qint64 atUs);
     void connectionEnded(const GatewayPeer::Ending& ending);
 
 private:
@@ -176,6 +181,7 @@ private:
     QTcpServer* m_tcp = nullptr;
     Script m_script;
     QElapsedTimer m_clock;
+    QList<qint64> m_openedUs;
     QList<Frame> m_frames;
     QList<Ending> m_endings;
     QList<QByteArray> m_requests;

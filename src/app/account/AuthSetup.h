@@ -9,11 +9,14 @@
 #include <memory>
 #include <optional>
 
-// The account API base of the dictation server in effect now; read afresh on every call, so
-// a changed server setting counts from the next request.
+// The account API base of the dictation server in effect now, read afresh on every call, so
+// a changed path counts from the next request; but none once the server's origin (scheme,
+// host, port) is not the one of the launch, pinned by makeAuthManager: the tokens held belong
+// to that server, and no caller (sign-in, usage, deletion) may send them elsewhere.
 std::optional<QUrl> accountAPIBase();
 
 // A manager over the keyring item of the default server or of a custom one (chosen by the
-// caller once per launch), the network transport and the system clock.
+// caller once per launch), the network transport and the system clock. Pins the origin
+// accountAPIBase answers for to the server in effect now.
 std::unique_ptr<AuthManager> makeAuthManager(bool usesDefaultServer,
                                              std::shared_ptr<SecretStore> secrets);

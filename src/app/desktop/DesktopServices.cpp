@@ -10,6 +10,7 @@
 #include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
 #include "app/overlay/RecordingOverlay.h"
+#include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "platform/Clock.h"
 #include "platform/SharedKeyMonitor.h"
@@ -25,6 +26,7 @@
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/X11FrontAppMonitor.h"
+#include "platform/linux/XConnection.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
 #include "platform/linux/XdgAutostart.h"
@@ -107,6 +109,31 @@ DesktopServices::~DesktopServices() = default;
 AppServices DesktopServices::services()
 {
     return m_parts->services();
+}
+
+std::optional<QString> DesktopServices::frontAppName()
+{
+    X11FrontAppMonitor monitor;
+    const std::optional<RunningApp> app = monitor.frontmostApplication();
+    if (!app)
+        return std::nullopt;
+    const std::optional<FrontApp> front = FrontApp::from(*app);
+    if (!front)
+        return std::nullopt;
+    return front->name;
+}
+
+std::optional<QString> DesktopServices::missingDisplay()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return std::nullopt;
+    if (x11ServerReachable())
+        return std::nullopt;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return localized("app.noDisplay");
+    return localized("app.displayUnreachable", display);
 }
 
 std::shared_ptr<SecretStore> DesktopServices::makeSecretStore()

@@ -6,7 +6,10 @@
 #include "app/shell/AppDelegate.h"
 #include "platform/SecretStore.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class DesktopServices
 {
@@ -20,6 +23,12 @@ public:
 
     // The keyring that holds the sign-in, for a mode that builds its own token manager.
     static std::shared_ptr<SecretStore> makeSecretStore();
+    // The name of the application in front now; none without a desktop to ask.
+    static std::optional<QString> frontAppName();
+    // Why the tray application cannot show itself: none when the display it needs answers
+    // (an X server, XWayland included, or a Qt platform chosen with QT_QPA_PLATFORM), else the
+    // one line that says what is missing.
+    static std::optional<QString> missingDisplay();
 
 private:
     class Parts;

@@ -121,6 +121,24 @@ void DictationFlow::handle(const ShortcutEngine::Action& action)
 void DictationFlow::beginRecording()
 {
     if (needsSignIn()) {
+        if (m_account && !m_signInLookedAgain) {
+            // A keyring unlocked after launch holds tokens the account has not seen yet: look
+            // once more before refusing. A stop or cancel meanwhile ends the wait.
+            const quint64 generation = ++m_signInCheck;
+            QPointer<DictationFlow> self(this);
+            m_account->signedInEmail().then(this, [self, generation](std::optional<QString> email) {
+                if (!self)
+                    return;
+                self->m_ports.accountState.setSignedInEmail(email);
+                Q_EMIT self->statusChanged();
+                if (self->m_signInCheck != generation)
+                    return;
+                self->m_signInLookedAgain = true;
+                self->beginRecording();
+                self->m_signInLookedAgain = false;
+            });
+            return;
+        }
         m_ports.shortcuts.reset();
         fail(Failure::signIn);
         openSignIn();
@@ -201,6 +219,22 @@ void DictationFlow::beginRecording()
         self->fail(Failure::micUnavailable, QStringLiteral("audio: ") + description);
     });
 
+    // The connection opens now, while the token is looked up and the microphone starts; the
+    // start message goes first once the token is known, and audio recorded meanwhile waits
+    // behind it.
+    m_session->open();
+    const bool sendToken = tokensBelongToCurrentServer();
+    if (m_account && sendToken) {
+        m_account->validAccessToken().then(this, [self, generation](std::optional<QString> token) {
+            if (!self || !self->m_session || self->m_sessionGeneration != generation)
+                return;
+            self->m_session->connect(token);
+            self->refreshAccount();
+        });
+    } else {
+        m_session->connect(std::nullopt);
+    }
+
     // Read at each start: switching it takes effect from the next recording.
     if (m_ports.diagnostics && Settings::diagnosticRecording.get()) {
         QMutexLocker lock(&m_sink->lock);
@@ -209,30 +243,12 @@ void DictationFlow::beginRecording()
     }
 
     if (const auto error = m_ports.capture.start()) {
+        m_session->cancel(); // opened: it closes without a frame
         finishDiagnostics({}, {}, std::nullopt, QStringLiteral("audio start: ") + *error);
         dropSession();
         m_ports.shortcuts.reset();
         fail(Failure::micUnavailable, QStringLiteral("audio start: ") + *error);
         return;
-    }
-
-    // The token is fetched after the status turned to recording: audio recorded meanwhile
-    // waits behind the start message.
-    const bool sendToken = tokensBelongToCurrentServer();
-    auto connectWith = [self, generation](const std::optional<QString>& token) {
-        if (!self || !self->m_session || self->m_sessionGeneration != generation)
-            return;
-        self->m_session->connect(token);
-    };
-    if (m_account && sendToken) {
-        m_account->validAccessToken().then(this, [self, connectWith](std::optional<QString> token) {
-            connectWith(token);
-            if (self)
-                self->refreshAccount();
-        });
-    } else {
-        QMetaObject::invokeMethod(
-            this, [connectWith] { connectWith(std::nullopt); }, Qt::QueuedConnection);
     }
 
     m_status = Status::recording();
@@ -246,6 +262,7 @@ void DictationFlow::beginRecording()
 
 void DictationFlow::stopRecording()
 {
+    ++m_signInCheck; // a start still waiting for the sign-in check is given up
     if (m_status.kind != Status::Kind::recording || !m_session)
         return;
     // The capture hands over its last partial chunk before it returns, so that chunk is
@@ -258,6 +275,7 @@ void DictationFlow::stopRecording()
 
 void DictationFlow::cancelRecording()
 {
+    ++m_signInCheck; // a start still waiting for the sign-in check is given up
     if (m_status.kind != Status::Kind::recording)
         return;
     m_ports.capture.stop();

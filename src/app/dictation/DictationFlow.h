@@ -158,6 +158,9 @@ private:
     std::unique_ptr<DictationSession> m_session;
     quint64 m_sessionGeneration = 0; // callbacks of an older session are dropped
     quint64 m_recordingGeneration = 0;
+    // The start under way is the one that looked at the account again for a sign-in.
+    bool m_signInLookedAgain = false;
+    quint64 m_signInCheck = 0; // a stop or cancel makes the answer of the look a no-op
 
     Status m_status;
     std::optional<FinalResult> m_lastResult;

@@ -11,9 +11,15 @@ HotkeyMonitor::HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> binding
     , m_engine(std::move(bindings), std::move(commandBinding), maxToggleDuration)
 {}
 
+HotkeyMonitor::~HotkeyMonitor()
+{
+    // The handler uses this object: it must have stopped running before anything goes.
+    m_monitor.remove(this);
+}
+
 bool HotkeyMonitor::start()
 {
-    return m_monitor.start([this](const KeyMonitor::Event& e) { handle(e); });
+    return m_monitor.start(this, [this](const KeyMonitor::Event& e) { handle(e); });
 }
 
 void HotkeyMonitor::update(QList<ShortcutBinding> bindings,

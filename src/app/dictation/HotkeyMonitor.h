@@ -19,6 +19,8 @@ public:
     HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> bindings,
                   std::optional<ShortcutBinding> commandBinding, double maxToggleDuration,
                   QObject* parent = nullptr);
+    // Removes its handler from the key monitor, waiting for a call under way.
+    ~HotkeyMonitor() override;
 
     // Set at launch on the GUI thread; called there.
     std::function<void(const ShortcutEngine::Action&)> onAction;
@@ -28,7 +30,8 @@ public:
     std::function<void()> onEscape;
 
     // True when the session's keyboard is watched (already or now); false without access
-    // (no X display, no XInput2, a Wayland session), for the caller to retry.
+    // (no X display, no XInput2, a Wayland session), for the caller to retry. Called again,
+    // it adds no second handler.
     bool start();
     void update(QList<ShortcutBinding> bindings, std::optional<ShortcutBinding> commandBinding,
                 double maxToggleDuration);

@@ -29,20 +29,13 @@ HistoryController::HistoryController(Services services, QString filePath, QObjec
     connect(&m_menu, &HistoryMenu::revertChosen, this, [this] { revertLast(); });
 }
 
-struct HistoryController::MonitorLink
-{
-    QMutex mutex;
-    HistoryController* target = nullptr;
-};
-
 HistoryController::~HistoryController()
 {
     if (m_recorderInstalled)
         qApp->removeEventFilter(this);
-    if (m_monitorLink) {
-        QMutexLocker locker(&m_monitorLink->mutex);
-        m_monitorLink->target = nullptr;
-    }
+    // The key monitor's thread reaches the controller through its handler: once this
+    // returns, that handler neither runs nor will run.
+    m_services.keyMonitor.remove(this);
 }
 
 void HistoryController::setRevertShortcut(const std::optional<Shortcut>& shortcut)
@@ -81,7 +74,7 @@ void HistoryController::clear()
 {
     m_history.clear();
     m_editor.forget();
-    m_file.save(m_history);
+    m_file.clear(m_history);
     Q_EMIT historyChanged();
 }
 
@@ -129,26 +122,18 @@ void HistoryController::startKeyMonitor()
 {
     if (m_keyMonitorRunning)
         return;
-    if (!m_monitorLink) {
-        m_monitorLink = std::make_shared<MonitorLink>();
-        m_monitorLink->target = this;
-    }
     // The shortcut needs the desktop's accessibility switched on, as the revert does, and a
     // session whose keyboard can be watched.
-    const auto handler = [link = m_monitorLink](const KeyMonitor::Event& event) {
+    const auto handler = [this](const KeyMonitor::Event& event) {
         if (event.kind != KeyMonitor::Event::Kind::keyDown || event.isRepeat)
             return;
-        // From the monitor's thread to the GUI thread, in order. Held, the lock keeps the
-        // controller from going while the call is posted; a posted call to a controller gone
-        // meanwhile is dropped.
-        QMutexLocker locker(&link->mutex);
-        if (HistoryController* target = link->target) {
-            QMetaObject::invokeMethod(
-                target, [target, event] { target->keyDown(event); }, Qt::QueuedConnection);
-        }
+        // From the monitor's thread to the GUI thread, in order; a posted call to a
+        // controller gone meanwhile is dropped.
+        QMetaObject::invokeMethod(
+            this, [this, event] { keyDown(event); }, Qt::QueuedConnection);
     };
     const bool started = m_services.accessibility.isTrusted(Accessibility::callDeadline()) &&
-                         m_services.keyMonitor.start(handler);
+                         m_services.keyMonitor.start(this, handler);
     if (started) {
         m_keyMonitorRunning = true;
         if (m_monitorRetry) {

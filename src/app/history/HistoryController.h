@@ -131,8 +131,4 @@ private:
     std::optional<QString> m_shortcutMessage;
     bool m_keyMonitorRunning = false;
     QTimer* m_monitorRetry = nullptr;
-    // The key monitor's thread reaches the controller only through this, which the
-    // controller cuts when it goes: the monitor keeps its handler for good.
-    struct MonitorLink;
-    std::shared_ptr<MonitorLink> m_monitorLink;
 };

@@ -4,11 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +58,7 @@ InsertionHistory HistoryFile::load(bool keep)
     if (!keep) {
         // Not kept: whatever a previous run left goes now.
         ::unlink(QFile::encodeName(m_path).constData());
+        removeCopies(0);
         m_unreadablePending = false;
         return InsertionHistory(false, {});
     }
@@ -84,7 +90,56 @@ bool HistoryFile::moveAsideUnreadable()
     }
     if (const auto& aside = std::get<std::optional<QString>>(moved))
         qCWarning(logHistory, "읽을 수 없는 기록 파일을 옮겨 둠: %s", qUtf8Printable(*aside));
+    removeCopies(keptCopies);
     return true;
+}
+
+QStringList HistoryFile::copies() const
+{
+    const QFileInfo file(m_path);
+    const QString prefix = file.fileName() + QLatin1String(".corrupt-");
+    QStringList names = QDir(file.path())
+                            .entryList({prefix + u'*'}, QDir::Files | QDir::System | QDir::Hidden |
+                                                            QDir::NoDotAndDotDot);
+    // By the time each was moved aside (a rename changes a file's status time): a name can
+    // be taken again once an older copy went, so names do not tell the order.
+    for (QString& name : names)
+        name = file.path() + u'/' + name;
+    const auto movedAt = [](const QString& path) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::pair<qint64, qint64>(0, 0);
+        return std::pair<qint64, qint64>(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    std::vector<std::pair<std::pair<qint64, qint64>, QString>> dated;
+    for (const QString& path : names)
+        dated.emplace_back(movedAt(path), path);
+    std::sort(dated.begin(), dated.end(), std::greater<>());
+    names.clear();
+    for (const auto& [at, path] : dated)
+        names << path;
+    return names;
+}
+void HistoryFile::removeCopies(qsizetype keep)
+{
+    const QStringList all = copies();
+    for (qsizetype i = keep; i < all.size(); ++i) {
+        // unlink: a link is removed, not followed.
+        if (::unlink(QFile::encodeName(all[i]).constData()) != 0 && errno != ENOENT)
+            qCWarning(logHistory, "옮겨 둔 기록 파일을 지우지 못함: %s: %s", qUtf8Printable(all[i]),
+                      std::strerror(errno));
+    }
+}
+
+void HistoryFile::clear(const InsertionHistory& history)
+{
+    if (m_unreadablePending) {
+        // Not readable and never moved aside: the rows in it are the ones to be cleared.
+        if (::unlink(QFile::encodeName(m_path).constData()) == 0 || errno == ENOENT)
+            m_unreadablePending = false;
+    }
+    removeCopies(0);
+    save(history);
 }
 
 void HistoryFile::save(const InsertionHistory& history)
@@ -104,6 +159,7 @@ void HistoryFile::save(const InsertionHistory& history)
             qCCritical(logHistory, "기록 저장 실패: %s", qUtf8Printable(error->description()));
         return;
     }
+    removeCopies(0);
     const QByteArray encoded = QFile::encodeName(m_path);
     if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
         qCCritical(logHistory, "기록 저장 실패: %s: %s", qUtf8Printable(m_path),

@@ -3,10 +3,13 @@
 
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
+#include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
+#include "core/common/RedactedUrl.h"
+#include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
@@ -99,6 +102,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
+    , m_handoff(m_services.handoff)
 {
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
@@ -208,6 +212,9 @@ void AppDelegate::openProjectVocabLink(const QString& rawURL)
 
 void AppDelegate::terminate()
 {
+    // First of all: the key monitor's thread calls into the shortcut monitor and the history,
+    // which go before the monitor does. Stopped and joined, it calls nothing more.
+    m_services.keyMonitor.stop();
     m_services.ducker.restore(true);
 }
 
@@ -231,6 +238,56 @@ void AppDelegate::startHotkey()
 bool AppDelegate::tryStartHotkey()
 {
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+}
+
+void AppDelegate::notify(const QString& text, bool ok, double seconds)
+{
+    m_services.overlay.showNotice(text, ok, seconds);
+    announce(m_services.announcer, text);
+}
+
+void AppDelegate::handOff(const QString& text, const std::optional<QString>& frontApp)
+{
+    const bool bypass = Settings::handoffBypass.get();
+    QPointer<AppDelegate> self(this);
+    const bool started =
+        m_handoff.run(text, frontApp, bypass, std::nullopt, std::nullopt, {},
+                      [self](const HandoffRunner::Result& result, double) {
+                          if (!self)
+                              return;
+                          using Kind = HandoffRunner::Result::Kind;
+                          switch (result.kind) {
+                          case Kind::ok:
+                              self->showHandoffResult(result.answer, true);
+                              break;
+                          case Kind::notFound:
+                              self->showHandoffResult(localized("handoff.notFound"), false);
+                              break;
+                          case Kind::timedOut:
+                              self->showHandoffResult(localized("handoff.timeout"), false);
+                              break;
+                          case Kind::failed:
+                              self->showHandoffResult(localized("handoff.failed"), false);
+                              break;
+                          }
+                      });
+    // Every tool runs unapproved in bypass: the notice says so.
+    const char* key = !started ? "handoff.busy"
+                      : bypass ? "handoff.startedBypass"
+                               : "handoff.started";
+    notify(localized(key), started, 2.0);
+}
+
+void AppDelegate::showHandoffResult(const QString& text, bool ok)
+{
+    using Kind = DictationFlow::Status::Kind;
+    const Kind status = m_flow.status().kind;
+    if (status == Kind::recording || status == Kind::processing) {
+        // The pill is busy with the recording; the answer waits for it.
+        QTimer::singleShot(1000, this, [this, text, ok] { showHandoffResult(text, ok); });
+        return;
+    }
+    notify(text, ok, ok ? Handoff::noticeDuration(text) : 2.0);
 }
 
 bool AppDelegate::needsAttention() const
@@ -257,7 +314,8 @@ QString AppDelegate::diagnostics() const
     const QStringList languages = stringsBundle().preferredLocalizations();
     lines << QStringLiteral("Language: ") +
                  (languages.isEmpty() ? QStringLiteral("?") : languages.first());
-    lines << QStringLiteral("Server: ") + Settings::serverURL.get().toString() +
+    // Never the password or user name a server URL may hold.
+    lines << QStringLiteral("Server: ") + redactedUrl(Settings::serverURL.get()) +
                  (Settings::usesDefaultServer() ? QStringLiteral(" (default)")
                                                 : QStringLiteral(" (custom)"));
     lines << QStringLiteral("Signed in: ") +
@@ -344,6 +402,14 @@ std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult&
             control->undoEdit();
             return std::nullopt;
         }
+    }
+
+    // An instruction the gateway does not know goes to the coding agent, which tells its own
+    // notices.
+    if (Handoff::shouldHandOff(result, Settings::handoffEnabled.get())) {
+        const std::optional<FrontApp>& app = m_flow.recordingApp();
+        handOff(result.raw, app ? std::optional<QString>(app->name) : std::nullopt);
+        return std::nullopt;
     }
 
     return carryOut(result);

@@ -13,6 +13,7 @@
 #include "app/dictation/NetworkPort.h"
 #include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
+#include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
 #include "app/projects/ProjectServices.h"
 #include "app/projects/ProjectVocabOpener.h"
@@ -90,6 +91,8 @@ struct AppServices
     int hotkeyRetryMs = 2000;             // the shortcut monitor's start is retried this often
     std::function<void()> beep = {};      // QApplication::beep when not set
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default
+    // Where hand-offs find the coding agent and how long they wait.
+    HandoffRunner::Config handoff = HandoffRunner::Config::system();
 };
 
 class AppDelegate : public QObject, private CommandPort
@@ -130,6 +133,13 @@ public:
     // The text that tells how a last-insertion command went.
     static QString lastInsertionMessage(const CommandAction& action,
                                         LastInsertionCommands::Outcome outcome);
+    // Hands an instruction to the coding agent (bypass as the settings say) and tells whether
+    // it started; the answer, or why there is none, follows as a notice. frontApp: the name
+    // of the application in front when the recording began.
+    void handOff(const QString& text, const std::optional<QString>& frontApp);
+    // The hand-off's outcome as a notice, once no recording or processing is under way: an
+    // answer stays on screen by its length, a failure for 2 s.
+    void showHandoffResult(const QString& text, bool ok);
 
 private:
     // CommandPort: the results of command sessions.
@@ -144,6 +154,7 @@ private:
     void startHotkey();
     bool tryStartHotkey();
     void updateIcon();
+    void notify(const QString& text, bool ok, double seconds);
 
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
@@ -162,6 +173,7 @@ private:
     DictationFlow m_flow;
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;
+    HandoffRunner m_handoff; // the one runner: a second hand-off waits for the first
     // Built at launch. Declared after the flow so that it goes first: destroying it cancels
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;

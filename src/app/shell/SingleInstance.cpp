@@ -41,8 +41,11 @@ SingleInstance::Role SingleInstance::claim(const QStringList& arguments)
         QStringLiteral("dev.ombrix.mac.Application"), QStringLiteral("HandArguments"));
     call << arguments;
     const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
-    if (answer.type() == QDBusMessage::ErrorMessage)
-        qCWarning(logApp) << "실행 중인 앱에 인수를 넘기지 못했습니다:" << answer.errorName();
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        m_failure = answer.errorName().isEmpty() ? QStringLiteral("no reply") : answer.errorName();
+        qCWarning(logApp) << "실행 중인 앱에 인수를 넘기지 못했습니다:" << m_failure;
+        return Role::unanswered;
+    }
     return Role::forwarded;
 }
 

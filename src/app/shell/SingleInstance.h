@@ -18,13 +18,18 @@ public:
         primary,   // this process runs the application
         forwarded, // the running one took the arguments; this process should exit
         alone,     // no session bus: run without the single-instance guard
+        // Another process owns the name but did not take the arguments (it hangs, or is not
+        // the application): this start is lost, which the caller must say, and exit.
+        unanswered,
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Claims the name, or hands `arguments` to its owner.
+    // Claims the name, or hands `arguments` to its owner. The owner's error, when it did not
+    // take them, is kept in failure().
     Role claim(const QStringList& arguments);
+    const QString& failure() const { return m_failure; }
 
     // Arguments handed over by later starts, on the GUI thread.
     std::function<void(const QStringList& arguments)> onArguments;
@@ -34,4 +39,5 @@ public Q_SLOTS:
 
 private:
     bool m_registered = false;
+    QString m_failure;
 };

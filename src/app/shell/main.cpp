@@ -1,9 +1,11 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
+#include "app/handoff/HandoffRunner.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/QuitOnSignals.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/StringsBundle.h"
 #include "app/shell/TestFileRunner.h"
 #include "core/common/Log.h"
 
@@ -43,12 +45,22 @@ void applyApplicationIdentity()
 // The tray application with the desktop's real services, once per session.
 int runDelegate(int& argc, char** argv, const QStringList& arguments)
 {
+    // Without a display Qt would abort with its platform plugin's message and a core dump.
+    if (const auto missing = DesktopServices::missingDisplay())
+        return errorLine(*missing, 1);
     QApplication app(argc, argv);
     // The application lives in its tray icon: closing a window never ends it.
     app.setQuitOnLastWindowClosed(false);
     SingleInstance instance;
-    if (instance.claim(arguments.mid(1)) == SingleInstance::Role::forwarded)
+    switch (instance.claim(arguments.mid(1))) {
+    case SingleInstance::Role::forwarded:
         return 0;
+    case SingleInstance::Role::unanswered:
+        return errorLine(localized("app.notForwarded", instance.failure()), 1);
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::alone:
+        break;
+    }
     instance.onArguments = [](const QStringList& handed) {
         // No link is handled yet; the arguments themselves may hold a sign-in code.
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
@@ -81,7 +93,10 @@ int main(int argc, char** argv)
             },
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
             [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
-            [](const RunTestHandoff&) { return notAvailable("--test-handoff"); },
+            [&](const RunTestHandoff& mode) {
+                return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
+                                           DesktopServices::frontAppName);
+            },
             [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
         },
         dispatch(arguments));

@@ -137,7 +137,10 @@ AuthManager::AuthManager(ApiBase apiBase, std::shared_ptr<TokenStore> store,
     moveToThread(m_thread.get());
     m_thread->start();
     // The first event on the manager's thread, so every operation sees the stored set.
-    m_lifeline->call([this] { m_tokens = m_store->load(); });
+    m_lifeline->call([this] {
+        m_tokens = m_store->load();
+        m_tokensSettled = m_tokens.has_value();
+    });
 }
 
 AuthManager::~AuthManager()
@@ -154,7 +157,10 @@ AuthManager::~AuthManager()
 
 QFuture<std::optional<AuthTokens>> AuthManager::tokens()
 {
-    return run([this] { return ready(m_tokens); });
+    return run([this] {
+        lookAgainIfNoTokens();
+        return ready(m_tokens);
+    });
 }
 
 QFuture<AccountResult<AuthTokens>> AuthManager::exchange(const QString& code,
@@ -195,6 +201,7 @@ QFuture<AuthManager::RefreshResult> AuthManager::refresh()
 QFuture<void> AuthManager::logout()
 {
     auto done = run([this]() -> QFuture<std::monostate> {
+        lookAgainIfNoTokens();
         if (!m_tokens)
             return ready(std::monostate{});
         const QString refreshToken = m_tokens->refreshToken;
@@ -291,6 +298,7 @@ QFuture<AccountResult<MeResponse>> AuthManager::me()
 
 QFuture<std::optional<QString>> AuthManager::validAccessTokenHere()
 {
+    lookAgainIfNoTokens();
     if (!m_tokens)
         return ready(std::optional<QString>());
     if (!m_tokens->needsRefresh(m_now(), refreshMarginSeconds))
@@ -312,6 +320,7 @@ QFuture<AuthManager::RefreshResult> AuthManager::refreshHere()
         m_refreshing->waiters.push_back(std::move(waiter));
         return mine;
     }
+    lookAgainIfNoTokens();
     if (!m_tokens)
         return ready(RefreshResult(std::nullopt));
 
@@ -406,8 +415,17 @@ QFuture<AccountResult<QByteArray>> AuthManager::request(const QByteArray& method
     });
 }
 
+void AuthManager::lookAgainIfNoTokens()
+{
+    if (m_tokens || m_tokensSettled)
+        return;
+    m_tokens = m_store->load();
+    m_tokensSettled = m_tokens.has_value();
+}
+
 void AuthManager::setTokens(std::optional<AuthTokens> tokens)
 {
+    m_tokensSettled = true;
     m_tokens = std::move(tokens);
     if (m_tokens)
         m_store->save(*m_tokens);

@@ -40,7 +40,10 @@ public:
 
     static QDateTime systemClock();
 
-    // Reads the store once, as the first step on the manager's thread; makes no request.
+    // Reads the store, as the first step on the manager's thread; makes no request. When it
+    // held nothing then (a keyring still locked, or one whose wait ran out), the store is read
+    // again by each operation that needs the tokens, until tokens are found or this run signs
+    // in or out. Tokens found are kept in memory: the store is not read for each dictation.
     // The transport is the manager's own: it is shut down before the manager's thread.
     AuthManager(ApiBase apiBase, std::shared_ptr<TokenStore> store,
                 std::unique_ptr<HTTPTransport> transport, Clock now = systemClock,
@@ -87,6 +90,7 @@ private:
                                                const std::optional<Body>& json,
                                                const std::optional<QString>& bearer);
     void setTokens(std::optional<AuthTokens> tokens);
+    void lookAgainIfNoTokens();
 
     ApiBase m_apiBase;
     std::shared_ptr<TokenStore> m_store;
@@ -96,6 +100,8 @@ private:
 
     // Touched only on the manager's thread.
     std::optional<AuthTokens> m_tokens;
+    // The store's word is final: it gave tokens, or this run signed in or out since.
+    bool m_tokensSettled = false;
     std::shared_ptr<Flight> m_refreshing;
 
     std::shared_ptr<Lifeline> m_lifeline;

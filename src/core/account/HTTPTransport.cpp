@@ -23,6 +23,16 @@ bool mayCarryCredentials(const QUrl& url)
     return !address.isNull() && address.isLoopback();
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 QString description(const AccountError& error)
 {
     return std::visit([](const auto& e) { return e.description(); }, error);
@@ -82,13 +92,22 @@ struct NetworkAccessTransport::Worker : QObject
         idle->setInterval(request.timeout);
         auto timedOut = std::make_shared<bool>(false);
         auto refusedRedirect = std::make_shared<std::optional<QUrl>>();
+        auto tooLarge = std::make_shared<bool>(false);
+        const QUrl origin = request.url;
         QObject::connect(reply, &QNetworkReply::redirected, reply,
-                         [reply, refusedRedirect](const QUrl& target) {
-                             if (mayCarryCredentials(target)) {
+                         [reply, refusedRedirect, origin](const QUrl& target) {
+                             if (sameOrigin(target, origin) && mayCarryCredentials(target)) {
                                  Q_EMIT reply->redirectAllowed();
                                  return;
                              }
                              *refusedRedirect = target;
+                             reply->abort();
+                         });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, tooLarge](qint64 received, qint64 total) {
+                             if (received <= maxBodyBytes && total <= maxBodyBytes)
+                                 return;
+                             *tooLarge = true;
                              reply->abort();
                          });
         QObject::connect(idle, &QTimer::timeout, reply, [reply, timedOut] {
@@ -103,7 +122,7 @@ struct NetworkAccessTransport::Worker : QObject
         const QUrl url = request.url;
         QObject::connect(
             reply, &QNetworkReply::finished, reply,
-            [reply, promise, timedOut, refusedRedirect, url] {
+            [reply, promise, timedOut, refusedRedirect, tooLarge, url] {
                 reply->deleteLater();
                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                 const QNetworkReply::NetworkError code = reply->error();
@@ -111,8 +130,13 @@ struct NetworkAccessTransport::Worker : QObject
                 if (*refusedRedirect)
                     result = AccountError(TransportError{
                         QNetworkReply::InsecureRedirectError,
-                        QStringLiteral("Redirect to %1 refused: it is not an encrypted connection")
+                        (mayCarryCredentials(**refusedRedirect)
+                             ? QStringLiteral("Redirect to %1 refused: it is another server")
+                             : QStringLiteral(
+                                   "Redirect to %1 refused: it is not an encrypted connection"))
                             .arg(redactedUrl(**refusedRedirect))});
+                else if (*tooLarge || reply->bytesAvailable() > maxBodyBytes)
+                    result = AuthError::invalidResponse();
                 else if (*timedOut)
                     result = AccountError(TransportError{QNetworkReply::TimeoutError,
                                                          QStringLiteral("The request timed out.")});

@@ -22,6 +22,9 @@ class QThread;
 // (a local gateway). Anything else would put credentials on the network in clear.
 bool mayCarryCredentials(const QUrl& url);
 
+// Whether two URLs have one origin: scheme, host and port (a default port counts as given).
+bool sameOrigin(const QUrl& a, const QUrl& b);
+
 using HTTPHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HTTPRequest
@@ -61,15 +64,20 @@ template <typename T> using AccountResult = std::variant<T, AccountError>;
 class HTTPTransport
 {
 public:
+    // Far beyond any answer of the account API; a longer body is not read into memory.
+    static constexpr qint64 maxBodyBytes = 1024 * 1024;
+
     virtual ~HTTPTransport() = default;
-    // Any status is a response; a reply that is not HTTP fails with invalidResponse.
+    // Any status is a response; a reply that is not HTTP, or whose body is longer than
+    // maxBodyBytes, fails with invalidResponse.
     // The future is fulfilled on a thread of the transport's choosing.
     virtual QFuture<AccountResult<HTTPResponse>> send(const HTTPRequest& request) = 0;
 };
 
 // The application's transport: one QNetworkAccessManager on a thread of its own, so
-// requests never wait for the caller's event loop. Redirects are followed only to where
-// mayCarryCredentials() allows, since a 307 or 308 sends the body again. Destroying it
+// requests never wait for the caller's event loop. Redirects are followed only within the
+// request's origin and where mayCarryCredentials() allows, since a 307 or 308 sends the body
+// and its token again. A body beyond maxBodyBytes is cut off as it arrives. Destroying it
 // aborts what is in flight (those futures are cancelled).
 class NetworkAccessTransport final : public HTTPTransport
 {

@@ -1,6 +1,7 @@
 #include "core/common/AtomicFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,15 @@ QString AtomicFileError::description() const
         break;
     case Step::syncFolder:
         what = "sync folder";
+        break;
+    case Step::read:
+        what = "read";
+        break;
+    case Step::lock:
+        what = "lock folder";
+        break;
+    case Step::keepAside:
+        what = "keep aside";
         break;
     }
     return QStringLiteral("%1 %2: %3")
@@ -68,6 +79,10 @@ Syscalls Syscalls::system()
     s.renameNoReplace = [](const char* a, const char* b) {
         return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);
     };
+    // linkat without AT_SYMLINK_FOLLOW: a link at the source is linked as it is.
+    s.link = [](const char* a, const char* b) { return ::linkat(AT_FDCWD, a, AT_FDCWD, b, 0); };
+    s.flock = [](int fd, int op) { return ::flock(fd, op); };
+    s.fchmod = [](int fd, mode_t m) { return ::fchmod(fd, m); };
     return s;
 }
 
@@ -164,13 +179,46 @@ std::optional<AtomicFileError> makeFolders(const QString& folder)
     return makeFoldersAt(encoded);
 }
 
-std::optional<AtomicFileError> write(const QString& path, const QByteArray& bytes)
+namespace {
+
+// Each name moveAside and replaceKeepingOld try in turn, never over an earlier copy.
+QString asideName(const QString& base, int n)
+{
+    return n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
+QString asideBase(const QString& path)
+{
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return path + QLatin1String(".corrupt-") + stamp;
+}
+
+// A second name for whatever stands at `path`: the file stays where it is.
+std::variant<std::optional<QString>, AtomicFileError> linkAside(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const QString base = asideBase(path);
+    for (int n = 0;; ++n) {
+        const QString aside = asideName(base, n);
+        if (syscalls().link(encoded.constData(), QFile::encodeName(aside).constData()) == 0)
+            return std::optional<QString>(aside);
+        if (errno == ENOENT)
+            return std::optional<QString>();
+        if (errno != EEXIST || n >= 1000)
+            return AtomicFileError{AtomicFileError::Step::keepAside, errno, aside};
+    }
+}
+
+using Replaced = std::variant<std::optional<QString>, AtomicFileError>;
+
+Replaced writeReplacing(const QString& path, const QByteArray& bytes, bool keepOld)
 {
     Syscalls& sys = syscalls();
     const QFileInfo info(path);
     const QString folder = info.path();
     if (auto error = makeFolders(folder)) {
-        return error;
+        return *error;
     }
 
     const QString tmpPath = folder + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp");
@@ -197,8 +245,22 @@ std::optional<AtomicFileError> write(const QString& path, const QByteArray& byte
     if (sys.close(fd) != 0) {
         return abandon(failure(AtomicFileError::Step::write, tmpPath), false);
     }
+    // Only now that the new bytes are safe is the old file given its second name; until the
+    // rename below it still stands at the path too.
+    std::optional<QString> kept;
+    if (keepOld) {
+        auto linked = linkAside(path);
+        if (auto* error = std::get_if<AtomicFileError>(&linked)) {
+            return abandon(*error, false);
+        }
+        kept = std::get<std::optional<QString>>(linked);
+    }
     if (sys.rename(tmp.constData(), target.constData()) != 0) {
-        return abandon(failure(AtomicFileError::Step::rename, path), false);
+        const AtomicFileError error = failure(AtomicFileError::Step::rename, path);
+        if (kept) {
+            sys.unlink(QFile::encodeName(*kept).constData()); // the old file is still at path
+        }
+        return abandon(error, false);
     }
 
     // The rename is only durable once the folder entry is on disk too.
@@ -213,6 +275,43 @@ std::optional<AtomicFileError> write(const QString& path, const QByteArray& byte
     if (synced != 0) {
         errno = savedErrno;
         return failure(AtomicFileError::Step::syncFolder, folder);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::optional<AtomicFileError> write(const QString& path, const QByteArray& bytes)
+{
+    auto done = writeReplacing(path, bytes, false);
+    if (auto* error = std::get_if<AtomicFileError>(&done))
+        return *error;
+    return std::nullopt;
+}
+
+std::variant<std::optional<QString>, AtomicFileError> replaceKeepingOld(const QString& path,
+                                                                        const QByteArray& bytes)
+{
+    return writeReplacing(path, bytes, true);
+}
+
+std::optional<QString> resolveLinks(const QString& path)
+{
+    QString current = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat st;
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4095) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return current;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        current = QDir::isAbsolutePath(next)
+                      ? QDir::cleanPath(next)
+                      : QDir::cleanPath(QFileInfo(current).path() + QLatin1Char('/') + next);
     }
     return std::nullopt;
 }
@@ -275,20 +374,30 @@ std::variant<QByteArray, AtomicFileReadError> read(const QString& path, qint64 m
 std::variant<std::optional<QString>, AtomicFileError> moveAside(const QString& path,
                                                                 AsidePermissions permissions)
 {
+    Syscalls& sys = syscalls();
     const QByteArray encoded = QFile::encodeName(path);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path + QLatin1String(".corrupt-") + stamp;
+    const QString base = asideBase(path);
     for (int n = 0;; ++n) {
-        const QString aside = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QString aside = asideName(base, n);
         const QByteArray encodedAside = QFile::encodeName(aside);
         // Never over an earlier copy: each bad file is kept.
-        if (syscalls().renameNoReplace(encoded.constData(), encodedAside.constData()) == 0) {
-            // A link keeps its own mode: a change would reach whatever it points at.
-            struct stat st;
+        if (sys.renameNoReplace(encoded.constData(), encodedAside.constData()) == 0) {
+            // The mode is changed on what was opened, never through a name: a link swapped in
+            // meanwhile is not followed, and a link keeps its own mode (a change would reach
+            // whatever it points at). Only a regular file is opened at all, and O_NONBLOCK
+            // keeps a pipe swapped in from being waited on.
+            struct stat seen;
             if (permissions == AsidePermissions::makePrivate &&
-                ::lstat(encodedAside.constData(), &st) == 0 && S_ISREG(st.st_mode))
-                ::chmod(encodedAside.constData(), 0600);
+                ::lstat(encodedAside.constData(), &seen) == 0 && S_ISREG(seen.st_mode)) {
+                const int fd = sys.open(encodedAside.constData(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+                if (fd >= 0) {
+                    struct stat st;
+                    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                        sys.fchmod(fd, 0600);
+                    sys.close(fd);
+                }
+            }
             return std::optional<QString>(aside);
         }
         if (errno == ENOENT)

@@ -12,7 +12,17 @@
 
 struct AtomicFileError
 {
-    enum class Step { createFolder, createTemporary, write, sync, rename, syncFolder };
+    enum class Step {
+        createFolder,
+        createTemporary,
+        write,
+        sync,
+        rename,
+        syncFolder,
+        read,     // the file to be changed could not be read for now (a passing error)
+        lock,     // the folder lock could not be taken
+        keepAside // the old file could not be kept under a name of its own
+    };
 
     Step step;
     int errorNumber; // errno of the failed call
@@ -71,11 +81,22 @@ enum class AsidePermissions {
 std::variant<std::optional<QString>, AtomicFileError>
 moveAside(const QString& path, AsidePermissions permissions = AsidePermissions::makePrivate);
 
+// The path a chain of links at `path` ends at: the path itself when it is no link, the
+// target of a dangling link, and none for a loop (or a chain beyond 40 links).
+std::optional<QString> resolveLinks(const QString& path);
+
 // Writes `bytes` to `path`. Missing folders are created with mode 0700, the file gets mode
 // 0600. The temporary file is "." + name + ".tmp" in the same folder, created exclusively
 // and without following a link; a stale one left by a crash is removed first. Writers of
 // one path must not overlap (callers serialise them). Nothing means success.
 std::optional<AtomicFileError> write(const QString& path, const QByteArray& bytes);
+
+// As write, but whatever stands at `path` is first kept under the name moveAside would give
+// it, as a second link to the same file, once the new bytes are safely on disk and just
+// before they replace it: when any step fails, the old file is still at `path`. Gives the
+// name of the kept copy (none when nothing stood at the path).
+std::variant<std::optional<QString>, AtomicFileError> replaceKeepingOld(const QString& path,
+                                                                        const QByteArray& bytes);
 
 // Creates `folder` and its missing parents with mode 0700; existing folders are left as
 // they are.
@@ -94,6 +115,9 @@ struct Syscalls
     std::function<int(const char*)> unlink;
     // rename that fails with EEXIST instead of replacing an existing target
     std::function<int(const char*, const char*)> renameNoReplace;
+    std::function<int(const char*, const char*)> link; // fails with EEXIST, never replaces
+    std::function<int(int, int)> flock;
+    std::function<int(int, mode_t)> fchmod;
 
     static Syscalls system();
 };

@@ -30,6 +30,9 @@ namespace {
 // dropping the connection. Nothing waits on this; it only lets the close frame go out.
 constexpr int kCloseGraceMs = 2000;
 
+// What the socket gathers of one message at most before it gives up on the connection.
+constexpr quint64 kMaxGatheredBytes = 8 * quint64(ServerMessage::maxFrameBytes);
+
 struct Outgoing
 {
     bool binary = false;
@@ -56,8 +59,9 @@ public:
 
     void connectTo(const std::optional<QString>& token)
     {
-        if (m_socket || m_closed)
+        if (m_startReady || m_closed)
             return;
+        m_startReady = true;
         StartMessage start = m_start;
         if (token)
             start.token = token;
@@ -67,9 +71,22 @@ public:
             start.token.reset();
         }
         m_pending.prepend(Outgoing{false, start.encoded()});
+        if (!m_socket)
+            openSocket();
+        else if (m_isOpen)
+            flush();
+    }
 
+    void openSocket()
+    {
+        if (m_socket || m_closed)
+            return;
         // The URL alone: no extra headers, no subprotocol, no pings of our own.
         m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        // A message over the frame cap is read and dropped; one far beyond it is not even
+        // gathered: the socket ends the connection with 1009 (message too big).
+        m_socket->setMaxAllowedIncomingMessageSize(kMaxGatheredBytes);
+        m_socket->setMaxAllowedIncomingFrameSize(kMaxGatheredBytes);
         QObject::connect(m_socket, &QWebSocket::connected, this, [this] { opened(); });
         QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { disconnected(); });
         // Only the gateway's close frame makes the socket announce its closing while the
@@ -109,7 +126,7 @@ public:
         if (m_cancelled || m_closed)
             return;
         m_cancelled = true;
-        if (m_isOpen) {
+        if (m_isOpen && m_startReady) {
             // Sent outside send(): its failure must not turn a cancel into an error.
             const QString text = ClientMessage::cancel().json();
             m_socket->sendTextMessage(text);
@@ -120,13 +137,18 @@ public:
     void ownerGone()
     {
         m_ownerGone = true;
+        // Opened, but its start never came: nothing to read to the end.
+        if (!m_startReady && !m_closed) {
+            m_cancelled = true;
+            finish(std::nullopt);
+        }
         destroyIfDone();
     }
 
 private:
     void enqueue(Outgoing message)
     {
-        if (m_isOpen)
+        if (m_isOpen && m_startReady)
             send(message);
         else
             m_pending.append(std::move(message));
@@ -153,6 +175,13 @@ private:
         if (m_closed)
             return;
         m_isOpen = true;
+        if (m_startReady)
+            flush();
+    }
+
+    // The start message and whatever queued behind it, in order.
+    void flush()
+    {
         const QList<Outgoing> pending = std::exchange(m_pending, {});
         for (const Outgoing& message : pending) {
             if (m_closed)
@@ -170,8 +199,11 @@ private:
         if (!message) {
             // Dropped, and reading goes on. Only the reason is logged, never the frame: it
             // may hold dictated text.
-            qCDebug(logApp) << "gateway frame dropped:"
-                            << std::get<ServerMessage::DecodeError>(decoded).description();
+            const auto& error = std::get<ServerMessage::DecodeError>(decoded);
+            if (error.kind == ServerMessage::DecodeError::Kind::tooLarge)
+                qCWarning(logApp) << "gateway frame dropped:" << error.description();
+            else
+                qCDebug(logApp) << "gateway frame dropped:" << error.description();
             return;
         }
         if (message->isTerminal())
@@ -187,6 +219,9 @@ private:
         // Without a close frame from the gateway the connection ended abnormally (1006).
         const int code = m_socket->closeCode();
         const bool closeFrameSeen = m_closeFrameSeen;
+        if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+            qCWarning(logApp) << "gateway connection ended: a message beyond" << kMaxGatheredBytes
+                              << "bytes";
         endRule(QStringLiteral("closed %1").arg(closeFrameSeen ? code : 1006));
     }
 
@@ -283,6 +318,7 @@ private:
 
     QWebSocket* m_socket = nullptr;
     bool m_isOpen = false;
+    bool m_startReady = false; // connect() was called: the start message heads m_pending
     QList<Outgoing> m_pending;
     bool m_stopQueued = false;
     bool m_cancelled = false;
@@ -341,6 +377,12 @@ bool DictationSession::mayCarryToken(const QUrl& url)
     QUrl plain = url;
     plain.setScheme(QStringLiteral("http"));
     return mayCarryCredentials(plain);
+}
+
+void DictationSession::open()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->openSocket(); }, Qt::QueuedConnection);
 }
 
 void DictationSession::connect(const std::optional<QString>& token)

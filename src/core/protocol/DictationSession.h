@@ -72,9 +72,14 @@ public:
     const QUrl& url() const { return m_url; }
     double connectTimeout() const { return m_connectTimeout; }
 
-    // Opens the connection; only the first call does anything. A given token goes into the
-    // start message's "token"; without one the message keeps its own. Over a plain "ws"
-    // connection to another machine no token is sent at all (see mayCarryToken).
+    // Opens the connection now, while the start message still waits for connect(): the
+    // handshake and the token lookup then overlap. Until connect() nothing is sent; a cancel
+    // meanwhile closes the connection without a frame.
+    void open();
+    // Sends the start message as the first frame once the connection is open (opening it
+    // first when open() was not called); only the first call does anything. A given token
+    // goes into the start message's "token"; without one the message keeps its own. Over a
+    // plain "ws" connection to another machine no token is sent at all (see mayCarryToken).
     void connect(const std::optional<QString>& token = std::nullopt);
 
     // Whether the start message may carry a token to this URL: always over "wss", over

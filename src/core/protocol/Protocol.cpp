@@ -1,6 +1,7 @@
 #include "core/protocol/Protocol.h"
 
 #include "core/common/JsonFields.h"
+#include "core/common/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,83 +34,10 @@ StartMessage::StartMessage(QString sessionId, qint64 sampleRate, PolishMode poli
 
 namespace {
 
-// A JSON string: the text as UTF-8, with only what JSON demands escaped. Encoded straight
-// from UTF-16 into the output, as this runs for every vocabulary term and alias.
-void appendString(QByteArray& out, QStringView text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    const qsizetype start = out.size();
-    // Three bytes per UTF-16 unit at most (a surrogate pair makes four from two), and six
-    // for an escaped control character.
-    out.resize(start + 2 + 6 * text.size());
-    char* o = out.data() + start;
-    *o++ = '"';
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p != end) {
-        char32_t c = *p++;
-        if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\') {
-                *o++ = static_cast<char>(c);
-                continue;
-            }
-            *o++ = '\\';
-            switch (c) {
-            case '"':
-            case '\\':
-                *o++ = static_cast<char>(c);
-                break;
-            case '\b':
-                *o++ = 'b';
-                break;
-            case '\f':
-                *o++ = 'f';
-                break;
-            case '\n':
-                *o++ = 'n';
-                break;
-            case '\r':
-                *o++ = 'r';
-                break;
-            case '\t':
-                *o++ = 't';
-                break;
-            default:
-                *o++ = 'u';
-                *o++ = '0';
-                *o++ = '0';
-                *o++ = hex[c >> 4];
-                *o++ = hex[c & 0xf];
-            }
-            continue;
-        }
-        if (c < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (c >> 6));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && p != end && QChar::isLowSurrogate(*p)) {
-            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), *p++);
-            *o++ = static_cast<char>(0xF0 | (c >> 18));
-            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (QChar::isSurrogate(c))
-            c = QChar::ReplacementCharacter; // a lone surrogate has no UTF-8 form
-        *o++ = static_cast<char>(0xE0 | (c >> 12));
-        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    *o++ = '"';
-    out.resize(o - out.constData());
-}
-
 void appendMember(QByteArray& out, const char* key, QStringView value)
 {
     out.append(key);
-    appendString(out, value);
+    Json::appendString(out, value);
 }
 
 } // namespace
@@ -153,7 +81,7 @@ QByteArray StartMessage::encoded() const
                 if (!firstAlias)
                     out.append(',');
                 firstAlias = false;
-                appendString(out, alias);
+                Json::appendString(out, alias);
             }
             appendMember(out, "],\"term\":", entry.term);
             out.append('}');
@@ -205,6 +133,8 @@ QString ServerMessage::DecodeError::description() const
 {
     if (kind == Kind::missingField)
         return QStringLiteral("missing field \"%1\"").arg(field);
+    if (kind == Kind::tooLarge)
+        return QStringLiteral("frame over %1 bytes").arg(maxFrameBytes);
     return QStringLiteral("invalid JSON");
 }
 
@@ -281,6 +211,8 @@ CommandAction commandAction(const Wire& w)
 std::variant<ServerMessage, ServerMessage::DecodeError>
 ServerMessage::decode(const QByteArray& utf8)
 {
+    if (utf8.size() > maxFrameBytes)
+        return DecodeError::tooLarge();
     const auto object = Json::parseObject(utf8);
     if (!object)
         return DecodeError::invalidJSON();
@@ -316,5 +248,8 @@ ServerMessage::decode(const QByteArray& utf8)
 
 std::variant<ServerMessage, ServerMessage::DecodeError> ServerMessage::decode(const QString& text)
 {
+    // Each UTF-16 unit is at least one byte of UTF-8: so long a text is too large unconverted.
+    if (text.size() > maxFrameBytes)
+        return DecodeError::tooLarge();
     return decode(text.toUtf8());
 }

@@ -235,18 +235,24 @@ struct ServerMessage
         enum class Kind {
             missingField, // a required key was absent: "type", or "text" of a final frame
             invalidJSON,  // every other failure to read the frame
+            tooLarge,     // more than maxFrameBytes of UTF-8: not read at all
         };
         Kind kind = Kind::invalidJSON;
         QString field; // the missing key; empty for invalidJSON
 
         static DecodeError missingField(QString name) { return {Kind::missingField, name}; }
         static DecodeError invalidJSON() { return {Kind::invalidJSON, {}}; }
+        static DecodeError tooLarge() { return {Kind::tooLarge, {}}; }
         QString description() const;
         bool operator==(const DecodeError&) const = default;
     };
 
+    // Far beyond any real frame (a final text of an hour's dictation is some 100 kB).
+    static constexpr qsizetype maxFrameBytes = 1024 * 1024;
+
     // Decodes the text of one gateway text frame. A listed key with a value of another JSON
-    // type (null aside, which counts as absent) spoils the whole frame.
+    // type (null aside, which counts as absent) spoils the whole frame, as does a frame of
+    // more than maxFrameBytes.
     static std::variant<ServerMessage, DecodeError> decode(const QString& text);
     static std::variant<ServerMessage, DecodeError> decode(const QByteArray& utf8);
 };

@@ -29,30 +29,51 @@ QString errorText(int number)
 }
 
 // Holds an exclusive lock on the store's folder, so writers in other processes do not lose
-// each other's keys between their read and their write.
+// each other's keys between their read and their write. A lock that cannot be taken fails
+// the write: going on unlocked could lose another writer's keys.
 class FolderLock
 {
 public:
     explicit FolderLock(const QByteArray& folder)
-        : m_fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        AtomicFile::Syscalls& sys = AtomicFile::syscalls();
+        m_fd = sys.open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        while (sys.flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                return;
             }
         }
+        m_locked = true;
     }
     ~FolderLock()
     {
         if (m_fd >= 0) {
-            ::close(m_fd); // releases the lock
+            AtomicFile::syscalls().close(m_fd); // releases the lock
         }
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool locked() const { return m_locked; }
+    int error() const { return m_error; }
+
 private:
-    int m_fd;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_locked = false;
 };
+
+// Read failures that say something about the file itself, and stay until someone mends it;
+// any other (too many open files, no memory, an I/O error, an interruption) may pass.
+bool lastingReadError(int number)
+{
+    return number == EACCES || number == EPERM || number == ELOOP || number == EISDIR;
+}
 
 // The form byte data is kept in: an object whose only member is "$data".
 std::optional<QJsonObject> dataForm(const QJsonValue& value)
@@ -128,6 +149,7 @@ void DefaultsStore::load() const
     m_identity = Identity{};
     m_object = QJsonObject();
     m_unusable = false;
+    m_readFailure = 0;
     m_settled = false;
     struct timespec readAt;
     ::clock_gettime(CLOCK_REALTIME, &readAt);
@@ -145,22 +167,30 @@ void DefaultsStore::load() const
     };
     const auto read = AtomicFile::read(m_filePath, maxFileSize, options);
     if (const auto* error = std::get_if<AtomicFileReadError>(&read)) {
-        if (!opened) {
-            // A missing file cannot change unseen, and a fixed permission changes the identity.
+        if (error->kind == AtomicFileReadError::Kind::missing) {
+            // A missing file cannot change unseen.
             m_settled = true;
-            if (error->kind == AtomicFileReadError::Kind::missing) {
-                return;
-            }
-            m_unusable = true;
-            qCCritical(logApp, "설정 파일을 읽을 수 없음 %s: %s", qUtf8Printable(m_filePath),
-                       qUtf8Printable(errorText(error->errorNumber)));
+            return;
+        }
+        if (error->kind == AtomicFileReadError::Kind::unreadable &&
+            !lastingReadError(error->errorNumber)) {
+            // Nothing is known about the file: the next read tries again, and no write goes
+            // ahead on what could not be read.
+            m_readFailure = error->errorNumber;
+            m_settled = false;
+            qCWarning(logApp, "설정 파일을 지금은 읽을 수 없음 %s: %s", qUtf8Printable(m_filePath),
+                      qUtf8Printable(errorText(error->errorNumber)));
+            return;
+        }
+        m_unusable = true;
+        if (!opened) {
+            // A fixed permission changes the identity.
+            m_settled = true;
             struct stat st;
             if (::stat(m_encodedPath.constData(), &st) == 0) {
                 m_identity = identityOf(st);
             }
-            return;
         }
-        m_unusable = true;
         switch (error->kind) {
         case AtomicFileReadError::Kind::notRegular:
             qCCritical(logApp, "설정 파일이 일반 파일이 아님: %s", qUtf8Printable(m_filePath));
@@ -250,36 +280,28 @@ std::optional<AtomicFileError> DefaultsStore::remove(const QString& key)
     return change(key, QJsonValue(QJsonValue::Undefined));
 }
 
-std::optional<AtomicFileError> DefaultsStore::moveAsideCorrupt()
-{
-    const auto moved = AtomicFile::moveAside(m_filePath, AtomicFile::AsidePermissions::keep);
-    if (const auto* error = std::get_if<AtomicFileError>(&moved)) {
-        return *error;
-    }
-    if (const std::optional<QString>& aside = std::get<std::optional<QString>>(moved)) {
-        qCCritical(logApp, "손상된 설정 파일을 옮겨 둠: %s", qUtf8Printable(*aside));
-    }
-    return std::nullopt; // also when it went away meanwhile: nothing left to keep
-}
-
 std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const QJsonValue& value)
 {
     QMutexLocker lock(&m_mutex);
+    const auto failed = [](AtomicFileError error) {
+        qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error.description()));
+        return error;
+    };
     const QString folder = QFileInfo(m_filePath).path();
     if (auto error = AtomicFile::makeFolders(folder)) {
-        qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
-        return error;
+        return failed(*error);
     }
     FolderLock folderLock(QFile::encodeName(folder));
+    if (!folderLock.locked()) {
+        return failed(AtomicFileError{AtomicFileError::Step::lock, folderLock.error(), folder});
+    }
 
     // Another process may have written within the same timestamp tick: read afresh.
     m_loaded = false;
     refresh();
-    if (m_unusable) {
-        if (auto error = moveAsideCorrupt()) {
-            qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
-            return error;
-        }
+    if (m_readFailure != 0) {
+        // What the file holds is not known: writing now could replace every setting.
+        return failed(AtomicFileError{AtomicFileError::Step::read, m_readFailure, m_filePath});
     }
 
     QJsonObject next = m_object;
@@ -292,11 +314,25 @@ std::optional<AtomicFileError> DefaultsStore::change(const QString& key, const Q
         return std::nullopt;
     }
 
-    const auto error =
-        AtomicFile::write(m_filePath, QJsonDocument(next).toJson(QJsonDocument::Indented));
+    // A file kept as a link (into a folder of dotfiles) stays one: the write goes to where
+    // it points, atomically in that folder. A loop of links is replaced, kept aside.
+    const QString target = AtomicFile::resolveLinks(m_filePath).value_or(m_filePath);
+    const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
+    std::optional<AtomicFileError> error;
+    if (m_unusable) {
+        // The unusable file is kept under a name of its own only once the new one is safe.
+        const auto done = AtomicFile::replaceKeepingOld(target, bytes);
+        if (const auto* failure = std::get_if<AtomicFileError>(&done)) {
+            error = *failure;
+        } else if (const auto& aside = std::get<std::optional<QString>>(done)) {
+            qCCritical(logApp, "손상된 설정 파일을 옮겨 둠: %s", qUtf8Printable(*aside));
+        }
+    } else {
+        error = AtomicFile::write(target, bytes);
+    }
     m_loaded = false; // the next read parses what is on disk now
     if (error) {
-        qCCritical(logApp, "설정 저장 실패: %s", qUtf8Printable(error->description()));
+        return failed(*error);
     }
-    return error;
+    return std::nullopt;
 }

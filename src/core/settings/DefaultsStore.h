@@ -5,8 +5,11 @@
 //
 // Values keep their JSON types (boolean, number, string, array, object). Byte data has no JSON
 // type of its own and is kept as an object with the single member "$data" holding Base64.
-// A file that does not hold a JSON object reads as empty and is moved aside, kept under a
-// name of its own, before the next write replaces it.
+// A file that does not hold a JSON object (or is no regular file, is too large or may not be
+// read) reads as empty; the next write keeps it under a name of its own once the new file is
+// safely written. A read that fails for a passing reason (too many open files, no memory, an
+// I/O error) reads as empty too, but fails every write until the file can be read again. A
+// file kept as a link is read and written through it.
 #include "core/common/AtomicFile.h"
 
 #include <QByteArray>
@@ -40,7 +43,8 @@ public:
     std::optional<QByteArray> data(const QString& key) const;
 
     // Writes replace the whole file atomically and keep every other key as it was. A null or
-    // undefined value removes the key. Nothing means success.
+    // undefined value removes the key. Nothing means success; the folder lock not taken or
+    // the file not readable for now fail the write and leave the file as it is.
     std::optional<AtomicFileError> setValue(const QString& key, const QJsonValue& value);
     std::optional<AtomicFileError> setData(const QString& key, const QByteArray& bytes);
     std::optional<AtomicFileError> remove(const QString& key);
@@ -62,7 +66,6 @@ private:
     static Identity identityOf(const struct stat& st);
     void refresh() const; // with mutex held
     void load() const;    // with mutex held
-    std::optional<AtomicFileError> moveAsideCorrupt();
     std::optional<AtomicFileError> change(const QString& key, const QJsonValue& value);
 
     QString m_filePath;
@@ -75,7 +78,9 @@ private:
     // until then every read parses it again.
     mutable bool m_settled = false;
     mutable QJsonObject m_object;
-    // Something is at the path that is not a readable JSON object: the next write moves it
-    // aside first, so a bad byte or a wrong permission never costs the user's settings.
+    // Something is at the path that is not a readable JSON object: the next write keeps it
+    // aside, so a bad byte or a wrong permission never costs the user's settings.
     mutable bool m_unusable = false;
+    // errno of a passing read failure, 0 when the last read told what the file holds.
+    mutable int m_readFailure = 0;
 };

@@ -85,12 +85,12 @@ public:
             if (breakLength == 0) {
                 continue;
             }
-            append(data + start, i + 1 - start);
-            // The break's bytes are the last ones held (or counted, for a dropped line).
-            m_length -= breakLength;
+            // The break's other bytes are the last ones held (or counted, for a dropped line).
+            append(data + start, i - start);
+            m_length -= breakLength - 1;
             if (!m_overlong) {
-                m_line.chop(breakLength);
-                if (!m_line.isEmpty()) {
+                m_line.chop(breakLength - 1);
+                if (!m_line.isEmpty() && m_length <= ClaudeHistory::maxLineBytes) {
                     emit(m_line);
                 }
             }
@@ -105,7 +105,7 @@ public:
 
     template <typename Emit> void finish(Emit&& emit)
     {
-        if (!m_overlong && !m_line.isEmpty()) {
+        if (!m_overlong && !m_line.isEmpty() && m_length <= ClaudeHistory::maxLineBytes) {
             emit(m_line);
         }
         m_line.clear();
@@ -118,7 +118,8 @@ private:
         if (m_overlong) {
             return;
         }
-        // A break's own bytes may take a line up to two bytes past the limit for a moment.
+        // The first two bytes of a break may take a line two bytes past the limit until the
+        // break is known.
         if (m_length > ClaudeHistory::maxLineBytes + 2) {
             m_overlong = true;
             m_line.clear();

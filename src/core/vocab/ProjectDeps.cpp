@@ -263,7 +263,9 @@ QStringList goMod(const QString& contents)
         if (pieces.size() >= 2 && isMajorVersion(pieces.back())) {
             pieces.removeLast();
         }
-        result.append(pieces.back().toString());
+        if (!pieces.isEmpty()) { // a path of slashes only names nothing
+            result.append(pieces.back().toString());
+        }
     }
     return result;
 }

@@ -45,9 +45,13 @@ private:
 class Walker
 {
 public:
-    Walker(const ProjectScan::IsCancelled& isCancelled, const std::function<bool()>& pastDeadline)
+    using Sink = std::function<void(QString&& path)>;
+
+    Walker(const ProjectScan::IsCancelled& isCancelled, const std::function<bool()>& pastDeadline,
+           const Sink& sink)
         : m_isCancelled(isCancelled)
         , m_pastDeadline(pastDeadline)
+        , m_sink(sink)
     {}
 
     void walk(int dirFd, const QString& prefix)
@@ -103,35 +107,32 @@ public:
                 }
                 continue;
             }
-            m_paths.append(prefix + entryName);
+            m_sink(QString(prefix + entryName));
         }
         ::closedir(dir);
     }
 
-    QStringList takePaths() { return std::move(m_paths); }
     bool deadlineHit() const { return m_deadlineHit; }
 
 private:
     const ProjectScan::IsCancelled& m_isCancelled;
     const std::function<bool()>& m_pastDeadline;
-    QStringList m_paths;
+    const Sink& m_sink;
     bool m_stopped = false;
     bool m_deadlineHit = false;
 };
 
-QStringList walkTree(const QString& root, const ProjectScan::IsCancelled& isCancelled,
-                     const std::function<bool()>& pastDeadline, bool* deadlineHit)
+// Walks the tree, handing every path found to the sink; answers whether the deadline stopped it.
+bool walkTree(const QString& root, const ProjectScan::IsCancelled& isCancelled,
+              const std::function<bool()>& pastDeadline, const Walker::Sink& sink)
 {
     const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return {};
+        return false;
     }
-    Walker walker(isCancelled, pastDeadline);
+    Walker walker(isCancelled, pastDeadline, sink);
     walker.walk(fd, QString());
-    if (deadlineHit) {
-        *deadlineHit = walker.deadlineHit();
-    }
-    return walker.takePaths();
+    return walker.deadlineHit();
 }
 
 // A listed path that stays inside the root as written: relative, not empty, no "..".
@@ -250,7 +251,9 @@ int priority(QStringView path)
 
 QStringList walk(const QString& root, const IsCancelled& isCancelled)
 {
-    return walkTree(root, isCancelled, {}, nullptr);
+    QStringList paths;
+    walkTree(root, isCancelled, {}, [&](QString&& path) { paths.append(std::move(path)); });
+    return paths;
 }
 
 ProjectScanResult scan(const QString& root, const std::optional<QStringList>& listed,
@@ -267,24 +270,22 @@ ProjectScanResult scan(const QString& root, const std::optional<QStringList>& li
     const std::function<bool()> pastDeadline = [&] { return now() - start > limits.maxSeconds; };
 
     ProjectScanResult result;
-    QStringList candidates;
+    QList<std::pair<int, QString>> wanted;
+    const Walker::Sink want = [&](QString&& path) {
+        if (wants(path)) {
+            const int rank = priority(path);
+            wanted.append({rank, std::move(path)});
+        }
+    };
     if (listed) {
         for (const QString& path : *listed) {
             if (isSafeRelative(path)) {
-                candidates.append(path);
+                want(QString(path));
             }
         }
     } else {
-        bool deadlineHit = false;
-        candidates = walkTree(root, isCancelled, pastDeadline, &deadlineHit);
-        result.partial = deadlineHit;
-    }
-
-    QList<std::pair<int, QString>> wanted;
-    for (QString& path : candidates) {
-        if (wants(path)) {
-            wanted.append({priority(path), std::move(path)});
-        }
+        // Filtering as the walk goes puts its cost under the deadline the walk checks.
+        result.partial = walkTree(root, isCancelled, pastDeadline, want);
     }
     std::stable_sort(wanted.begin(), wanted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -21,12 +21,13 @@ ProjectTermCollector::ProjectTermCollector(QString rootName)
     : m_rootName(std::move(rootName))
 {}
 
-ProjectTermCollector::Form& ProjectTermCollector::form(Stat& stat, const QString& spelling)
+ProjectTermCollector::Form& ProjectTermCollector::form(Stat& stat, QStringView spelling)
 {
-    if (stat.first.spelling.isNull() || stat.first.spelling == spelling) {
-        if (stat.first.spelling.isNull()) {
-            stat.first.spelling = spelling;
-        }
+    if (stat.first.spelling.isNull()) {
+        stat.first.spelling = spelling.toString();
+        return stat.first;
+    }
+    if (stat.first.spelling == spelling) {
         return stat.first;
     }
     for (Form& other : stat.more) {
@@ -34,26 +35,56 @@ ProjectTermCollector::Form& ProjectTermCollector::form(Stat& stat, const QString
             return other;
         }
     }
-    stat.more.append({spelling, 0});
+    stat.more.append({spelling.toString(), 0});
     return stat.more.back();
+}
+
+void ProjectTermCollector::fold(QStringView term, ProjectTermSource source, qint32 file)
+{
+    // The key is looked up through a view of the lower-case form: a string is made only for a
+    // term met for the first time (most items are repeats of known terms).
+    QStringView lower = term;
+    QString unicodeLower;
+    bool ascii = true;
+    bool upper = false;
+    for (QChar c : term) {
+        ascii = ascii && c.unicode() < 0x80;
+        upper = upper || (c.unicode() >= 'A' && c.unicode() <= 'Z');
+    }
+    if (!ascii) {
+        unicodeLower = term.toString().toLower();
+        lower = unicodeLower;
+    } else if (upper) {
+        m_lower.resize(term.size());
+        for (qsizetype i = 0; i < term.size(); ++i) {
+            const char16_t c = term[i].unicode();
+            m_lower[i] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+        }
+        lower = m_lower;
+    }
+    auto it = m_stats.find(QString::fromRawData(lower.data(), lower.size()));
+    if (it == m_stats.end()) {
+        it = m_stats.emplace(lower.toString(), Stat{});
+    }
+    Stat& stat = it.value();
+    form(stat, term).count += source == ProjectTermSource::identifier ? 1 : 10;
+    stat.sources.insert(source);
+    if (stat.lastFile != file) {
+        stat.lastFile = file;
+        if (stat.fileCount < 3) {
+            stat.files[stat.fileCount] = file;
+        }
+        ++stat.fileCount;
+    }
 }
 
 void ProjectTermCollector::add(QStringView path, const QString& contents)
 {
     const auto file = qint32(m_paths.size());
     m_paths.append(path.toString());
-    for (const ProjectScan::Item& item : ProjectScan::items(path, contents)) {
-        Stat& stat = m_stats[item.term.toLower()];
-        form(stat, item.term).count += item.source == ProjectTermSource::identifier ? 1 : 10;
-        stat.sources.insert(item.source);
-        if (stat.lastFile != file) {
-            stat.lastFile = file;
-            if (stat.fileCount < 3) {
-                stat.files[stat.fileCount] = file;
-            }
-            ++stat.fileCount;
-        }
-    }
+    ProjectScan::forEachItem(path, contents, [&](QStringView term, ProjectTermSource source) {
+        fold(term, source, file);
+    });
 }
 
 // The spelling to offer: the most counted form; on a tie the first in code-point order.

@@ -45,11 +45,13 @@ private:
         qint32 lastFile = -1;           // the file that last produced the term
     };
 
-    Form& form(Stat& stat, const QString& spelling);
+    Form& form(Stat& stat, QStringView spelling);
+    void fold(QStringView term, ProjectTermSource source, qint32 file);
     static const QString& spelling(const Stat& stat);
 
     QHash<QString, Stat> m_stats; // by the lower-case term
     QStringList m_paths;          // the files added, in order
+    QString m_lower;              // the lower-case form of the term being folded
     QString m_rootName;
 };
 

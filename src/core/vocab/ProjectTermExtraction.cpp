@@ -6,7 +6,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,18 +33,31 @@ bool isIdentifierChar(char16_t c)
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '_';
 }
 
-// A word character as a regular expression's \b sees it (letters, marks, decimal digits,
-// connector punctuation, the joiners).
-bool isWordChar(QChar c)
-{
-    if (c.unicode() < 0x80) {
-        return isIdentifierChar(c.unicode());
+// ASCII letters, digits and "_": the identifier characters, and the ASCII word characters.
+constexpr auto asciiWordTable = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        table[std::size_t(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     }
+    return table;
+}();
+
+bool isWordCharSlow(QChar c)
+{
     if (c.isSurrogate()) {
         return true; // letters outside the basic plane; no keyword follows one anyway
     }
     return c.isLetterOrNumber() || c.isMark() || c.category() == QChar::Punctuation_Connector ||
            c.unicode() == 0x200C || c.unicode() == 0x200D;
+}
+
+// A word character as a regular expression's \b sees it (letters, marks, decimal digits,
+// connector punctuation, the joiners).
+inline bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 ? asciiWordTable[u] : isWordCharSlow(c);
 }
 
 // White space as the patterns' \s sees it: tab, line feed, form feed, carriage return and
@@ -205,27 +221,83 @@ std::optional<Kind> kind(QStringView path)
     return std::nullopt;
 }
 
-QStringList identifiers(QStringView text)
+QList<QStringView> identifierViews(QStringView text)
 {
-    QStringList result;
-    QSet<QStringView> seen;
+    // Each spelling once: an open-addressing set of (start, length) slices of the text, which
+    // hashes every occurrence without making a string of it (a large file repeats a few
+    // thousand identifiers hundreds of thousands of times).
+    struct Slot
+    {
+        qsizetype start = -1;
+        qsizetype length = 0;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> slots(64);
+    std::size_t mask = slots.size() - 1;
+    qsizetype used = 0;
+    const QChar* data = text.data();
+    auto insert = [&](const Slot& slot, std::vector<Slot>& table, std::size_t tableMask) {
+        std::size_t at = slot.hash & tableMask;
+        while (table[at].start >= 0) {
+            at = (at + 1) & tableMask;
+        }
+        table[at] = slot;
+    };
+
+    QList<QStringView> result;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = data[i].unicode();
         if (!isIdentifierStart(c)) {
             ++i;
             continue;
         }
-        const qsizetype end = identifierEnd(text, i + 1);
-        if (end - i >= 3) {
-            const QStringView word = text.sliced(i, end - i);
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                result.append(word.toString());
+        quint32 hash = 2166136261u; // FNV-1a over the characters
+        qsizetype end = i;
+        while (end < n && isIdentifierChar(data[end].unicode())) {
+            hash = (hash ^ data[end].unicode()) * 16777619u;
+            ++end;
+        }
+        const qsizetype length = end - i;
+        if (length >= 3) {
+            std::size_t at = hash & mask;
+            bool seen = false;
+            while (slots[at].start >= 0) {
+                const Slot& slot = slots[at];
+                if (slot.hash == hash && slot.length == length &&
+                    std::equal(data + slot.start, data + slot.start + length, data + i)) {
+                    seen = true;
+                    break;
+                }
+                at = (at + 1) & mask;
+            }
+            if (!seen) {
+                slots[at] = {i, length, hash};
+                result.append(text.sliced(i, length));
+                if (++used * 2 > qsizetype(slots.size())) {
+                    std::vector<Slot> grown(slots.size() * 2);
+                    const std::size_t grownMask = grown.size() - 1;
+                    for (const Slot& slot : slots) {
+                        if (slot.start >= 0) {
+                            insert(slot, grown, grownMask);
+                        }
+                    }
+                    slots.swap(grown);
+                    mask = grownMask;
+                }
             }
         }
         i = end;
+    }
+    return result;
+}
+
+QStringList identifiers(QStringView text)
+{
+    QStringList result;
+    for (QStringView identifier : identifierViews(text)) {
+        result.append(identifier.toString());
     }
     return result;
 }
@@ -444,35 +516,44 @@ QList<Item> docTerms(const QString& text, bool isTopReadme)
     return items;
 }
 
-QList<Item> items(QStringView path, const QString& contents)
+void forEachItem(QStringView path, const QString& contents, const ItemSink& sink)
 {
-    QList<Item> result;
     const qsizetype slash = path.lastIndexOf(u'/');
     const QStringView name = slash >= 0 ? path.sliced(slash + 1) : path;
     if (ProjectDeps::isDependencyFile(name)) {
         for (const QString& dependency : ProjectDeps::names(name, contents)) {
             if (!dependency.startsWith(u"@types/")) {
-                result.append({depName(dependency), ProjectTermSource::dependency});
+                sink(depName(dependency), ProjectTermSource::dependency);
             }
         }
         if (path == u"package.json") {
             if (const std::optional<QString> package = packageName(contents)) {
-                result.append({*package, ProjectTermSource::projectName});
+                sink(*package, ProjectTermSource::projectName);
             }
         }
     }
     const std::optional<Kind> fileKind = kind(path);
     if (fileKind == Kind::code) {
-        for (QString& declared : declarations(contents)) {
-            result.append({std::move(declared), ProjectTermSource::declaration});
+        for (const QString& declared : declarations(contents)) {
+            sink(declared, ProjectTermSource::declaration);
         }
-        for (QString& identifier : identifiers(contents)) {
-            result.append({std::move(identifier), ProjectTermSource::identifier});
+        for (QStringView identifier : identifierViews(contents)) {
+            sink(identifier, ProjectTermSource::identifier);
         }
     } else if (fileKind == Kind::doc) {
         const bool isTopReadme = slash < 0 && name.toString().toLower().startsWith(u"readme");
-        result += docTerms(contents, isTopReadme);
+        for (const Item& item : docTerms(contents, isTopReadme)) {
+            sink(item.term, item.source);
+        }
     }
+}
+
+QList<Item> items(QStringView path, const QString& contents)
+{
+    QList<Item> result;
+    forEachItem(path, contents, [&](QStringView term, ProjectTermSource source) {
+        result.append({term.toString(), source});
+    });
     return result;
 }
 

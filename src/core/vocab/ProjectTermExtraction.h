@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace ProjectScan {
@@ -40,9 +41,13 @@ std::optional<Kind> kind(QStringView path);
 
 // Every item of one file, manifest items first, then those of its kind.
 QList<Item> items(QStringView path, const QString& contents);
+// The same items handed over one by one; a term's view is valid only during the call.
+using ItemSink = std::function<void(QStringView term, ProjectTermSource source)>;
+void forEachItem(QStringView path, const QString& contents, const ItemSink& sink);
 
 // Identifiers of three or more characters, each spelling once, in order of first occurrence.
 QStringList identifiers(QStringView text);
+QList<QStringView> identifierViews(QStringView text);
 // Declared names (each occurrence), then the names of methods declared with a receiver.
 QStringList declarations(QStringView text);
 QList<Item> docTerms(const QString& text, bool isTopReadme);

@@ -6,8 +6,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode)
+ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, qint64 snapshotLimit)
     : m_mode(mode)
+    , m_snapshotLimit(snapshotLimit)
 {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
                      [this](QClipboard::Mode changed) {
@@ -29,6 +30,7 @@ std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
         qCInfo(logApp) << "pasteboard owner stopped answering; nothing will be restored";
         return std::nullopt;
     }
+    qint64 kept = 0;
     for (const QString& format : formats) {
         QElapsedTimer timer;
         timer.start();
@@ -39,6 +41,13 @@ std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
                 return std::nullopt;
             }
             continue; // a format the owner lists but cannot give
+        }
+        kept += bytes.size();
+        if (kept > m_snapshotLimit) {
+            // Never restored in part: our text stays, which is what the user dictated.
+            qCInfo(logApp) << "pasteboard contents over" << m_snapshotLimit
+                           << "bytes; nothing will be restored";
+            return std::nullopt;
         }
         out.formats.append({format, bytes});
     }

@@ -14,8 +14,13 @@ public:
     // A read that fails after this long means the owner stopped answering: give up on the
     // rest rather than wait out the toolkit's time-out once per format.
     static constexpr int stalledReadMs = 1000;
+    // What a snapshot keeps at most of all formats together. Beyond it the contents are not
+    // kept (none is restored), so a huge image copied elsewhere is not held in memory, nor
+    // put back in part.
+    static constexpr qint64 defaultSnapshotLimit = 16 * 1024 * 1024;
 
-    explicit ClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    explicit ClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard,
+                                 qint64 snapshotLimit = defaultSnapshotLimit);
 
     std::optional<Snapshot> snapshot() override;
     void setTransientText(const QString& text) override;
@@ -27,5 +32,6 @@ public:
 
 private:
     QClipboard::Mode m_mode;
+    qint64 m_snapshotLimit;
     qint64 m_changes = 0;
 };

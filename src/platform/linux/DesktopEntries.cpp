@@ -1,7 +1,9 @@
 #include "platform/linux/DesktopEntries.h"
 
+#include "core/common/AtomicFile.h"
 #include <QDir>
 #include <QDirIterator>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -62,13 +64,14 @@ QString unescape(QStringView value)
 std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path, const QString& id,
                                                           const QString& localeName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Entries are small; a huge file is not an entry. A pipe or a device is never opened for
+    // waiting or read without end: such a path can come from another process's environment.
+    AtomicFile::ReadOptions options;
+    options.followLinks = true; // installed entries are often links into a package's folder
+    const auto read = AtomicFile::read(path, maxEntryBytes, options);
+    if (!std::holds_alternative<QByteArray>(read))
         return std::nullopt;
-    // Entries are small; a huge file is not an entry.
-    if (file.size() > 1024 * 1024)
-        return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(std::get<QByteArray>(read));
 
     const QString language = localeName.section(u'_', 0, 0);
     QString plainName, languageName, localeNameValue, wmClass;
@@ -167,7 +170,15 @@ QString DesktopEntries::idOf(const QString& path) const
 
 std::optional<DesktopEntries::Entry> DesktopEntries::byPath(const QString& path)
 {
-    return read(path, idOf(path), m_locale);
+    if (!QDir::isAbsolutePath(path) || !path.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : std::as_const(m_folders)) {
+        const QString prefix = QDir::cleanPath(QDir(folder).absolutePath()) + u'/';
+        if (clean.startsWith(prefix))
+            return read(clean, idOf(clean), m_locale);
+    }
+    return std::nullopt;
 }
 
 std::optional<DesktopEntries::Entry> DesktopEntries::byStartupWMClass(const QString& wmClass)

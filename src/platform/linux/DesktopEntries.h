@@ -30,12 +30,17 @@ public:
                             QString localeName = QLocale::system().name());
 
     std::optional<Entry> byId(const QString& id);
-    // The entry in the file at path; its id comes from the folder it is in, else its file name.
+    // The entry in the ".desktop" file at an absolute path below one of the folders; its id
+    // comes from that folder. None for any other path: the path may come from another
+    // process's environment.
     std::optional<Entry> byPath(const QString& path);
     // The entry whose StartupWMClass equals the text exactly.
     std::optional<Entry> byStartupWMClass(const QString& wmClass);
 
-    // Reads one file; none when it is unreadable, has no [Desktop Entry] group or is Hidden.
+    static constexpr qint64 maxEntryBytes = 1024 * 1024;
+
+    // Reads one file; none when it is unreadable, no regular file (a link to one is read),
+    // larger than maxEntryBytes, has no [Desktop Entry] group or is Hidden. Never blocks.
     static std::optional<Entry> read(const QString& path, const QString& id,
                                      const QString& localeName);
 

@@ -14,6 +14,13 @@ void XDisplayCloser::operator()(Display* d) const
         XCloseDisplay(d);
 }
 
+bool x11ServerReachable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    return bool(XDisplayPtr(XOpenDisplay(nullptr)));
+}
+
 namespace XKeyboard {
 
 XDisplayPtr open()

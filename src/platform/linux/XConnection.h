@@ -16,6 +16,9 @@ struct XDisplayCloser
 };
 using XDisplayPtr = std::unique_ptr<Display, XDisplayCloser>;
 
+// Whether an X server answers at $DISPLAY, XWayland included. False when DISPLAY is unset.
+bool x11ServerReachable();
+
 namespace XKeyboard {
 
 // A new connection to $DISPLAY; null without X, or in a Wayland session, where an X server

@@ -39,9 +39,12 @@ public:
 
     void finish()
     {
+        m_handler = nullptr;
         m_notifier.reset();
         m_display.reset();
     }
+
+    void dropHandler() { m_handler = nullptr; }
 
 private:
     void drain()
@@ -116,6 +119,13 @@ XInputKeyMonitor::XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts)
 
 XInputKeyMonitor::~XInputKeyMonitor()
 {
+    stop();
+}
+
+void XInputKeyMonitor::stop()
+{
+    m_stopped = true;
+    m_running = false;
     if (!m_thread)
         return;
     QMetaObject::invokeMethod(
@@ -123,10 +133,26 @@ XInputKeyMonitor::~XInputKeyMonitor()
     m_thread->quit();
     m_thread->wait();
     delete m_worker;
+    m_worker = nullptr;
+    m_thread.reset();
+    qCInfo(logApp) << "key monitor stopped";
 }
 
-bool XInputKeyMonitor::start(Handler handler)
+void XInputKeyMonitor::remove(const void* owner)
 {
+    if (!m_thread || owner != m_owner)
+        return;
+    m_owner = nullptr;
+    // The handler runs on the monitor's thread only: once this call has run there, it does
+    // not run again.
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->dropHandler(); }, Qt::BlockingQueuedConnection);
+}
+
+bool XInputKeyMonitor::start(const void* owner, Handler handler)
+{
+    if (m_stopped)
+        return false;
     if (m_running)
         return true;
     XDisplayPtr display = XKeyboard::open();
@@ -166,6 +192,7 @@ bool XInputKeyMonitor::start(Handler handler)
     m_worker->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), &QThread::started, m_worker, [w = m_worker] { w->run(); });
     m_thread->start(QThread::HighestPriority);
+    m_owner = owner;
     m_running = true;
     qCInfo(logApp) << "key monitor started";
     return true;

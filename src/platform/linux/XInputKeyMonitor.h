@@ -13,10 +13,12 @@ class XInputKeyMonitor : public KeyMonitor
 {
 public:
     explicit XInputKeyMonitor(std::shared_ptr<OwnKeyPosts> posts);
-    // Stops the thread; the application keeps its monitor for the whole run, tests do not.
+    // Stops the thread, as stop() does.
     ~XInputKeyMonitor() override;
 
-    bool start(Handler handler) override;
+    bool start(const void* owner, Handler handler) override;
+    void remove(const void* owner) override;
+    void stop() override;
     bool isRunning() const override { return m_running; }
 
 private:
@@ -24,5 +26,7 @@ private:
     std::shared_ptr<OwnKeyPosts> m_posts;
     std::unique_ptr<QThread> m_thread;
     Worker* m_worker = nullptr;
+    const void* m_owner = nullptr;
     std::atomic<bool> m_running{false};
+    bool m_stopped = false;
 };

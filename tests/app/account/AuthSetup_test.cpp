@@ -1,6 +1,6 @@
 // The application's token manager follows the server setting: its keyring item is the
 // default server's or the custom one's, chosen at creation, and every request derives the
-// API base from the setting in effect then.
+// API base from the setting in effect then, within the origin of the server at creation.
 #include "app/account/AuthSetup.h"
 
 #include "core/account/Epoch2001.h"
@@ -68,15 +68,19 @@ TEST_F(AuthSetupTest, TheDefaultServersItemUnlessACustomServerIsSet)
     AccountPeer peer;
     ASSERT_TRUE(peer.listen());
     setServer(peer.dictationUrl());
-    EXPECT_EQ(accountAPIBase(), peer.baseUrl());
+    EXPECT_EQ(accountAPIBase(), std::nullopt); // not the server the manager was made for
     testenv::finishes(makeAuthManager(false, secrets)->tokens());
+    EXPECT_EQ(accountAPIBase(), peer.baseUrl()); // as at the next launch
 
+    // Each read at creation, and again by tokens() since nothing was found.
     EXPECT_EQ(secrets->calls(),
               (QStringList{QStringLiteral("read dev.ombrix.mac.auth/tokens"),
+                           QStringLiteral("read dev.ombrix.mac.auth/tokens"),
+                           QStringLiteral("read dev.ombrix.mac.auth.dev/tokens"),
                            QStringLiteral("read dev.ombrix.mac.auth.dev/tokens")}));
 }
 
-TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
+TEST_F(AuthSetupTest, TokensGoOnlyToTheOriginOfLaunch)
 {
     AccountPeer first, second;
     ASSERT_TRUE(first.listen() && second.listen());
@@ -84,14 +88,26 @@ TEST_F(AuthSetupTest, EveryRequestUsesTheServerSetAtThatMoment)
     secrets->put(KeychainTokenStore::customServerService, KeychainTokenStore::tokensAccount,
                  storedTokens(QStringLiteral("refresh-old")));
     first.addRefreshToken(QStringLiteral("refresh-old"));
-    second.addRefreshToken(QStringLiteral("refresh-1"));
+    second.addRefreshToken(QStringLiteral("refresh-old"));
 
     auto auth = makeAuthManager(false, secrets);
     EXPECT_EQ(testenv::resultOf(auth->validAccessToken()),
               std::optional<QString>(QStringLiteral("access-1")));
+
+    // Another server set meanwhile (another port of this machine is another origin): no
+    // request, of the manager or of anyone asking for the base, reaches it.
     setServer(second.dictationUrl());
+    EXPECT_EQ(accountAPIBase(), std::nullopt);
+    const auto refreshed = testenv::resultOf(auth->refresh());
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(std::holds_alternative<AccountError>(*refreshed));
+    EXPECT_TRUE(second.requests().isEmpty());
+
+    // Another path on the server of the launch is followed at once.
+    QUrl samePlace = first.dictationUrl();
+    samePlace.setPath(QStringLiteral("/v2/dictate"));
+    setServer(samePlace);
+    EXPECT_EQ(accountAPIBase(), first.baseUrl());
     EXPECT_TRUE(testenv::finishes(auth->refresh()));
-    EXPECT_EQ(first.requests("POST", "/auth/refresh").size(), 1);
-    EXPECT_EQ(second.requests("POST", "/auth/refresh").size(), 1);
-    EXPECT_EQ(second.requests().value(0).body, R"({"refreshToken":"refresh-1"})");
+    EXPECT_EQ(first.requests("POST", "/auth/refresh").size(), 2);
 }

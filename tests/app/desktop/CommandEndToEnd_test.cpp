@@ -10,6 +10,7 @@
 
 #include "ActiveWindow.h"
 #include "DictationDoubles.h"
+#include "FakeAgentDesk.h"
 #include "GatewayPeer.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
@@ -82,6 +83,7 @@ bool setAccessibilityEnabled(bool on)
 struct CommandEndToEnd : ::testing::Test
 {
     GatewayPeer gateway;
+    testenv::FakeAgentDesk agent; // the coding agent of hand-offs
     TextFieldPeer field;
     XTestKeys user;
     std::unique_ptr<DesktopServices> desktop;
@@ -121,6 +123,7 @@ struct CommandEndToEnd : ::testing::Test
                              .ducker = real.ducker,
                              .network = real.network,
                              .makeAccount = real.makeAccount};
+        services.handoff = agent.config;
         app = std::make_unique<AppDelegate>(services);
         app->launch();
         ASSERT_TRUE(testenv::waitFor([&] { return app->hotkey().isRunning(); }));
@@ -324,6 +327,28 @@ TEST_F(CommandEndToEnd, SettingsCommandsNameTheApplicationAndUnknownOnesTheirTex
     ASSERT_TRUE(endsIdle());
     EXPECT_EQ(lastNotice(),
               notice(localized("cmd.unknown", QStringLiteral("make me a coffee")), false));
+    EXPECT_TRUE(field.text(QStringLiteral("line")).isEmpty());
+}
+
+// An instruction the gateway does not know, and marks as close to no listed command, goes to the
+// coding agent with the application in front; the notices tell the start and then the answer.
+TEST_F(CommandEndToEnd, AnUnknownUnlistedCommandIsHandedToTheAgent)
+{
+    ASSERT_TRUE(field.focus(QStringLiteral("line")));
+    const std::optional<FrontApp> front = app->statusMenu()->lastExternalApp();
+    ASSERT_TRUE(front);
+    Settings::handoffEnabled.set(true);
+    command(QStringLiteral("터미널 창을 오른쪽으로 옮겨 줘"), QStringLiteral("unknown"),
+            {{"unlisted", true}});
+    ASSERT_TRUE(endsIdle());
+    const auto notices = [&] { return overlay->log.calls.filter(QStringLiteral("notice:")); };
+    ASSERT_TRUE(testenv::waitFor([&] { return notices().size() >= 2; }, 10000));
+    EXPECT_EQ(notices(), QStringList({notice(localized("handoff.started"), true),
+                                      notice(QStringLiteral("끝났어요"), true)}));
+    const QStringList argv = agent.recorded()["argv"].toVariant().toStringList();
+    EXPECT_EQ(argv.last(), QStringLiteral("터미널 창을 오른쪽으로 옮겨 줘"));
+    EXPECT_TRUE(argv.value(argv.indexOf("--append-system-prompt") + 1)
+                    .contains(QStringLiteral("사용자의 지금 맨 앞 앱: %1.").arg(front->name)));
     EXPECT_TRUE(field.text(QStringLiteral("line")).isEmpty());
 }
 

@@ -18,8 +18,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -165,6 +170,74 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     EXPECT_EQ(field.clipboard().value("text").toString(), "Hello world.");
+}
+
+// The start road's timing over twenty held dictations: key press (over XTest) to the gateway
+// connection open, and to the first audio frame at the gateway. The gateway is the peer
+// program in a process of its own, as a real one is: in this process it would share the
+// event loop with the application. Printed, not checked: the machines are shared.
+TEST_F(EndToEnd, StartTimingOverTwentyDictations)
+{
+    QTemporaryDir work;
+    const QString log = work.filePath(QStringLiteral("gateway.log"));
+    QProcess peer;
+    peer.start(QCoreApplication::applicationDirPath() +
+                   QStringLiteral("/support/gateway-peer/gateway-peer"),
+               {QStringLiteral("--log"), log, QStringLiteral("--script-json"),
+                QStringLiteral(R"({"steps":[{"awaitType":"stop"},)"
+                               R"({"json":{"type":"final","text":"Hello."}},{"close":1000}]})")});
+    ASSERT_TRUE(peer.waitForStarted());
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.canReadLine(); }));
+    const QByteArray port = peer.readLine().trimmed();
+    DefaultsStore::standard().setValue(
+        Settings::serverURL.name,
+        QStringLiteral("ws://127.0.0.1:%1/v1/dictate").arg(QString::fromLatin1(port)));
+
+    const auto clockUs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    };
+    // The gateway's first line of the given event for the connection, when logged yet.
+    const auto logged = [&](int connection, const char* event, const char* kind) {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::optional<qint64>();
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("connection").toInt() == connection && o.value("event") == event &&
+                (!kind || o.value("kind") == kind))
+                return std::optional<qint64>(qint64(o.value("clockUs").toDouble()));
+        }
+        return std::optional<qint64>();
+    };
+    const quint8 ctrlR = user.keyCodeOf(XK_Control_R);
+    QList<double> openMs, audioMs;
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 pressedUs = clockUs();
+        user.press(ctrlR);
+        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, "frame", "binary").has_value(); }));
+        openMs << (*logged(i, "open", nullptr) - pressedUs) / 1000.0;
+        audioMs << (*logged(i, "frame", "binary") - pressedUs) / 1000.0;
+        user.release(ctrlR);
+        ASSERT_TRUE(waitForStatus(Kind::idle));
+        testenv::pumpFor(50);
+    }
+    peer.kill();
+    peer.waitForFinished();
+    const auto report = [](const char* what, QList<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        QStringList all;
+        for (double v : ms)
+            all << QString::number(v, 'f', 1);
+        std::printf("[ timing ] key press -> %s over %lld: median %.1f ms, min %.1f, p90 %.1f, "
+                    "max %.1f; all: %s\n",
+                    what, qlonglong(ms.size()), (ms[9] + ms[10]) / 2, ms.first(), ms[17], ms.last(),
+                    qPrintable(all.join(u' ')));
+    };
+    report("connection open", openMs);
+    report("first audio frame", audioMs);
 }
 
 TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)

@@ -229,12 +229,32 @@ TEST_F(FlowTest, StartRefusalsLeaveNothingRunning)
         d.handle(Action::start(holdBinding(), SessionKind::dictation));
         EXPECT_EQ(*d.lastFailureDetail(), "micUnavailable — audio start: no microphone input");
         EXPECT_EQ(d.status().kind, Kind::error);
-        testenv::pumpFor(100);                    // let a connection attempt show
-        EXPECT_EQ(peer.connectionsAccepted(), 0); // the session was never opened
+        // The connection opened with the start is closed again without a single frame.
+        EXPECT_TRUE(testenv::waitFor(
+            [&] { return peer.connectionsEnded() == peer.connectionsAccepted(); }, 2000));
+        testenv::pumpFor(50);
+        EXPECT_EQ(peer.connectionsEnded(), peer.connectionsAccepted());
+        EXPECT_TRUE(peer.frames().isEmpty());
     }
     EXPECT_EQ(beeps, 3);
     // Each refusal forgot the shortcut that asked for the recording.
     EXPECT_EQ(shortcuts.calls, (QStringList{"reset", "reset", "reset"}));
+}
+
+// A keyring unlocked after launch: the sign-in it holds is looked for once more at the
+// start, before the recording is refused.
+TEST_F(FlowTest, ASignInFoundSinceLaunchLetsTheRecordingStart)
+{
+    DefaultsStore::standard().remove(Settings::serverURL.name);
+    DictationFlow& d = make();
+    ASSERT_TRUE(d.needsSignIn());
+    account->email = QStringLiteral("user@example.com");
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    EXPECT_TRUE(waitForStatus(d, Kind::recording));
+    EXPECT_TRUE(accountState().signedIn());
+    EXPECT_EQ(beeps, 0);
+    d.handle(Action::cancel());
+    setServer(peer.url());
 }
 
 TEST_F(FlowTest, MicrophoneLostMidRecordingIsMicUnavailable)

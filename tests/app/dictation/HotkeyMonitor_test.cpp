@@ -142,3 +142,57 @@ TEST_F(Hotkey, StartFailsWhenTheSessionCannotBeWatched)
     EXPECT_TRUE(monitor.start()); // a second start of a running monitor
     EXPECT_EQ(keys.starts, 2);
 }
+
+#include "platform/SharedKeyMonitor.h"
+
+#include <atomic>
+
+namespace {
+
+TEST(HotkeyMonitorLifetime, StartedTwiceItHasOneHandler)
+{
+    FakeKeyMonitor keys;
+    SharedKeyMonitor shared{keys};
+    HotkeyMonitor monitor{shared, {toggleKey}, std::nullopt, 120};
+    int inputs = 0;
+    monitor.onUserInput = [&] { ++inputs; };
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(monitor.start()); // as a retry does
+    for (int k = 0; k < 5; ++k)
+        keys.feed(click(1 + k));
+    EXPECT_TRUE(testenv::waitFor([&] { return inputs >= 5; }, 2000));
+    testenv::pumpFor(20);
+    EXPECT_EQ(inputs, 5);
+}
+
+// A key released while the application quits: the shortcut monitor goes while the key
+// monitor's thread still delivers events.
+TEST(HotkeyMonitorLifetime, GoneWhileTheMonitorThreadDeliversEventsItIsNeverCalled)
+{
+    FakeKeyMonitor keys;
+    SharedKeyMonitor shared{keys};
+    std::atomic<int> delivered{0};
+    ASSERT_TRUE(shared.start(&delivered, [&](const Event&) { ++delivered; }));
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+        double at = 1;
+        while (!done) {
+            keys.feed(down(100, at));
+            keys.feed(up(100, at + 0.01));
+            at += 0.02;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        auto monitor = std::make_unique<HotkeyMonitor>(shared, QList<ShortcutBinding>{toggleKey},
+                                                       std::nullopt, 120);
+        ASSERT_TRUE(monitor->start());
+        const int before = delivered;
+        ASSERT_TRUE(testenv::waitFor([&] { return delivered > before + 2; }, 2000));
+        monitor.reset(); // its handler goes with it, a call under way waited for
+    }
+    done = true;
+    feeder.join();
+    testenv::pumpFor(20); // calls posted before each went are dropped, not run
+}
+
+} // namespace

@@ -316,7 +316,7 @@ TEST_F(History, AKeyAfterTheControllerWentReachesNothing)
     e.keyCode = 6;
     e.modifiers = {ModifierKeys::leftControl, ModifierKeys::leftOption, ModifierKeys::leftCommand};
     keyMonitor.feed(e); // posted, not yet delivered
-    history.reset();    // the monitor keeps its handler for good
+    history.reset();    // its handler goes with it
     keyMonitor.feed(e);
     testenv::pumpFor(50);
     EXPECT_EQ(keys.presses.size(), 1); // only the dictation's own paste

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,4 +231,83 @@ TEST_F(HistoryFileTest, AFailedSaveKeepsTheRowsAndTheNextSaveWritesThemAll)
     add(historyRow(3));
     EXPECT_EQ(InsertionHistory::entries(readFile(file)), history.entries());
     EXPECT_EQ(history.entries().size(), 3);
+}
+
+TEST_F(HistoryFileTest, CopiesOfUnreadableFilesAreCappedAndGoWithTheHistory)
+{
+    const QString folder = QFileInfo(file).path();
+    const auto copies = [&] {
+        QStringList names = folderEntries(folder);
+        names.removeAll("history.json");
+        return names;
+    };
+    const auto damage = [&](int n) {
+        writeFile(file, "{damaged " + QByteArray::number(n));
+        load();
+    };
+    for (int n = 1; n <= 5; ++n)
+        damage(n);
+    QStringList kept = copies();
+    ASSERT_EQ(kept.size(), HistoryFile::keptCopies);
+    QList<QByteArray> contents;
+    for (const QString& name : kept)
+        contents << readFile(folder + "/" + name);
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QList<QByteArray>{"{damaged 3", "{damaged 4", "{damaged 5"}));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> forget;
+        bool fileStays;
+    };
+    const Case cases[] = {
+        {"cleared",
+         [&] {
+             history.clear();
+             historyFile->clear(history);
+         },
+         true},
+        {"switched off",
+         [&] {
+             history.setKeeps(false);
+             historyFile->save(history);
+         },
+         false},
+        {"off at launch", [&] { HistoryFile(file).load(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : copies())
+            QFile::remove(folder + "/" + name);
+        damage(6);
+        damage(7);
+        add(historyRow(1));
+        ASSERT_EQ(copies().size(), 2);
+        c.forget();
+        EXPECT_EQ(copies(), QStringList());
+        EXPECT_EQ(QFileInfo::exists(file), c.fileStays);
+        if (c.fileStays) {
+            EXPECT_EQ(readFile(file), "[]");
+        }
+    }
+}
+
+TEST_F(HistoryFileTest, ClearRemovesAnUnreadableFileThatCouldNotBeMovedAside)
+{
+    writeFile(file, "{damaged");
+    {
+        AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+        calls.renameNoReplace = [](const char*, const char*) {
+            errno = EXDEV;
+            return -1;
+        };
+        AtomicFile::ScopedSyscalls scoped(calls);
+        load();
+    }
+    EXPECT_EQ(readFile(file), "{damaged"); // not moved, and still never written over
+    history.clear();
+    historyFile->clear(history);
+    EXPECT_EQ(readFile(file), "[]");
+    EXPECT_EQ(folderEntries(QFileInfo(file).path()), QStringList{"history.json"});
 }

@@ -134,6 +134,28 @@ TEST_F(DelegateTest, QuittingWhileTheAccountIsAskedEndsCleanly)
     testenv::pumpFor(20);
 }
 
+TEST_F(DelegateTest, TerminationStopsTheKeyMonitorFirst)
+{
+    auto d = make();
+    ASSERT_TRUE(keyMonitor.isRunning());
+    d->terminate();
+    EXPECT_TRUE(keyMonitor.stopped);
+    d.reset(); // and the shortcut monitor going leaves nothing to remove
+    EXPECT_FALSE(keyMonitor.isRunning());
+}
+
+TEST_F(DelegateTest, DiagnosticsReportNeverShowsTheServerPassword)
+{
+    QUrl withSecret = peer.url();
+    withSecret.setUserName(QStringLiteral("me"));
+    withSecret.setPassword(QStringLiteral("hunter2"));
+    DefaultsStore::standard().setValue(Settings::serverURL.name, withSecret.toString());
+    auto d = make();
+    const QString report = d->diagnostics();
+    EXPECT_FALSE(report.contains("hunter2"));
+    EXPECT_TRUE(report.contains("Server: " + peer.url().toString() + " (custom)"));
+}
+
 TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
 {
     auto d = make();

@@ -168,10 +168,32 @@ private:
 TEST_F(AuthManagerTest, CreationReadsTheStoreOnceAndSendsNothing)
 {
     const AuthTokens tokens = held(3600);
-    EXPECT_EQ(get(make(tokens)->tokens()), tokens);
-    EXPECT_EQ(get(make()->tokens()), std::nullopt);
-    EXPECT_EQ(store->calls(), (QStringList{QStringLiteral("load"), QStringLiteral("load")}));
+    auto auth = make(tokens);
+    EXPECT_EQ(get(auth->tokens()), tokens);
+    EXPECT_EQ(get(auth->validAccessToken()), std::optional<QString>(tokens.accessToken));
+    EXPECT_EQ(get(auth->tokens()), tokens);
+    EXPECT_EQ(store->calls(), QStringList{QStringLiteral("load")}); // kept in memory
     EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// A keyring unlocked after launch (it asked for a password, or its wait ran out): the tokens
+// it holds count from the next operation that needs them, until this run signs in or out.
+TEST_F(AuthManagerTest, NoTokensAtCreationAreLookedForAgain)
+{
+    auto auth = make();
+    EXPECT_EQ(get(auth->tokens()), std::nullopt);
+    const AuthTokens tokens = held(3600);
+    store->preset(tokens); // unlocked now
+    EXPECT_EQ(get(auth->validAccessToken()), std::optional<QString>(tokens.accessToken));
+    EXPECT_EQ(get(auth->tokens()), tokens);
+    const qsizetype loads = store->calls().count(QStringLiteral("load"));
+    EXPECT_EQ(loads, 3); // at creation, by the first tokens(), and by the one that found them
+
+    // Signed out in this run: the store's old word does not come back.
+    ASSERT_TRUE(testenv::finishes(auth->logout()));
+    store->preset(tokens);
+    EXPECT_EQ(get(auth->tokens()), std::nullopt);
+    EXPECT_EQ(store->calls().count(QStringLiteral("load")), loads);
 }
 
 TEST_F(AuthManagerTest, ExchangeSendsTheCodeAndStoresTheNewSet)

@@ -131,16 +131,17 @@ TEST_F(TransportTest, ASlowAnswerWithinTheTimeOutArrives)
     EXPECT_EQ(response(result)->body, "late");
 }
 
-TEST_F(TransportTest, RedirectsOnlyWhereCredentialsMayGo)
+TEST_F(TransportTest, RedirectsOnlyWithinTheOrigin)
 {
-    AccountPeer other;
+    AccountPeer other; // on this machine too, but another origin: another port
     ASSERT_TRUE(other.listen());
     const struct
     {
         QUrl target;
         bool followed;
     } cases[] = {
-        {AuthAPI::appendingPath(other.baseUrl(), QStringLiteral("auth/refresh")), true},
+        {AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("v2/auth/refresh")), true},
+        {AuthAPI::appendingPath(other.baseUrl(), QStringLiteral("v2/auth/refresh")), false},
         {QUrl(QStringLiteral("http://gw.example.invalid/auth/refresh")), false},
         {QUrl(QStringLiteral("http://10.0.0.7:8080/auth/refresh")), false},
     };
@@ -148,7 +149,8 @@ TEST_F(TransportTest, RedirectsOnlyWhereCredentialsMayGo)
         AccountPeer::Reply redirect = AccountPeer::Reply::raw(307, {});
         redirect.headers = {{"Location", c.target.toEncoded()}};
         peer.script("POST", "/auth/refresh", redirect);
-        other.script("POST", "/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
+        peer.script("POST", "/v2/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
+        other.script("POST", "/v2/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
         HTTPRequest r = requestTo(
             AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("auth/refresh")), "POST");
         r.body = QByteArray(R"({"refreshToken":"secret-refresh"})");
@@ -158,13 +160,40 @@ TEST_F(TransportTest, RedirectsOnlyWhereCredentialsMayGo)
         if (c.followed) {
             ASSERT_TRUE(response(result)) << c.target.toString().toStdString();
             EXPECT_EQ(response(result)->body, "moved here");
-            EXPECT_EQ(other.requests().value(0).body, R"({"refreshToken":"secret-refresh"})");
+            EXPECT_EQ(peer.requests().back().body, R"({"refreshToken":"secret-refresh"})");
         } else {
             ASSERT_TRUE(transportError(result)) << c.target.toString().toStdString();
             EXPECT_EQ(transportError(result)->code, QNetworkReply::InsecureRedirectError);
         }
     }
-    EXPECT_EQ(other.requests().size(), 1);
+    EXPECT_TRUE(other.requests().isEmpty()); // the refresh token never reached it
+}
+
+TEST_F(TransportTest, ABodyBeyondTheCapIsAnInvalidResponse)
+{
+    const struct
+    {
+        qint64 bytes;
+        bool read;
+    } cases[] = {{HTTPTransport::maxBodyBytes, true},
+                 {HTTPTransport::maxBodyBytes + 1, false},
+                 {16 * HTTPTransport::maxBodyBytes, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        peer.script("GET", "/me", AccountPeer::Reply::raw(200, QByteArray(c.bytes, ' ')));
+        const auto result = testenv::resultOf(
+            transport.send(requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("me")))),
+            10000);
+        ASSERT_TRUE(result);
+        if (c.read) {
+            ASSERT_TRUE(response(result));
+            EXPECT_EQ(response(result)->body.size(), c.bytes);
+        } else {
+            const auto* error = std::get_if<AccountError>(&*result);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(*error, AccountError(AuthError::invalidResponse()));
+        }
+    }
 }
 
 TEST(Transport, MayCarryCredentials)

@@ -359,3 +359,100 @@ TEST_F(AtomicFileTest, MoveAsideKeepsEveryBadCopyPrivately)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AtomicFileTest, MoveAsideChangesTheModeOfWhatItOpenedNeverOfALinkSwappedIn)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString victim = tmp.path() + "/victim";
+    writeFile(victim, "someone else's");
+    ::chmod(QFile::encodeName(victim).constData(), 0644);
+    writeFile(target(), "bad");
+    ::chmod(QFile::encodeName(target()).constData(), 0644);
+
+    // Between the look at the moved file and the change of its mode, another process puts a
+    // link to its own file in its place.
+    AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+    const auto real = calls.open;
+    calls.open = [&](const char* p, int flags, mode_t mode) {
+        const QString opened = QFile::decodeName(p);
+        if (opened.contains(".corrupt-")) {
+            ::unlink(p);
+            ::symlink(QFile::encodeName(victim).constData(), p);
+        }
+        return real(p, flags, mode);
+    };
+    {
+        AtomicFile::ScopedSyscalls scoped(calls);
+        const auto moved = AtomicFile::moveAside(target());
+        ASSERT_TRUE(std::holds_alternative<std::optional<QString>>(moved));
+    }
+    EXPECT_EQ(modeOf(victim), mode_t(0644));
+    EXPECT_EQ(readFile(victim), "someone else's");
+}
+
+TEST_F(AtomicFileTest, ReplaceKeepingOldLeavesTheOldFileInPlaceUntilTheNewOneIsSafe)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeFile(target(), "old");
+    const auto asideCopies = [&] {
+        return QDir(folder()).entryList({"doc.json.corrupt-*"}, QDir::Files | QDir::System);
+    };
+    struct Case
+    {
+        const char* step;
+        std::function<void(AtomicFile::Syscalls&)> breakIt;
+    };
+    const auto failing = [](int number) {
+        return [number](auto...) {
+            errno = number;
+            return -1;
+        };
+    };
+    const Case cases[] = {
+        {"write", [&](auto& c) { c.write = failing(ENOSPC); }},
+        {"sync", [&](auto& c) { c.fsync = failing(EIO); }},
+        {"keep aside", [&](auto& c) { c.link = failing(EMLINK); }},
+        {"rename", [&](auto& c) { c.rename = failing(EIO); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+        c.breakIt(calls);
+        AtomicFile::ScopedSyscalls scoped(calls);
+        EXPECT_TRUE(std::holds_alternative<AtomicFileError>(
+            AtomicFile::replaceKeepingOld(target(), "new")));
+        EXPECT_EQ(readFile(target()), "old");
+        EXPECT_TRUE(asideCopies().isEmpty());
+        EXPECT_EQ(entries(folder()), QStringList{"doc.json"}); // no temporary left either
+    }
+
+    const auto done = AtomicFile::replaceKeepingOld(target(), "new");
+    ASSERT_TRUE(std::holds_alternative<std::optional<QString>>(done));
+    const auto aside = std::get<std::optional<QString>>(done);
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_EQ(readFile(*aside), "old");
+    EXPECT_EQ(readFile(target()), "new");
+}
+
+TEST_F(AtomicFileTest, ResolveLinksFollowsAChainToItsEnd)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString dot = tmp.path() + "/dotfiles";
+    ASSERT_TRUE(QDir().mkpath(dot));
+    writeFile(dot + "/real.json", "{}");
+    ::symlink("../../dotfiles/real.json", QFile::encodeName(folder() + "/hop").constData());
+    ::symlink("hop", QFile::encodeName(target()).constData());
+    EXPECT_EQ(AtomicFile::resolveLinks(target()), QDir::cleanPath(dot + "/real.json"));
+    EXPECT_EQ(AtomicFile::resolveLinks(dot + "/real.json"), dot + "/real.json");
+
+    ::symlink("missing.json", QFile::encodeName(folder() + "/dangling").constData());
+    EXPECT_EQ(AtomicFile::resolveLinks(folder() + "/dangling"), folder() + "/missing.json");
+
+    ::symlink("loop-b", QFile::encodeName(folder() + "/loop-a").constData());
+    ::symlink("loop-a", QFile::encodeName(folder() + "/loop-b").constData());
+    EXPECT_EQ(AtomicFile::resolveLinks(folder() + "/loop-a"), std::nullopt);
+}
+
+} // namespace

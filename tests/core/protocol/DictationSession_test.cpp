@@ -176,6 +176,55 @@ TEST(DictationSession, QueuedAudioAndStopFollowTheStartMessageInOrder)
     EXPECT_FALSE(owner.offThread);
 }
 
+// The connection opens while the token is still looked up; the start message, with the token,
+// is still the first frame, and audio recorded meanwhile follows it.
+TEST(DictationSession, OpenedBeforeTheTokenTheStartIsStillTheFirstFrame)
+{
+    GatewayPeer peer;
+    peer.setScript(script({Step::awaitType(u"stop"_qs),
+                           Step::text(R"({"type":"final","text":"됐어요"})"), Step::close(1000)}));
+    ASSERT_TRUE(peer.listen());
+    Owner owner;
+    DictationSession& s = owner.open(peer.url());
+    s.open();
+    s.sendAudio(chunk('a'));
+    ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsAccepted() == 1; }));
+    testenv::pumpFor(50);
+    EXPECT_TRUE(peer.frames().isEmpty()); // nothing before the start message
+    s.sendAudio(chunk('b'));
+    s.connect(u"tok"_qs);
+    s.stop();
+    ASSERT_TRUE(owner.waitClosed());
+
+    const QList<GatewayPeer::Frame> frames = peer.frames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[0].json().value(u"type").toString(), u"start"_qs);
+    EXPECT_EQ(frames[0].json().value(u"token").toString(), u"tok"_qs);
+    EXPECT_EQ(frames[1].data, chunk('a'));
+    EXPECT_EQ(frames[2].data, chunk('b'));
+    EXPECT_EQ(frames[3].data, QByteArray(R"({"type":"stop"})"));
+    EXPECT_EQ(owner.closes, (QList<std::optional<DictationError>>{std::nullopt}));
+}
+
+TEST(DictationSession, OpenedButNeverStartedItEndsWithoutAFrame)
+{
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "dropped");
+        GatewayPeer peer;
+        peer.setScript(script({Step::silence()}));
+        ASSERT_TRUE(peer.listen());
+        Owner owner;
+        owner.open(peer.url()).open();
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsAccepted() == 1; }));
+        if (cancelled)
+            owner.session->cancel();
+        else
+            owner.session.reset();
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsEnded() == 1; }));
+        EXPECT_TRUE(peer.frames().isEmpty());
+    }
+}
+
 TEST(DictationSession, OpensWithTheUrlAloneOnItsOwnThread)
 {
     GatewayPeer peer;
@@ -379,8 +428,13 @@ TEST(DictationSession, EndOfAnOpenConnectionDependsOnTheResult)
 TEST(DictationSession, UndecodableAndHugeFramesAreDroppedWithoutLosingTheRest)
 {
     const QByteArray hugeGarbage(4 * 1024 * 1024, '{');
-    const QByteArray hugePartial =
-        R"({"type":"partial","text":")" + QByteArray(3 * 1024 * 1024, 'x') + R"("})";
+    const auto partialOf = [](qsizetype bytes) {
+        const QByteArray frame = R"({"type":"partial","text":")" + QByteArray(1, 'x') + R"("})";
+        return QByteArray(frame).insert(26, QByteArray(bytes - frame.size(), 'x'));
+    };
+    // At the cap a frame is read, one byte beyond it is dropped like a malformed one.
+    const QByteArray atTheCap = partialOf(ServerMessage::maxFrameBytes);
+    const QByteArray overTheCap = partialOf(ServerMessage::maxFrameBytes + 1);
     GatewayPeer peer;
     peer.setScript(script({
         Step::awaitFrames(1),
@@ -390,7 +444,8 @@ TEST(DictationSession, UndecodableAndHugeFramesAreDroppedWithoutLosingTheRest)
         Step::text(R"({"type":"final","text":1})"),
         Step::binary("\x01\x02"),
         Step::text(hugeGarbage),
-        Step::text(hugePartial),
+        Step::text(overTheCap),
+        Step::text(atTheCap),
         Step::text(R"({"type":"final","text":"둘"})"),
         Step::text(R"({"type":"partial","text":"after the result"})"),
         Step::close(1000),
@@ -402,11 +457,31 @@ TEST(DictationSession, UndecodableAndHugeFramesAreDroppedWithoutLosingTheRest)
 
     ASSERT_EQ(owner.messages.size(), 4);
     EXPECT_EQ(owner.messages[0], ServerMessage{ServerMessage::Partial{u"하나"_qs}});
-    EXPECT_EQ(owner.messages[1].get<ServerMessage::Partial>()->text.size(), 3 * 1024 * 1024);
+    EXPECT_EQ(owner.messages[1].get<ServerMessage::Partial>()->text.size(),
+              ServerMessage::maxFrameBytes - 28);
     EXPECT_EQ(owner.messages[2].get<FinalResult>()->text, u"둘"_qs);
     EXPECT_EQ(owner.messages[3], ServerMessage{ServerMessage::Partial{u"after the result"_qs}});
     EXPECT_EQ(owner.raws[0], u"{\"type\":\"partial\",\"text\":\"하나\"}"_qs);
     EXPECT_EQ(owner.closes, (QList<std::optional<DictationError>>{std::nullopt}));
+}
+
+// A message far beyond the cap is not gathered in memory at all: the connection ends.
+TEST(DictationSession, AMessageFarBeyondTheCapEndsTheConnection)
+{
+    GatewayPeer peer;
+    peer.setScript(script({
+        Step::awaitFrames(1),
+        Step::text(QByteArray(9 * ServerMessage::maxFrameBytes, ' ')),
+        Step::text(R"({"type":"final","text":"never"})"),
+        Step::silence(),
+    }));
+    ASSERT_TRUE(peer.listen());
+    Owner owner;
+    owner.open(peer.url()).connect();
+    ASSERT_TRUE(owner.waitClosed());
+    EXPECT_TRUE(owner.messages.isEmpty());
+    ASSERT_EQ(owner.closes.size(), 1);
+    EXPECT_EQ(owner.closes[0], DictationError::closedWithoutResult());
 }
 
 TEST(DictationSession, ManyFramesArriveInOrder)

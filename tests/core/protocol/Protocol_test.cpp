@@ -277,13 +277,25 @@ TEST(ServerMessage, UndecodableFramesGiveTheirError)
 
 TEST(ServerMessage, LargeAndDeepFramesAreHandled)
 {
-    // A few MiB of text in one final frame decodes; a deeply nested unknown member is refused
-    // by the reader's nesting limit rather than exhausting the stack.
-    const QByteArray big(4 * 1024 * 1024, 'a');
-    const ServerMessage message =
-        decoded(QByteArray(R"({"type":"final","text":")" + big + R"("})").constData());
+    // A final frame of exactly the cap decodes, in either form; one byte more is refused
+    // unread. A deeply nested unknown member is refused by the reader's nesting limit rather
+    // than exhausting the stack.
+    const QByteArray head = R"({"type":"final","text":")", tail = R"("})";
+    const qsizetype fill = ServerMessage::maxFrameBytes - head.size() - tail.size();
+    const QByteArray atTheCap = head + QByteArray(fill, 'a') + tail;
+    const ServerMessage message = decoded(atTheCap.constData());
     ASSERT_TRUE(message.is<FinalResult>());
-    EXPECT_EQ(message.get<FinalResult>()->text.size(), big.size());
+    EXPECT_EQ(message.get<FinalResult>()->text.size(), fill);
+    // Two bytes of UTF-8 per character: the text form counts bytes too, not characters.
+    const QString wide =
+        QString::fromUtf8(head) + QString(fill / 2 + 1, QChar(0xe9)) + QString::fromUtf8(tail);
+    for (const auto& over :
+         {ServerMessage::decode(atTheCap + ' '),
+          ServerMessage::decode(QString::fromUtf8(atTheCap + ' ')), ServerMessage::decode(wide)}) {
+        ASSERT_TRUE(std::holds_alternative<ServerMessage::DecodeError>(over));
+        EXPECT_EQ(std::get<ServerMessage::DecodeError>(over),
+                  ServerMessage::DecodeError::tooLarge());
+    }
 
     const QByteArray deep =
         R"({"type":"ready","x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";

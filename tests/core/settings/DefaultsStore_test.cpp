@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -176,23 +179,135 @@ TEST_F(DefaultsStoreTest, PipeAtThePathDoesNotHangAndIsMovedAside)
               1);
 }
 
-TEST_F(DefaultsStoreTest, AFileKeptAsALinkIsReadThroughIt)
+TEST_F(DefaultsStoreTest, AFileKeptAsALinkIsReadAndWrittenThroughIt)
 {
-    const QString elsewhere = tmp.path() + "/dotfiles-defaults.json";
+    const QString dotfiles = tmp.path() + "/dotfiles";
+    QDir().mkpath(dotfiles);
+    const QString elsewhere = dotfiles + "/ombrix-defaults.json";
     {
         QFile f(elsewhere);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({"showOverlay": false})");
     }
     QDir().mkpath(tmp.path() + "/dev.ombrix.mac");
-    ASSERT_EQ(
-        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path()).constData()),
-        0);
+    // Relative, as a dotfile manager makes it.
+    ASSERT_EQ(::symlink("../dotfiles/ombrix-defaults.json", QFile::encodeName(path()).constData()),
+              0);
     DefaultsStore store(path());
     EXPECT_EQ(store.value("showOverlay"), QJsonValue(false));
     ASSERT_EQ(store.setValue("x", 1), std::nullopt);
     EXPECT_TRUE(asideFiles().isEmpty()); // a good file is not taken for a corrupt one
-    EXPECT_EQ(store.value("showOverlay"), QJsonValue(false));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    const QJsonObject there = QJsonDocument::fromJson(readRaw(elsewhere)).object();
+    EXPECT_EQ(there.value("x"), QJsonValue(1));
+    EXPECT_EQ(there.value("showOverlay"), QJsonValue(false));
+    EXPECT_EQ(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"ombrix-defaults.json"}); // the temporary went where the file is
+    EXPECT_EQ(store.value("x"), QJsonValue(1));
+
+    // A link to a file not made yet gets it.
+    ::unlink(QFile::encodeName(elsewhere).constData());
+    DefaultsStore fresh(path());
+    ASSERT_EQ(fresh.setValue("y", 2), std::nullopt);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(QJsonDocument::fromJson(readRaw(elsewhere)).object().value("y"), QJsonValue(2));
+}
+
+// The read of the file before a write fails with errno, for the file itself only.
+AtomicFile::Syscalls failingOpenOf(const QString& file, int number)
+{
+    AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+    const auto real = calls.open;
+    const QByteArray encoded = QFile::encodeName(file);
+    calls.open = [real, encoded, number](const char* p, int flags, mode_t mode) {
+        if (encoded == p) {
+            errno = number;
+            return -1;
+        }
+        return real(p, flags, mode);
+    };
+    return calls;
+}
+
+TEST_F(DefaultsStoreTest, APassingReadErrorFailsTheWriteAndLosesNothing)
+{
+    const QByteArray stored = R"({"keepHistory": true, "userVocab": ["Ombrix"]})";
+    for (const int number : {EMFILE, ENFILE, ENOMEM, EIO, EINTR, EAGAIN}) {
+        SCOPED_TRACE(std::strerror(number));
+        writeRaw(stored);
+        DefaultsStore store(path());
+        std::optional<AtomicFileError> error;
+        {
+            AtomicFile::ScopedSyscalls scoped(failingOpenOf(path(), number));
+            error = store.setValue("polishEnabled", false);
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->step, AtomicFileError::Step::read);
+        EXPECT_EQ(error->errorNumber, number);
+        EXPECT_EQ(readRaw(path()), stored);
+        EXPECT_TRUE(asideFiles().isEmpty());
+        // Once the file can be read again, nothing was lost and writes go ahead.
+        EXPECT_EQ(store.value("keepHistory"), QJsonValue(true));
+        ASSERT_EQ(store.setValue("polishEnabled", false), std::nullopt);
+        EXPECT_EQ(store.value("userVocab"), QJsonValue(QJsonArray{"Ombrix"}));
+        EXPECT_TRUE(asideFiles().isEmpty());
+    }
+}
+
+TEST_F(DefaultsStoreTest, ALastingPermissionErrorIsKeptAsideAfterTheNewFileIsWritten)
+{
+    writeRaw(R"({"keepHistory": true})");
+    DefaultsStore store(path());
+    {
+        AtomicFile::ScopedSyscalls scoped(failingOpenOf(path(), EACCES));
+        ASSERT_EQ(store.setValue("x", 1), std::nullopt);
+    }
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(readRaw(tmp.path() + "/dev.ombrix.mac/" + asideFiles().first()),
+              R"({"keepHistory": true})");
+    EXPECT_EQ(store.value("x"), QJsonValue(1));
+}
+
+TEST_F(DefaultsStoreTest, AnUnusableFileStaysInPlaceWhenTheNewOneCannotBeWritten)
+{
+    const QByteArray corrupt = R"({"keepHistory": tru)";
+    writeRaw(corrupt);
+    DefaultsStore store(path());
+    for (const bool failRename : {false, true}) {
+        SCOPED_TRACE(failRename ? "rename fails" : "sync fails");
+        AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+        const auto fail = [](auto...) {
+            errno = EIO;
+            return -1;
+        };
+        if (failRename)
+            calls.rename = fail;
+        else
+            calls.fsync = fail;
+        AtomicFile::ScopedSyscalls scoped(calls);
+        EXPECT_TRUE(store.setValue("x", 1).has_value());
+        EXPECT_EQ(readRaw(path()), corrupt);
+        EXPECT_TRUE(asideFiles().isEmpty());
+    }
+}
+
+TEST_F(DefaultsStoreTest, AFolderLockNotTakenFailsTheWrite)
+{
+    writeRaw(R"({"keepHistory": true})");
+    DefaultsStore store(path());
+    AtomicFile::Syscalls calls = AtomicFile::Syscalls::system();
+    calls.flock = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    std::optional<AtomicFileError> error;
+    {
+        AtomicFile::ScopedSyscalls scoped(calls);
+        error = store.setValue("keepHistory", false);
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->step, AtomicFileError::Step::lock);
+    EXPECT_EQ(readRaw(path()), R"({"keepHistory": true})");
 }
 
 TEST_F(DefaultsStoreTest, FailedWriteKeepsTheStoredValues)

@@ -79,6 +79,22 @@ TEST(ClaudeHistory, FileLinesSplitAtEveryBreakAndLongLinesAreSkipped)
     EXPECT_TRUE(fromFile(QByteArray(), "/p").isEmpty());
 }
 
+TEST(ClaudeHistory, ALineOfTheLimitIsReadOneByteMoreIsNot)
+{
+    const qsizetype base = line("/p", "").toUtf8().size();
+    const QByteArray fits = line("/p", QString(ClaudeHistory::maxLineBytes - base, u'f')).toUtf8();
+    const QByteArray over =
+        line("/p", QString(ClaudeHistory::maxLineBytes - base + 1, u'o')).toUtf8();
+    ASSERT_EQ(fits.size(), ClaudeHistory::maxLineBytes);
+    for (const QByteArray& lineBreak : {QByteArray("\n"), QByteArray("\xe2\x80\xa8")}) {
+        for (const QByteArray& end : {lineBreak, QByteArray()}) {
+            const QStringList prompts = fromFile(over + lineBreak + fits + end, "/p");
+            ASSERT_EQ(prompts.size(), 1) << lineBreak.toHex().toStdString();
+            EXPECT_TRUE(prompts[0].startsWith(u'f'));
+        }
+    }
+}
+
 TEST(ClaudeHistory, PromptTexts)
 {
     const struct

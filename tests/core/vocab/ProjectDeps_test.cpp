@@ -72,6 +72,10 @@ TEST(ProjectDeps, ReadersGiveTheNamesInReadingOrder)
          "require (\n\t// a comment\n\tgolang.org/x/sys v0.5.0 // indirect\n"
          "\tgithub.com/jackc/pgx/v5 v5.3.0\n\tgopkg.in/yaml.v3 v3.0.1\n)\n",
          {"cobra", "pgx", "yaml.v3"}},
+        {"go.mod: a path of slashes names nothing",
+         "go.mod",
+         "require / v1\nrequire (\n\t/// v2\n\tb/v3 v3\n)\n",
+         {"b"}},
         {"Package.swift: the url's last element without .git",
          "Package.swift",
          "dependencies: [\n  .package(url: \"https://github.com/apple/swift-nio.git\", from: "

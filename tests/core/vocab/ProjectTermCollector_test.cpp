@@ -1,5 +1,6 @@
 #include "core/vocab/ProjectTermCollector.h"
 
+#include "FakeSpellChecker.h"
 #include "VocabPrinters.h"
 
 #include <gtest/gtest.h>
@@ -138,14 +139,12 @@ TEST(ProjectTermCollector, CommonWordTestIsAskedOncePerTermAndOnlyWhenNeeded)
 {
     ProjectTermCollector collector{QString()};
     collector.add(u"a.swift", "class Widget {}\nclass FooBar {}\nclass Gadget {}");
-    QStringList asked;
-    const ProjectScan::IsCommon recording = [&](const QString& word) {
-        asked.append(word);
-        return word == u"Widget";
-    };
-    const QList<ProjectTerm> terms = termsOf(collector, recording);
+    FakeSpellChecker checker{"widget"};
+    const QList<ProjectTerm> terms =
+        termsOf(collector, [&](const QString& word) { return checker.isCommon(word); });
     EXPECT_EQ(find(terms, "Widget"), nullptr);
     EXPECT_NE(find(terms, "Gadget"), nullptr);
+    QStringList asked = checker.asked();
     asked.sort();
     EXPECT_EQ(asked, QStringList({"Gadget", "Widget"})); // FooBar passes on its shape
 }

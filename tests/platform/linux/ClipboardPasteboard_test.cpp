@@ -107,3 +107,26 @@ TEST(BoardOwner, AnOwnerThatStopsAnsweringGivesNoSnapshot)
     EXPECT_EQ(board.snapshot(), std::nullopt); // never half of it
     ::kill(pid_t(peer.pid()), SIGCONT);
 }
+
+// Contents beyond the snapshot's limit are not kept at all: restoring part of them would
+// lose the rest, so the dictated text stays instead.
+TEST(BoardOwner, ContentsBeyondTheLimitGiveNoSnapshot)
+{
+    OMBRIX_REQUIRE_SERVICE("x11");
+    TextFieldPeer peer;
+    ASSERT_TRUE(peer.start());
+    ASSERT_TRUE(peer.copy("user's text", true)); // the text in several formats and an image
+    ClipboardPasteboard roomy(QClipboard::Clipboard);
+    ASSERT_TRUE(testenv::waitFor([&] { return roomy.text() == u"user's text"; }));
+    const auto whole = roomy.snapshot();
+    ASSERT_TRUE(whole);
+    qint64 total = 0;
+    for (const auto& [format, bytes] : whole->formats)
+        total += bytes.size();
+
+    // Images are converted afresh for each read, so their sizes vary a little between reads.
+    const auto within = ClipboardPasteboard(QClipboard::Clipboard, 2 * total).snapshot();
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->formats.size(), whole->formats.size());
+    EXPECT_EQ(ClipboardPasteboard(QClipboard::Clipboard, total / 2).snapshot(), std::nullopt);
+}

@@ -4,7 +4,9 @@
 #include "platform/linux/DesktopEntries.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,33 @@ TEST(DesktopEntries, ReadsNameForLocaleAndIgnoresOtherGroups)
     EXPECT_FALSE(DesktopEntries::read(dir.filePath("missing.desktop"), "m.desktop", ""));
 }
 
+// A path another process names: a pipe nobody writes to, an endless device or a huge file
+// is given up at once, never waited on or read without end.
+TEST(DesktopEntries, APathThatIsNoSmallFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.desktop");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.desktop");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    QByteArray huge = "[Desktop Entry]\nName=Huge\n";
+    huge += QByteArray(DesktopEntries::maxEntryBytes, '#');
+    writeFile(dir.filePath("huge.desktop"), huge);
+    writeFile(dir.filePath("real.desktop"), "[Desktop Entry]\nName=Real\n");
+    ASSERT_TRUE(QFile::link(dir.filePath("real.desktop"), dir.filePath("link.desktop")));
+
+    DesktopEntries entries({dir.path()}, "en_US");
+    QElapsedTimer timer;
+    timer.start();
+    for (const char* name : {"pipe.desktop", "zero.desktop", "huge.desktop"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(entries.byPath(dir.filePath(name)));
+    }
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(entries.byPath(dir.filePath("link.desktop")));
+    EXPECT_EQ(entries.byPath(dir.filePath("link.desktop"))->name, "Real");
+}
+
 TEST(DesktopEntries, IdsComeFromTheFirstFolderAndSubfoldersJoinWithHyphens)
 {
     QTemporaryDir home, system;
@@ -80,9 +109,17 @@ TEST(DesktopEntries, IdsComeFromTheFirstFolderAndSubfoldersJoinWithHyphens)
     EXPECT_EQ(entries.byStartupWMClass("Tool")->id, "vendor-tool.desktop");
     EXPECT_FALSE(entries.byStartupWMClass("tool"));
     EXPECT_EQ(entries.byPath(system.filePath("vendor/tool.desktop"))->id, "vendor-tool.desktop");
+    // Only a desktop file below one of the folders is read by its path.
     const QString outside = home.filePath("../elsewhere.desktop");
     writeFile(outside, "[Desktop Entry]\nName=Else\n");
-    EXPECT_EQ(entries.byPath(outside)->id, "elsewhere.desktop");
+    writeFile(home.filePath("notes.txt"), "[Desktop Entry]\nName=Notes\n");
+    for (const QString& path :
+         {outside,
+          home.filePath("../" + QFileInfo(home.path()).fileName() + "/../elsewhere.desktop"),
+          home.filePath("notes.txt"), QString("org.example.App.desktop")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(entries.byPath(path));
+    }
     QFile::remove(outside);
 
     // A new entry is seen without restarting.

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -123,6 +124,9 @@ TEST(X11FrontAppMonitor, ReportsTheBundleIdentifierAndNameOfTheActiveWindow)
 
     LaunchedProcess launched(apps.filePath("org.example.Launched.desktop"), true);
     LaunchedProcess inherited(apps.filePath("org.example.Launched.desktop"), false);
+    // A launcher's variable naming a pipe nobody writes to must not hang the lookup.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(apps.filePath("pipe.desktop")).constData(), 0600), 0);
+    LaunchedProcess piped(apps.filePath("pipe.desktop"), true);
 
     FakeWindowManager wm;
     X11FrontAppMonitor monitor(nullptr, {}, DesktopEntries({apps.path()}, "ko_KR"));
@@ -141,6 +145,7 @@ TEST(X11FrontAppMonitor, ReportsTheBundleIdentifierAndNameOfTheActiveWindow)
     const qint64 self = QCoreApplication::applicationPid();
     const qint64 launchedPid = launched.process.processId();
     const qint64 inheritedPid = inherited.process.processId();
+    const qint64 pipedPid = piped.process.processId();
     const Case cases[] = {
         {"desktop file of the launched process",
          wm.window(launchedPid, "code", "Termy"),
@@ -149,6 +154,10 @@ TEST(X11FrontAppMonitor, ReportsTheBundleIdentifierAndNameOfTheActiveWindow)
         {"inherited desktop file is ignored",
          wm.window(inheritedPid, "termy", "Termy"),
          {inheritedPid, "com.example.termy", "Termy Terminal"},
+         FrontApp{"com.example.termy", "Termy Terminal"}},
+        {"desktop file that is a pipe",
+         wm.window(pipedPid, "termy", "Termy"),
+         {pipedPid, "com.example.termy", "Termy Terminal"},
          FrontApp{"com.example.termy", "Termy Terminal"}},
         {"GTK application id",
          wm.window(4242, "gtk", "Gtk", "org.example.Gtk"),

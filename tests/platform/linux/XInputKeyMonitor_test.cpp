@@ -54,7 +54,7 @@ struct Monitor : ::testing::Test
         OMBRIX_REQUIRE_SERVICE("x11");
         ASSERT_TRUE(keys.isOpen());
         monitor = std::make_unique<XInputKeyMonitor>(posts);
-        ASSERT_TRUE(monitor->start(rec.handler()));
+        ASSERT_TRUE(monitor->start(&rec, rec.handler()));
     }
     // A key tapped and seen: the monitor has caught up with everything before it.
     void settle()
@@ -78,7 +78,7 @@ struct Monitor : ::testing::Test
 TEST_F(Monitor, KeysModifiersAndClicksArriveOnTheHotkeyThread)
 {
     EXPECT_TRUE(monitor->isRunning());
-    EXPECT_TRUE(monitor->start(rec.handler())); // a second start changes nothing
+    EXPECT_TRUE(monitor->start(&rec, rec.handler())); // a second start changes nothing
     const quint8 ctrlR = keys.keyCodeOf(XK_Control_R);
     const quint8 z = keys.keyCodeOf(XK_z);
     keys.press(ctrlR);
@@ -148,7 +148,7 @@ TEST(MonitorStart, FailsWithoutAnX11Session)
         const QByteArray saved = qgetenv(c.variable);
         qputenv(c.variable, c.value);
         XInputKeyMonitor monitor(nullptr);
-        EXPECT_FALSE(monitor.start([](const KeyMonitor::Event&) {}))
+        EXPECT_FALSE(monitor.start(this, [](const KeyMonitor::Event&) {}))
             << c.variable << "=" << c.value;
         EXPECT_FALSE(monitor.isRunning());
         if (saved.isNull())

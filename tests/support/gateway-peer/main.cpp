@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -51,10 +52,14 @@ Example: reply to a stop with a result and close normally:
              {"close": 1000}]}
 
 Log lines:
-  {"event":"frame","connection":1,"atUs":1234,"kind":"text","text":"{...}"}
-  {"event":"frame","connection":1,"atUs":1300,"kind":"binary","size":3200,"base64":"..."}
+  {"event":"open","connection":1,"atUs":1200,"clockUs":81234567}
+  {"event":"frame","connection":1,"atUs":1234,"clockUs":81234601,"kind":"text",...}
+  {"event":"frame","connection":1,"atUs":1300,"clockUs":81234667,"kind":"binary",
+   "size":3200,"base64":"..."}
   {"event":"end","connection":1,"atUs":2000,"handshakeDone":true,"clientCloseCode":1000}
-    ("clientCloseCode" is null when the client sent no close frame)
+    ("clientCloseCode" is null when the client sent no close frame; "open" is the opening
+    handshake answered; "clockUs" is CLOCK_MONOTONIC when the line was written, for
+    timing against another process)
 )";
 
 int usage(const QString& why)
@@ -133,9 +138,12 @@ int main(int argc, char** argv)
     GatewayPeer peer;
     peer.setScript(script);
     QObject::connect(&peer, &GatewayPeer::frameReceived, [&](const GatewayPeer::Frame& f) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
         QJsonObject line{{u"event"_qs, u"frame"_qs},
                          {u"connection"_qs, f.connection},
                          {u"atUs"_qs, f.atUs},
+                         {u"clockUs"_qs, qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000},
                          {u"kind"_qs, f.binary ? u"binary"_qs : u"text"_qs}};
         if (f.binary) {
             line.insert(u"size"_qs, f.data.size());
@@ -144,6 +152,14 @@ int main(int argc, char** argv)
             line.insert(u"text"_qs, f.text());
         }
         writeLog(line);
+    });
+    QObject::connect(&peer, &GatewayPeer::connectionOpened, [&](int connection, qint64 atUs) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        writeLog({{u"event"_qs, u"open"_qs},
+                  {u"connection"_qs, connection},
+                  {u"atUs"_qs, atUs},
+                  {u"clockUs"_qs, qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000}});
     });
     QObject::connect(&peer, &GatewayPeer::connectionEnded, [&](const GatewayPeer::Ending& e) {
         writeLog({{u"event"_qs, u"end"_qs},

@@ -35,6 +35,18 @@
         <source>Your sign-in has expired. Please sign in again.</source>
         <translation>Your sign-in has expired. Please sign in again.</translation>
     </message>
+    <message id="app.noDisplay">
+        <source>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</translation>
+    </message>
+    <message id="app.displayUnreachable">
+        <source>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</translation>
+    </message>
+    <message id="app.notForwarded">
+        <source>Ombrix is already running but did not take this start (%1); nothing was handed over.</source>
+        <translation>Ombrix is already running but did not take this start (%1); nothing was handed over.</translation>
+    </message>
     <message id="fail.micOff">
         <source>Microphone access is off. Allow it in the settings.</source>
         <translation>Microphone access is off. Allow it in the settings.</translation>

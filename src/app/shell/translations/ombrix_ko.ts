@@ -35,6 +35,18 @@
         <source>Your sign-in has expired. Please sign in again.</source>
         <translation>로그인이 만료되었습니다. 다시 로그인해 주세요.</translation>
     </message>
+    <message id="app.noDisplay">
+        <source>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Ombrix를 시작할 수 없습니다: X 디스플레이가 없습니다(DISPLAY가 설정되지 않음). X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+    </message>
+    <message id="app.displayUnreachable">
+        <source>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Ombrix를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+    </message>
+    <message id="app.notForwarded">
+        <source>Ombrix is already running but did not take this start (%1); nothing was handed over.</source>
+        <translation>Ombrix가 이미 실행 중이지만 이 실행을 받지 않았습니다(%1). 아무것도 넘기지 못했습니다.</translation>
+    </message>
     <message id="fail.micOff">
         <source>Microphone access is off. Allow it in the settings.</source>
         <translation>마이크 사용이 꺼져 있습니다. 설정에서 허용해 주세요.</translation>

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# services: none
+# Without a display the tray application says in one line what is missing and exits with
+# status 1, instead of Qt's plugin message and a core dump; the file test mode needs none.
+set -uo pipefail
+bin=${OMBRIX_BIN:?}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fails=0
+
+check() { # name expected-in-line env-arguments...
+  local name=$1 expected=$2; shift 2
+  (cd "$out" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$@" "$bin" >"$out/stdout" 2>"$out/stderr")
+  local got=$?
+  [ "$got" -eq 1 ] || { echo "FAIL $name: status $got"; fails=$((fails+1)); }
+  [ -s "$out/stdout" ] && { echo "FAIL $name: standard output: $(cat "$out/stdout")"; fails=$((fails+1)); }
+  [ "$(wc -l <"$out/stderr")" -eq 1 ] ||
+    { echo "FAIL $name: not one line: $(cat "$out/stderr")"; fails=$((fails+1)); }
+  grep -q -- "$expected" "$out/stderr" || { echo "FAIL $name: $(cat "$out/stderr")"; fails=$((fails+1)); }
+  ls "$out"/core* >/dev/null 2>&1 && { echo "FAIL $name: core dumped"; fails=$((fails+1)); }
+}
+check "DISPLAY unset" "DISPLAY" -u DISPLAY
+check "DISPLAY with no server" ":93" DISPLAY=:93
+
+# The file test mode runs without a display: it fails only on the file here.
+env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --test-file "$out/none.wav" >/dev/null 2>"$out/stderr"
+if grep -q "DISPLAY" "$out/stderr"; then
+  echo "FAIL test-file needs a display: $(cat "$out/stderr")"; fails=$((fails+1))
+fi
+grep -q "WAV" "$out/stderr" || { echo "FAIL test-file: $(cat "$out/stderr")"; fails=$((fails+1)); }
+
+[ "$fails" -eq 0 ] && echo "no-display: all passed"
+exit $((fails > 0))
