@@ -1,14 +1,13 @@
 #include "app/projects/ProjectScanner.h"
 
+#include "app/handoff/HandoffRunner.h"
 #include "core/vocab/ClaudeHistory.h"
 #include "core/vocab/ProjectConversation.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
@@ -16,8 +15,6 @@
 
 namespace {
 
-// How often a waiting run looks at its cancel flag.
-constexpr int pollMs = 20;
 // git's listing of a very large work tree is tens of megabytes; more is not a listing.
 constexpr qint64 maxOutputBytes = 256 * 1024 * 1024;
 
@@ -34,6 +31,7 @@ ProjectScanner::Config ProjectScanner::Config::system()
 {
     Config config;
     config.home = QDir::homePath();
+    config.findAgent = [] { return HandoffRunner::findClaude(HandoffRunner::Config::system()); };
     return config;
 }
 
@@ -54,12 +52,12 @@ QThreadPool& ProjectScanner::pool() const
 void ProjectScanner::cancel()
 {
     // The agent's run watches the flag and ends the process itself, started or about to be.
-    m_cancelled = true;
+    m_cancelled->store(true);
 }
 
 bool ProjectScanner::isCancelled() const
 {
-    return m_cancelled;
+    return m_cancelled->load();
 }
 
 void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& excluding,
@@ -70,7 +68,7 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
     auto self = shared_from_this();
     this->pool().start([self, folder, excluding, hidden, guard, progress, done] {
         const Config& config = self->m_config;
-        const std::optional<QStringList> listed = gitFiles(folder, config, &self->m_cancelled);
+        const std::optional<QStringList> listed = gitFiles(folder, config, self->m_cancelled);
         const ProjectScanResult result = ProjectScan::scan(
             folder, listed, excluding, hidden,
             config.isCommon ? config.isCommon : [](const QString&) { return false; }, config.limits,
@@ -121,78 +119,44 @@ ProjectScanner::runAgent(const QString& folder, const QList<ProjectTerm>& pool)
     const std::optional<QString> cli = m_config.findAgent();
     if (!cli)
         return std::nullopt;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QMap<QString, QString> env;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : system.keys())
+        env.insert(key, system.value(key));
     const QString inherited = env.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("PATH"), QFileInfo(*cli).absolutePath() + u':' + inherited);
     // run() looks at the flag before the start and all along, so a cancel between here and
     // the start still ends the process.
-    const RunResult ran =
-        run(*cli, ProjectVocabAgent::arguments(pool, m_config.agentModel), m_config.agentLimit,
-            m_config.grace, &m_cancelled, folder, env.toStringList());
-    if (!ran.started || !ran.exitedNormally)
+    const ChildRun ran = run(*cli, ProjectVocabAgent::arguments(pool, m_config.agentModel),
+                             m_config.agentLimit, m_config.grace, m_cancelled, folder, env);
+    if (!ran.started || ran.signalled || ran.timedOut || ran.overflowed)
         return std::nullopt;
-    return ProjectVocabAgent::parse(ran.output, ran.exitCode);
+    return ProjectVocabAgent::parse(ran.output, ran.exitStatus);
 }
 
-ProjectScanner::RunResult ProjectScanner::run(const QString& program, const QStringList& arguments,
-                                              std::chrono::milliseconds limit,
-                                              std::chrono::milliseconds grace,
-                                              const std::atomic_bool* cancel,
-                                              const QString& workingDirectory,
-                                              const std::optional<QStringList>& environment)
+ChildRun ProjectScanner::run(const QString& program, const QStringList& arguments,
+                             std::chrono::milliseconds limit, std::chrono::milliseconds grace,
+                             const std::shared_ptr<std::atomic_bool>& cancel,
+                             const QString& workingDirectory,
+                             const std::optional<QMap<QString, QString>>& environment)
 {
-    RunResult result;
-    if (cancel && *cancel)
-        return result;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    if (environment)
-        process.setEnvironment(*environment);
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.started = true;
-
-    QElapsedTimer clock;
-    clock.start();
-    bool asked = false; // asked to end
-    QElapsedTimer sinceAsked;
-    bool tooMuch = false;
-    while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(pollMs);
-        result.output += process.readAllStandardOutput();
-        if (result.output.size() > maxOutputBytes)
-            tooMuch = true;
-        const bool due = tooMuch || (cancel && *cancel) ||
-                         (limit.count() > 0 && clock.elapsed() >= limit.count());
-        if (due && !asked) {
-            result.timedOut = !tooMuch && !(cancel && *cancel);
-            process.terminate();
-            asked = true;
-            sinceAsked.start();
-        } else if (asked && sinceAsked.elapsed() >= grace.count()) {
-            process.kill();
-            process.waitForFinished(1000);
-            break;
-        }
-    }
-    result.output += process.readAllStandardOutput();
-    result.exitedNormally = !asked && process.exitStatus() == QProcess::NormalExit;
-    result.exitCode = process.exitCode();
-    return result;
+    if (cancel && cancel->load())
+        return {};
+    ChildSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.environment = environment;
+    spec.workingDirectory = workingDirectory;
+    spec.limit = limit;
+    spec.grace = grace;
+    spec.outputCap = maxOutputBytes;
+    spec.cancel = cancel;
+    return runChild(spec);
 }
 
-std::optional<QByteArray> ProjectScanner::output(const RunResult& run)
+std::optional<QByteArray> ProjectScanner::output(const ChildRun& run)
 {
-    if (run.started && run.exitedNormally && run.exitCode == 0)
+    if (run.started && !run.signalled && !run.timedOut && !run.overflowed && run.exitStatus == 0)
         return run.output;
     return std::nullopt;
 }
@@ -213,7 +177,7 @@ QString ProjectScanner::repoRoot(const QString& folder, const Config& config)
 }
 
 std::optional<QStringList> ProjectScanner::gitFiles(const QString& folder, const Config& config,
-                                                    const std::atomic_bool* cancel)
+                                                    const std::shared_ptr<std::atomic_bool>& cancel)
 {
     if (!QFileInfo(config.git).isExecutable())
         return std::nullopt;

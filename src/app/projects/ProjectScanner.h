@@ -8,6 +8,7 @@
 // Every outside program runs with a time limit (git 5 s, the agent 30 s), is asked to end
 // at its limit and killed after a grace period. A scanner keeps itself alive while its work
 // runs, even after its owner let go of it.
+#include "app/handoff/ChildProcess.h"
 #include "core/protocol/SessionTypes.h"
 #include "core/vocab/ProjectScan.h"
 #include "core/vocab/ProjectTerm.h"
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -38,8 +40,8 @@ public:
         QString git = QStringLiteral("/usr/bin/git");
         // The user's home, whose ".claude/history.jsonl" holds the prompt history.
         QString home;
-        // The coding agent's CLI, looked up on a pool thread; none: the agent step gives
-        // nothing.
+        // The coding agent's CLI, looked up on a pool thread (the hand-off's finder); none:
+        // the agent step gives nothing.
         std::function<std::optional<QString>()> findAgent;
         // The common-word test; called on pool threads, so it must be safe there.
         std::function<bool(const QString&)> isCommon;
@@ -51,7 +53,7 @@ public:
         // Where the work runs; null: the global pool.
         QThreadPool* pool = nullptr;
 
-        // This process's home and a shared Hunspell checker; no agent.
+        // This process's home and the hand-off's agent finder; no common-word test.
         static Config system();
     };
 
@@ -74,34 +76,27 @@ public:
     void cancel();
     bool isCancelled() const;
 
-    // How an outside program ended.
-    struct RunResult
-    {
-        bool started = false;
-        bool exitedNormally = false; // neither a signal nor the limit ended it
-        int exitCode = -1;
-        bool timedOut = false;
-        QByteArray output; // standard output
-    };
-    // Runs a program to its end from an argument vector, standard input and error on the
-    // null device, in `workingDirectory` when given. At `limit` (0: none), or as soon as
-    // `cancel` is set, it is asked to end, and killed after `grace`. Blocks: never on the GUI
+    // Runs a program to its end (ChildProcess's runChild: an argument vector, its own process
+    // group, standard input and error on the null device), in `workingDirectory` when given.
+    // At `limit` (0: none), or as soon as `cancel` is set, it is asked to end, and killed
+    // after `grace`; a run cancelled before it starts never starts. Blocks: never on the GUI
     // thread.
-    static RunResult run(const QString& program, const QStringList& arguments,
-                         std::chrono::milliseconds limit, std::chrono::milliseconds grace,
-                         const std::atomic_bool* cancel = nullptr,
-                         const QString& workingDirectory = {},
-                         const std::optional<QStringList>& environment = std::nullopt);
+    static ChildRun run(const QString& program, const QStringList& arguments,
+                        std::chrono::milliseconds limit, std::chrono::milliseconds grace,
+                        const std::shared_ptr<std::atomic_bool>& cancel = {},
+                        const QString& workingDirectory = {},
+                        const std::optional<QMap<QString, QString>>& environment = std::nullopt);
     // The standard output of a run that exited with status 0, else none.
-    static std::optional<QByteArray> output(const RunResult& run);
+    static std::optional<QByteArray> output(const ChildRun& run);
 
     // The folder's git top-level folder, else the folder's cleaned path (no git, not a work
     // tree, git slower than its limit). Blocks.
     static QString repoRoot(const QString& folder, const Config& config);
     // The files git lists for the folder (tracked and untracked, ignored ones left out), or
     // none when git is missing, fails or outstays its limit. Blocks.
-    static std::optional<QStringList> gitFiles(const QString& folder, const Config& config,
-                                               const std::atomic_bool* cancel = nullptr);
+    static std::optional<QStringList>
+    gitFiles(const QString& folder, const Config& config,
+             const std::shared_ptr<std::atomic_bool>& cancel = {});
     // Per lower-cased word, the number of this project's prompts holding it. Blocks.
     static QHash<QString, qint64> conversationWords(const QString& folder, const Config& config);
 
@@ -113,5 +108,5 @@ private:
 
     const Config m_config;
     // Read by the scan's probe, the agent's run and both deliveries; set once by cancel().
-    std::atomic_bool m_cancelled{false};
+    const std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
 };

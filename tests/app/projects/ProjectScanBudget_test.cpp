@@ -1,6 +1,6 @@
-// A scan of a 200,000-file folder that is no git work tree stays within its time budget, and the GUI
-// thread, which only receives progress and the result, never stalls meanwhile: the longest
-// gap between ticks of a 2 ms timer during the scan is printed and must stay under 50 ms.
+// A scan of a 200,000-file folder that is no git work tree stays within its time budget, and the
+// GUI thread, which only receives progress and the result, never stalls meanwhile: the longest gap
+// between ticks of a 2 ms timer during the scan is printed and must stay under 50 ms.
 #include "TestEnv.h"
 #include "app/projects/ProjectScanner.h"
 

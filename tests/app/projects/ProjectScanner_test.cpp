@@ -125,6 +125,8 @@ TEST_F(ProjectScannerTest, RunGivesOutputOnlyForAZeroExitAndEndsAtItsLimit)
     EXPECT_LT(clock.elapsed(), 3000) << "a child ignoring the request is killed after the grace";
 
     EXPECT_FALSE(ProjectScanner::run(dir.path() + "/missing", {}, 100ms, 100ms).started);
+    auto cancelled = std::make_shared<std::atomic_bool>(true);
+    EXPECT_FALSE(ProjectScanner::run("/bin/true", {}, 100ms, 100ms, cancelled).started);
 }
 
 TEST_F(ProjectScannerTest, AScanDeliversItsTermsOnTheGuiThreadAndNothingOnceCancelled)
