@@ -145,9 +145,11 @@ void ProjectVocabOpener::askToImport(const QString& root, std::function<void(boo
     QPushButton* import =
         box->addButton(localized("cmdx.projectAskImport"), QMessageBox::AcceptRole);
     import->setAccessibleName(localized("cmdx.projectAskImport"));
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    cancel->setAccessibleName(cancel->text().remove(u'&'));
+    QPushButton* cancel =
+        box->addButton(localized("cmdx.projectAskCancel"), QMessageBox::RejectRole);
+    cancel->setAccessibleName(localized("cmdx.projectAskCancel"));
     box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::buttonClicked, box,
                      [import, answer](QAbstractButton* clicked) { answer(clicked == import); });
     box->show();

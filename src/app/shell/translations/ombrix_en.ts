@@ -459,6 +459,10 @@
         <source>Import</source>
         <translation>Import</translation>
     </message>
+    <message id="cmdx.projectAskCancel">
+        <source>Don't Import</source>
+        <translation>Don't Import</translation>
+    </message>
     <message id="dict.importPanel">
         <source>Choose the project folder to take words from</source>
         <translation>Choose the project folder to take words from</translation>

@@ -459,6 +459,10 @@
         <source>Import</source>
         <translation>가져오기</translation>
     </message>
+    <message id="cmdx.projectAskCancel">
+        <source>Don't Import</source>
+        <translation>가져오지 않기</translation>
+    </message>
     <message id="dict.importPanel">
         <source>Choose the project folder to take words from</source>
         <translation>단어를 가져올 프로젝트 폴더를 고르세요</translation>
