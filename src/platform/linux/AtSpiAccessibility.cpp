@@ -241,12 +241,17 @@ std::optional<QString> AtSpiAccessibility::focusedDocument(qint32 pid,
         const auto windows = children(app, deadline);
         if (!windows)
             return std::nullopt;
+        // The active window; without a window manager none may be, and the caller knows the
+        // application is in front, so its first window on screen stands in.
+        std::optional<AccessibleRef> shown;
         for (const AccessibleRef& window : *windows) {
             const auto s = states(window, deadline);
             if (s && (*s & (1ull << stateActive)))
                 return documentIn(window, deadline);
+            if (s && (*s & (1ull << stateShowing)) && !shown)
+                shown = window;
         }
-        return std::nullopt;
+        return shown ? documentIn(*shown, deadline) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -261,8 +266,10 @@ std::optional<QString> AtSpiAccessibility::documentIn(const AccessibleRef& windo
         queue.pop_front();
         const auto interfaces =
             call(method(node, accessibleIface, QStringLiteral("GetInterfaces")), deadline);
-        if (interfaces && !interfaces->arguments().isEmpty() &&
-            interfaces->arguments().first().toStringList().contains(documentIface)) {
+        const auto names = interfaces && !interfaces->arguments().isEmpty()
+                               ? demarshal<QStringList>(interfaces->arguments().first())
+                               : std::nullopt;
+        if (names && names->contains(documentIface)) {
             for (const char* name : {"DocURL", "URI"}) {
                 QDBusMessage m = method(node, documentIface, QStringLiteral("GetAttributeValue"));
                 m << QString::fromLatin1(name);
