@@ -8,7 +8,6 @@
 #include "core/vocab/ProjectVocabLink.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -122,18 +121,6 @@ void ProjectVocabOpener::openLink(const QString& rawURL)
                 self->open(root);
         });
     });
-}
-
-std::optional<QString> ProjectVocabOpener::chooseFolder()
-{
-    QFileDialog dialog(nullptr, localized("dict.importPanel"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, localized("dict.importChoose"));
-    dialog.setAccessibleName(localized("dict.importPanel"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
 }
 
 void ProjectVocabOpener::askToImport(const QString& root, std::function<void(bool)> answer)

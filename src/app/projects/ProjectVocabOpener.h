@@ -53,8 +53,6 @@ public:
     // A "parlora://project-vocab" link as it arrived.
     void openLink(const QString& rawURL);
 
-    // The folder dialog of the import: folders only, one at a time.
-    static std::optional<QString> chooseFolder();
     // The question before a linked folder is imported, answered when the user closes it.
     static void askToImport(const QString& root, std::function<void(bool)> answer);
 

@@ -1,9 +1,11 @@
 #include "app/projects/VocabImport.h"
 
 #include "app/projects/ProjectContext.h"
+#include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
 #include <QDateTime>
+#include <QFileDialog>
 
 VocabImport::VocabImport(ProjectContext& projects, ScannerFactory makeScanner, QObject* parent)
     : QObject(parent)
@@ -208,4 +210,22 @@ void VocabImport::close()
     m_scanning = false;
     m_candidates.reset();
     Q_EMIT changed();
+}
+
+std::optional<QString> VocabImport::pickFolder()
+{
+    QFileDialog dialog(nullptr, localized("dict.importPanel"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, localized("dict.importChoose"));
+    dialog.setAccessibleName(localized("dict.importPanel"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void VocabImport::chooseFolderForCommon()
+{
+    if (const auto folder = pickFolder())
+        scan(*folder, Target::common());
 }

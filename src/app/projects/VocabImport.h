@@ -63,6 +63,11 @@ public:
     void hide(const QString& term);
     void close();
 
+    // The import's folder dialog: folders only, one at a time; none when cancelled.
+    static std::optional<QString> pickFolder();
+    // Picks a folder and scans it into the common list.
+    void chooseFolderForCommon();
+
     // Runs after each addPicked() (the Dictionary tab reloads its list).
     std::function<void()> onAdded;
 

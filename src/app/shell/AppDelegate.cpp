@@ -67,12 +67,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .overlay = m_services.overlay,
           .announcer = m_services.announcer,
           .home = m_services.projects.folders.home,
-          .pickFolder = m_services.pickProjectFolder
-                            ? m_services.pickProjectFolder
-                            : [] {
-                                  QApplication::setActiveWindow(nullptr);
-                                  return ProjectVocabOpener::chooseFolder();
-                              },
+          .pickFolder = m_services.pickProjectFolder ? m_services.pickProjectFolder
+                                                     : &VocabImport::pickFolder,
           .confirmImport = m_services.confirmProjectImport ? m_services.confirmProjectImport
                                                            : ProjectVocabOpener::askToImport,
       })

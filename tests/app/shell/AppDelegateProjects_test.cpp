@@ -124,6 +124,27 @@ TEST_F(ProjectDelegateTest, TheSpokenImportScansTheTerminalsProjectThenTurnsItOn
               import.candidates().has_value() ? QJsonValue() : vocab[1].toObject().value("term"));
 }
 
+TEST_F(ProjectDelegateTest, PastedDictationsBecomeSuggestions)
+{
+    auto d = make();
+    for (int i = 0; i < 3; ++i) {
+        answer(
+            {Step::awaitType("stop"),
+             Step::text(QStringLiteral(R"({"type":"final","text":"Deploy Zorblat %1.","raw":"x"})")
+                            .arg(i)),
+             Step::close(1000)});
+        d->flow().handle(Action::start(holdBinding(), SessionKind::dictation));
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.connectionsAccepted() == i + 1; }));
+        d->flow().handle(Action::stop());
+        ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+    }
+    QStringList terms;
+    for (const VocabSuggestion& item : d->projects().suggestions().items())
+        terms << item.term;
+    EXPECT_TRUE(terms.contains("Zorblat")) << terms.join(',').toStdString();
+    EXPECT_TRUE(QFile::exists(projects.suggestionsFile));
+}
+
 TEST_F(ProjectDelegateTest, ALinkIsResolvedCheckedAndAskedAbout)
 {
     QStringList asked;
