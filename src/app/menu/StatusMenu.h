@@ -1,8 +1,9 @@
 #pragma once
-// The tray's menu, rebuilt from the current state each time it opens: the status line, the
-// permissions still missing, the last result and the history, the modes of the last
-// application in front, clean-up, the account, help, About and Quit. Closing it clears an
-// error on show. GUI thread.
+// The tray's menu, rebuilt from the current state each time it opens and whenever that state
+// changes (a tray host that reads the menu over D-Bus may show its last copy without asking
+// for an update first): the status line, the permissions still missing, the last result (and
+// its raw text where it differs) and the history, the modes of the last application in front,
+// clean-up, the account, help, About and Quit. Closing it clears an error on show. GUI thread.
 #include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
 #include "core/protocol/Protocol.h"
@@ -19,6 +20,7 @@ class DictationFlow;
 class HistoryPort;
 class Pasteboard;
 class Permissions;
+class QSystemTrayIcon;
 
 class StatusMenu : public QMenu
 {
@@ -30,6 +32,8 @@ public:
                QWidget* parent = nullptr);
 
     void rebuild();
+    // The tray icon's menu, opened by the context click and by a plain click on the icon.
+    void attachTo(QSystemTrayIcon& tray);
     // Once at launch: from then on the mode items follow the last application in front other
     // than this one.
     void followFrontApplication();
@@ -43,6 +47,9 @@ public:
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
 
+    // The sign-in and account items: opens the account pane.
+    std::function<void()> onOpenAccount;
+
     // Carries out the mode items as the spoken mode commands are (the delegate's); the
     // confirmation it answers is not shown.
     std::function<QString(const CommandAction&, const std::optional<FrontApp>&)> applyMode;
@@ -52,6 +59,9 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
+    // A rebuild once the current event is handled: the change may come from one of this
+    // menu's own items, which must outlive its triggered signal.
+    void scheduleRebuild();
     QString recordingHint() const;
     QString idleHint() const;
     QString headerText() const;
@@ -68,4 +78,5 @@ private:
     FrontAppMonitor& m_frontApp;
     AppUpdater m_updater;
     std::optional<FrontApp> m_lastExternalApp;
+    bool m_rebuildScheduled = false;
 };

@@ -1,6 +1,7 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Announce.h"
@@ -12,11 +13,15 @@
 #include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
+#include "core/vocab/ProjectVocabLink.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 
@@ -35,6 +40,26 @@ QString distributionLine()
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
 }
 
+// The question is modal but does not block: its answer arrives from the event loop, which
+// keeps serving the tray and the accessibility bus meanwhile.
+void askToDeleteAccount(std::function<void(bool)> answer)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, localized("account.deleteTitle"),
+                                localized("account.deleteMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QPushButton* confirm =
+        box->addButton(localized("account.deleteConfirm"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(localized("account.cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, answer] { answer(box->clickedButton() == confirm); });
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
@@ -45,6 +70,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_webLogin([this](const QUrl& url) {
+        return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
+    })
     , m_settingsWindow(SettingsWindow::Services{
           .account = m_accountState,
           .diagnostics = [this] { return diagnostics(); },
@@ -86,6 +114,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .accountState = m_accountState,
           .beep = m_services.beep ? m_services.beep : [] { QApplication::beep(); },
           .errorResetMs = m_services.errorResetMs,
+          .resultTimeoutMs = m_services.resultTimeoutMs,
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
           .diagnostics = &m_diagnostics,
@@ -104,6 +133,17 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
         m_services.osLine = distributionLine;
     connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
+    m_links.add(QStringLiteral("auth"), [this](const QString& link) {
+        // Brought forward like the browser's sheet closing; a stray link changes nothing.
+        QWidget* window = m_settingsWindow.window();
+        if (m_webLogin.accept(link) && window && window->isVisible())
+            window->raise();
+    });
+    m_links.add(ProjectVocabLink::host,
+                [this](const QString& link) { openProjectVocabLink(link); });
+    m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
+        return new AccountPane(window.account());
+    });
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
     };
@@ -118,7 +158,7 @@ void AppDelegate::launch()
 
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
-        m_tray->setContextMenu(&m_menu);
+        m_menu.attachTo(*m_tray);
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             qCInfo(logApp) << "알림 영역이 없습니다; 아이콘 없이 계속 실행합니다";
     }
@@ -131,20 +171,53 @@ void AppDelegate::launch()
     if (m_services.makeAccount)
         m_account = m_services.makeAccount(Settings::usesDefaultServer());
     m_flow.setAccount(m_account.get(), tokenServer);
-    m_accountState.cancelSignIn = [] {};
+    QPointer<AppDelegate> self(this);
+    if (AuthManager* manager = m_account ? m_account->manager() : nullptr) {
+        m_accountActions = std::make_unique<AccountActions>(AccountActions::Services{
+            .state = m_accountState,
+            .manager = *manager,
+            .webLogin = m_webLogin,
+            .announcer = m_services.announcer,
+            .confirmDeletion =
+                m_services.confirmDeletion ? m_services.confirmDeletion : askToDeleteAccount,
+            .recordFailure =
+                [self](const QString& detail) {
+                    if (self)
+                        self->m_flow.recordFailureDetail(detail);
+                },
+            .tokensChanged =
+                [self] {
+                    if (self)
+                        self->updateIcon();
+                },
+            .signedIn =
+                [self] {
+                    if (self)
+                        self->m_flow.clearError();
+                },
+            .deviceName = []() -> std::optional<QString> {
+                const QString name = QSysInfo::machineHostName();
+                return name.isEmpty() ? std::nullopt : std::optional(name);
+            },
+        });
+        m_accountActions->install();
+    }
+    m_menu.onOpenAccount = [self] {
+        if (self)
+            self->openSignIn();
+    };
+    m_flow.onOpenSignIn = [self] {
+        if (self)
+            self->openSignIn();
+    };
     updateIcon();
     if (m_tray)
         m_tray->show();
     m_flow.refreshAccount();
 
-    QPointer<AppDelegate> self(this);
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
-    };
-    m_hotkey.onEscape = [self] {
-        if (self)
-            self->m_flow.escape();
     };
     m_hotkey.onUserInput = [self] {
         if (self)
@@ -234,6 +307,33 @@ void AppDelegate::startHotkey()
 bool AppDelegate::tryStartHotkey()
 {
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
+}
+
+void AppDelegate::openLinks(const QStringList& arguments)
+{
+    // Of the project links handed over together, only the first is followed.
+    bool projectLink = false;
+    for (const QString& argument : arguments) {
+        if (!UrlRouter::isLink(argument))
+            continue;
+        if (ProjectVocabLink::isLink(argument)) {
+            if (projectLink)
+                continue;
+            projectLink = true;
+        }
+        m_links.open(argument);
+    }
+}
+
+void AppDelegate::openSignIn()
+{
+    m_settingsWindow.show(SettingsTab::account);
+}
+
+AccountPane* AppDelegate::accountPane() const
+{
+    QWidget* window = m_settingsWindow.window();
+    return window ? window->findChild<AccountPane*>() : nullptr;
 }
 
 void AppDelegate::notify(const QString& text, bool ok, double seconds)
@@ -418,7 +518,8 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
     const bool enterEnabled = Settings::enterCommandEnabled.get();
     if (CommandRules::needsAccessibility(action, enterEnabled) &&
         !m_permissions.accessibilityTrusted()) {
-        askForAccessibility();
+        if (askForAccessibility())
+            return {localized("cmd.axSwitchedOn"), false};
         return {localized("cmd.axOff"), false};
     }
 
@@ -463,10 +564,15 @@ bool AppDelegate::secureInputOn() const
     return focused && a11y.role(*focused, deadline) == Accessibility::Role::passwordText;
 }
 
-// Every command that finds accessibility off asks for it here, and only here.
-void AppDelegate::askForAccessibility()
+// Every command that finds accessibility off asks for it here, and only here. As with a
+// dictation, the first time in a run the application switches it on itself (no Linux settings
+// page has that switch); true when it is on now. Otherwise the settings page opens.
+bool AppDelegate::askForAccessibility()
 {
+    if (!m_permissions.triedAccessibilitySwitch() && m_permissions.switchAccessibilityOn())
+        return true;
     m_permissions.openSettings(Permissions::Pane::accessibility);
+    return false;
 }
 
 QString AppDelegate::applyMode(const CommandAction& action, const std::optional<FrontApp>& app)

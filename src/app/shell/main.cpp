@@ -61,16 +61,19 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
     case SingleInstance::Role::alone:
         break;
     }
-    instance.onArguments = [](const QStringList& handed) {
-        // No link is handled yet; the arguments themselves may hold a sign-in code.
-        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
-    };
 
     QuitOnSignals quitOnSignals;
     DesktopServices desktop;
     AppDelegate delegate(desktop.services());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);
+    instance.onArguments = [&delegate](const QStringList& handed) {
+        // Only the count: a link may hold a sign-in code.
+        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
+        delegate.openLinks(handed);
+    };
     delegate.launch();
+    // A link this start was opened with (no instance was running) goes the same way.
+    delegate.openLinks(arguments.mid(1));
     return app.exec();
 }
 
