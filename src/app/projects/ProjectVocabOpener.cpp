@@ -84,15 +84,25 @@ void ProjectVocabOpener::openLink(const QString& rawURL)
 {
     if (!ProjectVocabLink::isLink(rawURL))
         return;
+    QPointer<ProjectVocabOpener> self(this);
     const std::optional<QString> path = ProjectVocabLink::path(rawURL);
     if (!path) {
-        importCurrent();
+        // The project in front, but as the link asked for it: asked about when new.
+        notice(localized("cmdx.projectFinding"), true);
+        m_ports.context.findProject(m_ports.frontApp.frontmostApplication(),
+                                    [self](const std::optional<QString>& root) {
+                                        if (!self)
+                                            return;
+                                        if (root)
+                                            self->openAsked(*root);
+                                        else
+                                            self->open(std::nullopt);
+                                    });
         return;
     }
     // Resolved before anything else: a link to "/" or the home folder through a symbolic
     // link is as broad as its target.
-    const QFileInfo info(*path);
-    const QString real = info.canonicalFilePath();
+    const QString real = QFileInfo(*path).canonicalFilePath();
     if (real.isEmpty() || !QFileInfo(real).isDir()) {
         qCInfo(logProject) << "링크의 폴더가 없습니다";
         notice(localized("cmdx.projectMissing"), false);
@@ -102,24 +112,28 @@ void ProjectVocabOpener::openLink(const QString& rawURL)
         notice(localized("modes.projectTooBroad"), false);
         return;
     }
-    QPointer<ProjectVocabOpener> self(this);
     m_ports.context.resolveRoot(real, [self](const QString& root) {
-        if (!self)
-            return;
-        if (ProjectVocab::isTooBroad(root, self->m_ports.home)) {
-            self->notice(localized("modes.projectTooBroad"), false);
-            return;
-        }
-        if (self->m_ports.context.store().record(root)) {
+        if (self)
+            self->openAsked(root);
+    });
+}
+
+void ProjectVocabOpener::openAsked(const QString& root)
+{
+    if (ProjectVocab::isTooBroad(root, m_ports.home)) {
+        notice(localized("modes.projectTooBroad"), false);
+        return;
+    }
+    if (m_ports.context.store().record(root)) {
+        open(root);
+        return;
+    }
+    if (!m_ports.confirmImport)
+        return;
+    QPointer<ProjectVocabOpener> self(this);
+    m_ports.confirmImport(root, [self, root](bool yes) {
+        if (self && yes)
             self->open(root);
-            return;
-        }
-        if (!self->m_ports.confirmImport)
-            return;
-        self->m_ports.confirmImport(root, [self, root](bool yes) {
-            if (self && yes)
-                self->open(root);
-        });
     });
 }
 

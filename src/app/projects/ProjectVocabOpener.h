@@ -50,13 +50,15 @@ public:
     // Turns on the project's vocabulary, scanning it first unless its scan is fresh; without
     // a usable root, asks for a folder.
     void open(const std::optional<QString>& root);
-    // A "parlora://project-vocab" link as it arrived.
+    // A "parlora://project-vocab" link as it arrived; without a path, the project in front.
     void openLink(const QString& rawURL);
 
     // The question before a linked folder is imported, answered when the user closes it.
     static void askToImport(const QString& root, std::function<void(bool)> answer);
 
 private:
+    // A root a link asked for: a registered one opens, a new one only after a yes.
+    void openAsked(const QString& root);
     void notice(const QString& text, bool ok);
     QDateTime now() const;
 

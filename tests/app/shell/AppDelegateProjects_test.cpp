@@ -191,6 +191,14 @@ TEST_F(ProjectDelegateTest, ALinkIsResolvedCheckedAndAskedAbout)
     d->openProjectVocabLink(link(repo));
     testenv::pumpFor(300);
     EXPECT_EQ(asked.size(), 2);
+
+    // Without a path the project in front is meant, asked about as well when it is new.
+    const QString other = dir.path() + "/home/src/other";
+    QDir().mkpath(other);
+    terminalIn(other);
+    d->openProjectVocabLink("parlora://project-vocab");
+    ASSERT_TRUE(testenv::waitFor([&] { return asked.size() == 3; }));
+    EXPECT_EQ(asked.last(), other);
 }
 
 TEST_F(ProjectDelegateTest, WithoutAUsableFolderThePickerDecides)
