@@ -26,6 +26,10 @@ ProjectFolders::ProjectFolders(Config config)
 
 std::optional<QString> ProjectFolders::findFolder(qint64 pid, bool terminal) const
 {
+    // An application whose window names no process has no folder: below pid 0 lies every
+    // process of the system.
+    if (pid <= 0)
+        return std::nullopt;
     std::optional<QString> folder;
     if (terminal) {
         folder = plexoCwd();

@@ -108,6 +108,8 @@ TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
     script(dir.path() + "/a/plexo", plexoAnswering(home));
     EXPECT_EQ(ProjectFolders(config).findFolder(terminal, true), std::nullopt);
 
+    EXPECT_EQ(folders.findFolder(0, true), std::nullopt) << "no process, no folder";
+
     const qint64 onlyHome = treeIn({home});
     testenv::pumpFor(300);
     EXPECT_EQ(folders.shellCwd(onlyHome), std::nullopt);

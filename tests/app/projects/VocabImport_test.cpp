@@ -89,6 +89,13 @@ TEST_F(VocabImportTest, AProjectScanPublishesItsTermsAndStampsTheProject)
     EXPECT_TRUE(import->codeOnly());
     ASSERT_TRUE(context->store().record(folder)->lastScan);
     EXPECT_TRUE(import->picked().isEmpty());
+
+    // Closed while it scans: nothing shows up later.
+    import->scan(folder, VocabImport::Target::common());
+    import->close();
+    EXPECT_FALSE(import->scanning());
+    testenv::pumpFor(500);
+    EXPECT_FALSE(import->candidates());
 }
 
 TEST_F(VocabImportTest, AddingCountsDuplicatesAsDoneAndKeepsRefusedTermsTicked)
