@@ -1,4 +1,4 @@
-// Finding an application's working folder: the multiplexer's focused pane at its fixed
+// Finding an application's working folder: the fake multiplexer's focused pane at its fixed
 // places, the newest shell of a real terminal (xterm) read from /proc, and the folder a
 // document URL stands for.
 // services: x11
@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,13 +28,31 @@ void script(const QString& path, const QByteArray& body)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
-// A multiplexer CLI that prints a snapshot whose focused pane sits in `cwd`, or fails.
-QByteArray plexoAnswering(const QString& cwd)
+const QString fakePlexo =
+    QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/handoff-peers/fake-plexo");
+
+// The fake multiplexer (tests/support/handoff-peers/fake-plexo) at `path`, answering the
+// snapshot with a focused pane in `cwd`, with `status`, or never (`hang`).
+void plexoAt(const QString& path, const QString& cwd, int status = 0, bool hang = false)
 {
-    return "[ \"$1 $2\" = 'api snapshot' ] || exit 2\n"
-           "echo '{\"result\":{\"snapshot\":{\"focused_pane_id\":\"p2\",\"panes\":["
-           "{\"pane_id\":\"p1\",\"cwd\":\"/nowhere\"},{\"pane_id\":\"p2\",\"cwd\":\"" +
-           cwd.toUtf8() + "\"}]}}}'\n";
+    const QString fixtures = path + ".json";
+    const QJsonObject snapshot{
+        {"result",
+         QJsonObject{
+             {"snapshot",
+              QJsonObject{{"focused_pane_id", "p2"},
+                          {"panes", QJsonArray{QJsonObject{{"pane_id", "p1"}, {"cwd", "/nowhere"}},
+                                               QJsonObject{{"pane_id", "p2"}, {"cwd", cwd}}}}}}}}};
+    writeFile(fixtures,
+              QJsonDocument(
+                  QJsonObject{
+                      {"api snapshot",
+                       QJsonObject{{"stdout", QString::fromUtf8(QJsonDocument(snapshot).toJson())},
+                                   {"status", status}}}})
+                  .toJson());
+    // The fake reads its fixtures from the environment the probe passes on.
+    script(path, "FAKE_PLEXO_FIXTURES='" + fixtures.toUtf8() + "' FAKE_PLEXO_HANG=" +
+                     (hang ? "1" : "0") + " exec '" + fakePlexo.toUtf8() + "' \"$@\"\n");
 }
 
 struct ProjectFoldersTest : ::testing::Test
@@ -79,13 +100,13 @@ struct ProjectFoldersTest : ::testing::Test
 TEST_F(ProjectFoldersTest, TheMultiplexerAtItsFirstExecutablePlaceAnswers)
 {
     writeFile(dir.path() + "/a/plexo", "not executable");
-    script(dir.path() + "/b/plexo", plexoAnswering(project));
-    script(dir.path() + "/c/plexo", plexoAnswering("/elsewhere"));
+    plexoAt(dir.path() + "/b/plexo", project);
+    plexoAt(dir.path() + "/c/plexo", "/elsewhere");
     EXPECT_EQ(ProjectFolders(config).plexoCwd(), project);
 
-    script(dir.path() + "/b/plexo", "exit 1\n");
+    plexoAt(dir.path() + "/b/plexo", project, 1);
     EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt) << "a failing CLI is no answer";
-    script(dir.path() + "/b/plexo", "exec sleep 30\n");
+    plexoAt(dir.path() + "/b/plexo", project, 0, true);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt);
@@ -103,9 +124,9 @@ TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
     EXPECT_EQ(folders.findFolder(terminal, true), project + "/sub");
 
     // The multiplexer wins when it answers; a too-broad answer of it ends the lookup.
-    script(dir.path() + "/a/plexo", plexoAnswering(project));
+    plexoAt(dir.path() + "/a/plexo", project);
     EXPECT_EQ(ProjectFolders(config).findFolder(terminal, true), project);
-    script(dir.path() + "/a/plexo", plexoAnswering(home));
+    plexoAt(dir.path() + "/a/plexo", home);
     EXPECT_EQ(ProjectFolders(config).findFolder(terminal, true), std::nullopt);
 
     EXPECT_EQ(folders.findFolder(0, true), std::nullopt) << "no process, no folder";
