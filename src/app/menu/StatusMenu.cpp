@@ -137,6 +137,21 @@ void StatusMenu::rebuild()
     clear();
     addDisabled(*this, headerText());
 
+    if (approvalPending && approvalPending()) {
+        addSeparator();
+        const auto answerItem = [this](const char* name, const char* key,
+                                       HandoffApproval::Answer answer) {
+            QAction* item = addAction(localized(key));
+            item->setObjectName(QLatin1String(name));
+            connect(item, &QAction::triggered, this, [this, answer] {
+                if (onApprovalAnswer)
+                    onApprovalAnswer(answer);
+            });
+        };
+        answerItem("handoffAllow", "menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("handoffDeny", "menu.handoffDeny", HandoffApproval::Answer::deny);
+    }
+
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();

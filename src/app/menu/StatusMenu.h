@@ -6,6 +6,7 @@
 // clean-up, the account, help, About and Quit. Closing it clears an error on show. GUI thread.
 #include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
+#include "core/handoff/HandoffApproval.h"
 #include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
@@ -43,6 +44,11 @@ public:
     std::function<void(std::optional<SettingsTab>)> onOpenSettings;
     // After the clean-up item changed the setting, for views that show it.
     std::function<void()> onCleanupChanged;
+
+    // While the coding agent waits for an approval the menu offers allow and deny, which
+    // answer it.
+    std::function<bool()> approvalPending;
+    std::function<void(HandoffApproval::Answer)> onApprovalAnswer;
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();

@@ -13,9 +13,9 @@
 #include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
-#include "core/vocab/ProjectVocabLink.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
+#include "core/vocab/ProjectVocabLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -128,6 +128,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
     , m_handoff(m_services.handoff)
+    , m_approvals(m_services.approvalServer)
 {
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
@@ -247,6 +248,17 @@ void AppDelegate::launch()
             self->m_settingsWindow.prefs.reload();
     };
 
+    m_approvals.onRequest = [self](const HandoffApprovals::Pending& request) {
+        if (self)
+            self->showApprovalPrompt(request);
+    };
+    m_approvals.start();
+    m_menu.approvalPending = [self] { return self && self->m_approvals.pending().has_value(); };
+    m_menu.onApprovalAnswer = [self](HandoffApproval::Answer answer) {
+        if (self)
+            self->answerApprovalFromMenu(answer);
+    };
+
     m_menu.followFrontApplication();
 
     // The current project follows the application in front.
@@ -351,6 +363,8 @@ void AppDelegate::handOff(const QString& text, const std::optional<QString>& fro
                       [self](const HandoffRunner::Result& result, double) {
                           if (!self)
                               return;
+                          // The run is over: nobody waits for an answer any more.
+                          self->m_approvals.clear();
                           using Kind = HandoffRunner::Result::Kind;
                           switch (result.kind) {
                           case Kind::ok:
@@ -384,6 +398,50 @@ void AppDelegate::showHandoffResult(const QString& text, bool ok)
         return;
     }
     notify(text, ok, ok ? Handoff::noticeDuration(text) : 2.0);
+}
+
+void AppDelegate::showApprovalPrompt(const HandoffApprovals::Pending& request)
+{
+    const std::optional<HandoffApprovals::Pending>& pending = m_approvals.pending();
+    if (!pending || pending->id != request.id)
+        return; // answered, replaced or expired meanwhile
+    using Kind = DictationFlow::Status::Kind;
+    const Kind status = m_flow.status().kind;
+    if (status == Kind::recording || status == Kind::processing) {
+        // The pill is busy with the recording; the question waits for it.
+        QTimer::singleShot(1000, this, [this, request] { showApprovalPrompt(request); });
+        return;
+    }
+    const double left = double(QDateTime::currentDateTimeUtc().msecsTo(request.deadline)) / 1000.0;
+    if (left > 0.5)
+        notify(localized("handoff.askPrompt", Handoff::oneLine(request.summary, 60)), true, left);
+}
+
+void AppDelegate::answerApproval(const QString& text)
+{
+    if (!m_approvals.pending())
+        return;
+    const HandoffApprovals::Pending request = *m_approvals.pending();
+    const std::optional<HandoffApproval::Answer> answer = HandoffApproval::spokenAnswer(text);
+    if (!answer) {
+        notify(localized("handoff.askAgain"), false, 2.0);
+        QTimer::singleShot(2300, this, [this, request] { showApprovalPrompt(request); });
+        return;
+    }
+    m_approvals.answer(*answer);
+    using Answer = HandoffApproval::Answer;
+    const char* key = *answer == Answer::allow      ? "handoff.allowed"
+                      : *answer == Answer::allowAll ? "handoff.allowedAll"
+                                                    : "handoff.denied";
+    notify(localized(key), *answer != Answer::deny, 2.0);
+}
+
+void AppDelegate::answerApprovalFromMenu(HandoffApproval::Answer answer)
+{
+    if (!m_approvals.answer(answer))
+        return;
+    const bool allowed = answer == HandoffApproval::Answer::allow;
+    notify(localized(allowed ? "handoff.allowed" : "handoff.denied"), allowed, 2.0);
 }
 
 bool AppDelegate::needsAttention() const
@@ -458,13 +516,21 @@ QString AppDelegate::diagnostics() const
 
 // ---- command sessions
 
+// A session whose transcript answered the agent or ran a local command but whose result never
+// came (the connection dropped) must not swallow the next session's command.
 void AppDelegate::recordingStarted()
 {
+    m_approvalAnswered = false;
     m_localCommand.reset();
 }
 
 void AppDelegate::transcriptHeard(const QString& text)
 {
+    if (m_approvals.pending()) {
+        m_approvalAnswered = true;
+        answerApproval(text);
+        return;
+    }
     const std::optional<LocalCommand> command = LocalCommand::match(text);
     if (!command)
         return;
@@ -482,6 +548,17 @@ std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult&
                                     .arg(CommandRules::describe(result.action))
                                     .arg(result.totalMs.value_or(-1));
 
+    // A transcript of this session answered the agent's question: the command only ends it.
+    if (m_approvalAnswered) {
+        m_approvalAnswered = false;
+        return std::nullopt;
+    }
+    // A command said while the agent waits is the answer.
+    if (m_approvals.pending()) {
+        answerApproval(result.raw);
+        m_approvalAnswered = false;
+        return std::nullopt;
+    }
     // The transcript's local command ran when it was heard: the result only ends the session.
     if (m_localCommand) {
         m_localCommand.reset();

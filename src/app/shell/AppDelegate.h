@@ -15,6 +15,7 @@
 #include "app/dictation/NetworkPort.h"
 #include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
+#include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
 #include "app/projects/ProjectServices.h"
@@ -103,6 +104,8 @@ struct AppServices
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default
     // Where hand-offs find the coding agent and how long they wait.
     HandoffRunner::Config handoff = HandoffRunner::Config::system();
+    // The approval server whose requests count: this program's own executable when empty.
+    QString approvalServer = {};
 };
 
 class AppDelegate : public QObject, private CommandPort
@@ -160,7 +163,8 @@ public:
     void showHandoffResult(const QString& text, bool ok);
 
 private:
-    // CommandPort: the results of command sessions.
+    // CommandPort: the results of command sessions, and their transcripts, which answer a
+    // pending tool approval or hold a local command.
     void recordingStarted() override;
     void transcriptHeard(const QString& text) override;
     std::optional<Notice> commandDone(const CommandResult& result) override;
@@ -173,6 +177,13 @@ private:
     bool tryStartHotkey();
     void updateIcon();
     void notify(const QString& text, bool ok, double seconds);
+
+    // The agent's question, shown and announced for the time it has left once no recording
+    // runs; nothing when it is no longer the pending one.
+    void showApprovalPrompt(const HandoffApprovals::Pending& request);
+    // A spoken reply to the pending question; one not understood asks again.
+    void answerApproval(const QString& text);
+    void answerApprovalFromMenu(HandoffApproval::Answer answer);
 
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
@@ -194,6 +205,10 @@ private:
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;
     HandoffRunner m_handoff; // the one runner: a second hand-off waits for the first
+    HandoffApprovals m_approvals;
+    // A transcript of the current command session answered the pending approval: its result
+    // only ends the session.
+    bool m_approvalAnswered = false;
     // Built at launch. Declared after the flow so that it goes first: destroying it cancels
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;

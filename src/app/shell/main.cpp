@@ -1,5 +1,6 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
+#include "app/handoff/HandoffMCPServer.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
@@ -95,7 +96,9 @@ int main(int argc, char** argv)
                 return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
             },
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
-            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [&](const RunHandoffMcp& mode) {
+                return HandoffMCPServer::run(argc, argv, mode.arguments);
+            },
             [&](const RunTestHandoff& mode) {
                 return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
                                            DesktopServices::frontAppName);
