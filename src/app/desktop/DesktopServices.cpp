@@ -17,6 +17,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
+#include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
 #include "platform/linux/HunspellSpellChecker.h"
 #include "platform/linux/LinuxSystemPermissions.h"
@@ -63,6 +64,7 @@ public:
                            .audioDevices = &m_devices,
                            .loginItem = &m_autostart,
                            .historyController = &m_history,
+                           .appNames = &m_appNames,
                            .spellChecker = &m_spellChecker,
                            .documents = &m_documents};
     }
@@ -86,6 +88,7 @@ private:
     HunspellSpellChecker m_spellChecker;
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
+    DesktopAppNames m_appNames;
     AtspiAnnouncer m_announcer;
     PulseAudioDevices m_devices;
     XdgAutostart m_autostart;

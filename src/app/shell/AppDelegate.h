@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 
+class AppNames;
 class AudioDevices;
 class DiagnosticFolder;
 class HistoryController;
@@ -82,6 +83,7 @@ struct AppServices
     LoginItem* loginItem = nullptr;
     HistoryController* historyController = nullptr;
     DiagnosticFolder* diagnostics = nullptr;
+    AppNames* appNames = nullptr; // null: mode rules show bundle identifiers
     // The project vocabulary: where it looks for folders and what it runs.
     ProjectServices::Config projects = {};
     // The common-word test of project scans, used off the GUI thread one scan at a time;
