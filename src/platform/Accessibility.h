@@ -80,4 +80,13 @@ public:
     // an application may accept a range and put the selection elsewhere.
     virtual bool setSelection(const AccessibleRef& element, TextRange range,
                               const QDeadlineTimer& deadline) = 0;
+    // The document that the active window of the application with this process shows, as
+    // its toolkit names it (the "DocURL" or "URI" attribute of a document in the window);
+    // none when it names none.
+    virtual std::optional<QString> focusedDocument(qint32 pid, const QDeadlineTimer& deadline)
+    {
+        Q_UNUSED(pid);
+        Q_UNUSED(deadline);
+        return std::nullopt;
+    }
 };

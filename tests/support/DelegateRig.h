@@ -40,6 +40,9 @@ protected:
             account->holdEmail = holdEmail;
             return account;
         };
+        services.projects = projects;
+        services.pickProjectFolder = pickProjectFolder;
+        services.confirmProjectImport = confirmProjectImport;
         services.trayIcon = trayIcon;
         services.errorResetMs = errorResetMs;
         services.hotkeyRetryMs = hotkeyRetryMs;
@@ -67,4 +70,12 @@ protected:
     bool holdEmail = false;
     int hotkeyRetryMs = 2000;
     bool trayIcon = false;
+    // The project vocabulary's places and dialogs; the real ones unless a test sets them.
+    ProjectServices::Config projects;
+    // No dialog ever shows under test: the picker is cancelled, the question answered no.
+    std::function<std::optional<QString>()> pickProjectFolder = [] {
+        return std::optional<QString>();
+    };
+    std::function<void(const QString&, std::function<void(bool)>)> confirmProjectImport =
+        [](const QString&, std::function<void(bool)> answer) { answer(false); };
 };

@@ -19,6 +19,7 @@
 #include "platform/linux/ClipboardPasteboard.h"
 #include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
+#include "platform/linux/HunspellSpellChecker.h"
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/OwnKeyPosts.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -64,7 +65,9 @@ public:
                            .audioDevices = &m_devices,
                            .loginItem = &m_autostart,
                            .historyController = &m_history,
-                           .appNames = &m_appNames};
+                           .appNames = &m_appNames,
+                           .spellChecker = &m_spellChecker,
+                           .documents = &m_documents};
     }
 
 private:
@@ -81,6 +84,9 @@ private:
         const auto front = m_frontApp.frontmostApplication();
         return front ? std::optional<qint64>(front->pid) : std::nullopt;
     }};
+    // The project thread's own connection, for the document probe.
+    AtSpiAccessibility m_documents;
+    HunspellSpellChecker m_spellChecker;
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
     DesktopAppNames m_appNames;

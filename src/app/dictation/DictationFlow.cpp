@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/LastInsertionCommands.h"
 #include "core/text/UserVocab.h"
+#include "core/vocab/ProjectVocab.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -170,7 +171,13 @@ void DictationFlow::beginRecording()
                 : ModeRules::resolve(m_recordingApp ? std::optional(m_recordingApp->bundleID)
                                                     : std::nullopt,
                                      Settings::modeSettings());
-    const auto vocabulary = UserVocab::startField(Settings::userVocab.get(), m_recordingKind);
+    // The user's list first, then the current project's entries (repeats left out, 50 at most).
+    const auto vocabulary = UserVocab::startField(
+        ProjectVocab::merged(Settings::userVocab.get(), m_ports.projectVocabulary
+                                                            ? m_ports.projectVocabulary()
+                                                            : QList<UserVocabEntry>{})
+            .entries,
+        m_recordingKind);
     const std::optional<QString> lastText =
         command ? LastInsertionCommands::lastTextToSend(m_ports.lastInsertion) : std::nullopt;
     const DictationLanguage language = Settings::dictationLanguage.get();
@@ -365,6 +372,8 @@ void DictationFlow::finalResult(const FinalResult& result)
     }
     recordHistory(result, true);
     TypedCharsLog::record(result.text, QDateTime::currentDateTime());
+    if (m_ports.inserted)
+        m_ports.inserted(result.text);
     if (result.insertedRaw() && Settings::showOverlay.get())
         m_ports.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else

@@ -74,6 +74,10 @@ public:
         CommandPort* commands = nullptr;
         // Where recordings are kept while the user has diagnostic recording on; null: never.
         DiagnosticFolder* diagnostics = nullptr;
+        // The current project's entries, sent after the user's list; empty: none.
+        std::function<QList<UserVocabEntry>()> projectVocabulary = {};
+        // A text was pasted into the front application (its words feed the suggestions).
+        std::function<void(const QString& text)> inserted = {};
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);

@@ -15,6 +15,7 @@
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
+#include "core/vocab/ProjectVocabLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -87,6 +88,20 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
                  m_services.accessibility, m_services.frontApp)
+    , m_projects(m_services.projects, m_services.frontApp, m_services.spellChecker,
+                 m_services.documents)
+    , m_projectOpener(ProjectVocabOpener::Ports{
+          .context = m_projects.context(),
+          .import = m_projects.import(),
+          .frontApp = m_services.frontApp,
+          .overlay = m_services.overlay,
+          .announcer = m_services.announcer,
+          .home = m_services.projects.folders.home,
+          .pickFolder = m_services.pickProjectFolder ? m_services.pickProjectFolder
+                                                     : &VocabImport::pickFolder,
+          .confirmImport = m_services.confirmProjectImport ? m_services.confirmProjectImport
+                                                           : ProjectVocabOpener::askToImport,
+      })
     , m_flow(DictationFlow::Ports{
           .capture = m_services.audio,
           .overlay = m_services.overlay,
@@ -105,6 +120,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .lastInsertion = m_services.lastInsertion,
           .commands = this,
           .diagnostics = &m_diagnostics,
+          .projectVocabulary =
+              [this] {
+                  const auto record = m_projects.context().active();
+                  return record ? record->entries : QList<UserVocabEntry>{};
+              },
+          .inserted = [this](const QString& text) { m_projects.suggestions().record(text); },
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
@@ -121,6 +142,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
         if (m_webLogin.accept(link) && window && window->isVisible())
             window->raise();
     });
+    m_links.add(ProjectVocabLink::host,
+                [this](const QString& link) { openProjectVocabLink(link); });
     m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
         return new AccountPane(window.account());
     });
@@ -240,8 +263,34 @@ void AppDelegate::launch()
 
     m_menu.followFrontApplication();
 
+    // The current project follows the application in front.
+    ProjectContext& projects = m_projects.context();
+    connect(&m_services.frontApp, &FrontAppMonitor::applicationActivated, &projects,
+            [&projects](const RunningApp& app) { projects.refresh(app); });
+    projects.refresh(m_services.frontApp.frontmostApplication());
+
     m_services.ducker.recoverIfNeeded();
     startHotkey();
+}
+
+void AppDelegate::importProjectVocab()
+{
+    m_projectOpener.importCurrent();
+}
+
+void AppDelegate::importProjectVocab(const QString& path)
+{
+    m_projectOpener.importPath(path);
+}
+
+void AppDelegate::openProjectVocab(const std::optional<QString>& root)
+{
+    m_projectOpener.open(root);
+}
+
+void AppDelegate::openProjectVocabLink(const QString& rawURL)
+{
+    m_projectOpener.openLink(rawURL);
 }
 
 void AppDelegate::terminate()
@@ -276,7 +325,18 @@ bool AppDelegate::tryStartHotkey()
 
 void AppDelegate::openLinks(const QStringList& arguments)
 {
-    m_links.openAll(arguments);
+    // Of the project links handed over together, only the first is followed.
+    bool projectLink = false;
+    for (const QString& argument : arguments) {
+        if (!UrlRouter::isLink(argument))
+            continue;
+        if (ProjectVocabLink::isLink(argument)) {
+            if (projectLink)
+                continue;
+            projectLink = true;
+        }
+        m_links.open(argument);
+    }
 }
 
 void AppDelegate::openSignIn()
@@ -458,11 +518,12 @@ QString AppDelegate::diagnostics() const
 
 // ---- command sessions
 
-// A session whose transcript answered the agent but whose result never came (the connection
-// dropped) must not swallow the next session's command.
+// A session whose transcript answered the agent or ran a local command but whose result never
+// came (the connection dropped) must not swallow the next session's command.
 void AppDelegate::recordingStarted()
 {
     m_approvalAnswered = false;
+    m_localCommand.reset();
 }
 
 void AppDelegate::transcriptHeard(const QString& text)
@@ -470,6 +531,16 @@ void AppDelegate::transcriptHeard(const QString& text)
     if (m_approvals.pending()) {
         m_approvalAnswered = true;
         answerApproval(text);
+        return;
+    }
+    const std::optional<LocalCommand> command = LocalCommand::match(text);
+    if (!command)
+        return;
+    m_localCommand = command;
+    switch (command->value) {
+    case LocalCommand::importProjectVocab:
+        importProjectVocab();
+        break;
     }
 }
 
@@ -488,6 +559,11 @@ std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult&
     if (m_approvals.pending()) {
         answerApproval(result.raw);
         m_approvalAnswered = false;
+        return std::nullopt;
+    }
+    // The transcript's local command ran when it was heard: the result only ends the session.
+    if (m_localCommand) {
+        m_localCommand.reset();
         return std::nullopt;
     }
 

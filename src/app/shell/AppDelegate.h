@@ -18,11 +18,14 @@
 #include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
+#include "app/projects/ProjectServices.h"
+#include "app/projects/ProjectVocabOpener.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/UrlRouter.h"
 #include "core/text/LastInsertionCommands.h"
 #include "core/text/LastInsertionControl.h"
+#include "core/text/LocalCommand.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
 
@@ -44,6 +47,7 @@ class KeySender;
 class Pasteboard;
 class SystemPermissions;
 class AccountPane;
+class SpellChecker;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -80,6 +84,19 @@ struct AppServices
     HistoryController* historyController = nullptr;
     DiagnosticFolder* diagnostics = nullptr;
     AppNames* appNames = nullptr; // null: mode rules show bundle identifiers
+    // The project vocabulary: where it looks for folders and what it runs.
+    ProjectServices::Config projects = {};
+    // The common-word test of project scans, used off the GUI thread one scan at a time;
+    // null: no word is common.
+    SpellChecker* spellChecker = nullptr;
+    // An accessibility connection of the project thread's own, for the document probe;
+    // null: documents are never asked.
+    Accessibility* documents = nullptr;
+    // The import's folder dialog and the question before a linked folder is imported; the
+    // real dialogs when not set.
+    std::function<std::optional<QString>()> pickProjectFolder = {};
+    std::function<void(const QString& root, std::function<void(bool)> answer)>
+        confirmProjectImport = {};
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
@@ -123,6 +140,15 @@ public:
     SettingsWindow& settingsWindow() { return m_settingsWindow; }
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    ProjectServices& projects() { return m_projects; }
+
+    // The vocabulary of the project in front (the spoken import command, a link without a
+    // path), of a given folder, and of a root once found.
+    void importProjectVocab();
+    void importProjectVocab(const QString& path);
+    void openProjectVocab(const std::optional<QString>& root);
+    // A "parlora://project-vocab" link.
+    void openProjectVocabLink(const QString& rawURL);
 
     // Carries out a mode command, spoken or chosen in the menu, for the application given
     // (auto mode on: a rule for it) and answers the confirmation; "" for other actions.
@@ -140,7 +166,7 @@ public:
 
 private:
     // CommandPort: the results of command sessions, and their transcripts, which answer a
-    // pending tool approval.
+    // pending tool approval or hold a local command.
     void recordingStarted() override;
     void transcriptHeard(const QString& text) override;
     std::optional<Notice> commandDone(const CommandResult& result) override;
@@ -172,6 +198,11 @@ private:
     SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     TextInserter m_inserter;
+    ProjectServices m_projects;
+    ProjectVocabOpener m_projectOpener;
+    // A command the current command session's transcript held, carried out when heard; the
+    // session's result then only ends it.
+    std::optional<LocalCommand> m_localCommand;
     DictationFlow m_flow;
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;

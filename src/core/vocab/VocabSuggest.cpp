@@ -150,18 +150,23 @@ QByteArray fileData(const VocabSuggestState& state)
         QJsonDocument::Compact);
 }
 
-VocabSuggestState state(const QByteArray& fromFile)
+std::optional<VocabSuggestState> decode(const QByteArray& fromFile)
 {
     const std::optional<QJsonObject> document = Json::parseObject(fromFile);
     if (!document)
-        return {};
+        return std::nullopt;
     JsonFields fields(*document);
     VocabSuggestState result;
     result.samples = fields.required<QList<VocabSample>>(kSamples);
     result.dismissed = fields.required<QStringList>(kDismissed);
     if (!fields.ok())
-        return {};
+        return std::nullopt;
     return result;
+}
+
+VocabSuggestState state(const QByteArray& fromFile)
+{
+    return decode(fromFile).value_or(VocabSuggestState{});
 }
 
 } // namespace VocabSuggest

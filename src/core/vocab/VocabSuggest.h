@@ -68,6 +68,10 @@ void dismiss(const QString& word, VocabSuggestState& in);
 // Compact JSON, keys sorted, dates in whole UTC seconds.
 QByteArray fileData(const VocabSuggestState& state);
 
+// The state of a file, or none when the bytes are no state (the owner of the file keeps
+// such a file before its next save).
+std::optional<VocabSuggestState> decode(const QByteArray& fromFile);
+
 // The state of a file; any failure gives the empty state.
 VocabSuggestState state(const QByteArray& fromFile);
 

@@ -17,6 +17,7 @@ namespace {
 
 const QString accessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString textIface = QStringLiteral("org.a11y.atspi.Text");
+const QString documentIface = QStringLiteral("org.a11y.atspi.Document");
 const QString registry = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
@@ -407,6 +408,72 @@ std::optional<AccessibleRef> AtSpiAccessibility::searchedFocus(const QDeadlineTi
                     return focus;
             }
         }
+        if (deadline.hasExpired())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AtSpiAccessibility::focusedDocument(qint32 pid,
+                                                           const QDeadlineTimer& deadline)
+{
+    const auto apps = children({registry, rootPath}, deadline);
+    if (!apps)
+        return std::nullopt;
+    for (const AccessibleRef& app : *apps) {
+        if (processId(app, deadline) != pid) {
+            if (deadline.hasExpired())
+                break;
+            continue;
+        }
+        const auto windows = children(app, deadline);
+        if (!windows)
+            return std::nullopt;
+        // The active window; without a window manager none may be, and the caller knows the
+        // application is in front, so its first window on screen stands in.
+        std::optional<AccessibleRef> shown;
+        for (const AccessibleRef& window : *windows) {
+            const auto s = states(window, deadline);
+            if (s && (*s & (1ull << stateActive)))
+                return documentIn(window, deadline);
+            if (s && (*s & (1ull << stateShowing)) && !shown)
+                shown = window;
+        }
+        return shown ? documentIn(*shown, deadline) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The first document of the window, outermost first, that names its location.
+std::optional<QString> AtSpiAccessibility::documentIn(const AccessibleRef& window,
+                                                      const QDeadlineTimer& deadline)
+{
+    std::deque<AccessibleRef> queue{window};
+    for (int visited = 0; !queue.empty() && visited < maxNodes; ++visited) {
+        const AccessibleRef node = queue.front();
+        queue.pop_front();
+        const auto interfaces =
+            call(method(node, accessibleIface, QStringLiteral("GetInterfaces")), deadline);
+        const auto names = interfaces && !interfaces->arguments().isEmpty()
+                               ? demarshal<QStringList>(interfaces->arguments().first())
+                               : std::nullopt;
+        if (names && names->contains(documentIface)) {
+            for (const char* name : {"DocURL", "URI"}) {
+                QDBusMessage m = method(node, documentIface, QStringLiteral("GetAttributeValue"));
+                m << QString::fromLatin1(name);
+                const auto reply = call(m, deadline);
+                if (reply && !reply->arguments().isEmpty()) {
+                    const QString value = reply->arguments().first().toString();
+                    if (!value.isEmpty())
+                        return value;
+                }
+            }
+        }
+        const auto s = states(node, deadline);
+        if (s && !(*s & (1ull << stateShowing)) && node != window)
+            continue;
+        if (const auto kids = children(node, deadline))
+            queue.insert(queue.end(), kids->begin(), kids->end());
         if (deadline.hasExpired())
             break;
     }

@@ -54,6 +54,7 @@ public:
                                 const QDeadlineTimer& deadline) override;
     bool setSelection(const AccessibleRef& element, TextRange range,
                       const QDeadlineTimer& deadline) override;
+    std::optional<QString> focusedDocument(qint32 pid, const QDeadlineTimer& deadline) override;
 
     // UTF-16 length of the first `codePoints` code points of `s`; none when `s` is shorter.
     static std::optional<qsizetype> utf16Length(const QString& s, qint64 codePoints);
@@ -75,6 +76,7 @@ private:
                                      const QString& name, const QDeadlineTimer& deadline);
     std::optional<QString> rawText(const AccessibleRef& element, qint64 start, qint64 end,
                                    const QDeadlineTimer& deadline);
+    std::optional<QString> documentIn(const AccessibleRef& window, const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> focusIn(const AccessibleRef& window,
                                          const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> searchedFocus(const QDeadlineTimer& deadline);

@@ -539,6 +539,34 @@
         <source>Using the words of %1 (%2)</source>
         <translation>Using the words of %1 (%2)</translation>
     </message>
+    <message id="cmdx.projectMissing">
+        <source>The linked project folder doesn't exist</source>
+        <translation>The linked project folder doesn't exist</translation>
+    </message>
+    <message id="cmdx.projectAskTitle">
+        <source>Import project words?</source>
+        <translation>Import project words?</translation>
+    </message>
+    <message id="cmdx.projectAsk">
+        <source>A link asks to import the words of %1, which is not one of your projects yet. Scan this folder and add it as a project?</source>
+        <translation>A link asks to import the words of %1, which is not one of your projects yet. Scan this folder and add it as a project?</translation>
+    </message>
+    <message id="cmdx.projectAskImport">
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message id="cmdx.projectAskCancel">
+        <source>Don't Import</source>
+        <translation>Don't Import</translation>
+    </message>
+    <message id="dict.importPanel">
+        <source>Choose the project folder to take words from</source>
+        <translation>Choose the project folder to take words from</translation>
+    </message>
+    <message id="dict.importChoose">
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
     <message id="handoff.askPrompt">
         <source>Allow this? %1 (say yes or no)</source>
         <translation>Allow this? %1 (say yes or no)</translation>

@@ -539,6 +539,34 @@
         <source>Using the words of %1 (%2)</source>
         <translation>%1 단어 %2개를 씁니다</translation>
     </message>
+    <message id="cmdx.projectMissing">
+        <source>The linked project folder doesn't exist</source>
+        <translation>링크의 프로젝트 폴더가 없습니다</translation>
+    </message>
+    <message id="cmdx.projectAskTitle">
+        <source>Import project words?</source>
+        <translation>프로젝트 단어를 가져올까요?</translation>
+    </message>
+    <message id="cmdx.projectAsk">
+        <source>A link asks to import the words of %1, which is not one of your projects yet. Scan this folder and add it as a project?</source>
+        <translation>링크가 아직 프로젝트가 아닌 %1 폴더의 단어를 가져오려고 합니다. 이 폴더를 살펴보고 프로젝트로 추가할까요?</translation>
+    </message>
+    <message id="cmdx.projectAskImport">
+        <source>Import</source>
+        <translation>가져오기</translation>
+    </message>
+    <message id="cmdx.projectAskCancel">
+        <source>Don't Import</source>
+        <translation>가져오지 않기</translation>
+    </message>
+    <message id="dict.importPanel">
+        <source>Choose the project folder to take words from</source>
+        <translation>단어를 가져올 프로젝트 폴더를 고르세요</translation>
+    </message>
+    <message id="dict.importChoose">
+        <source>Choose</source>
+        <translation>고르기</translation>
+    </message>
     <message id="handoff.askPrompt">
         <source>Allow this? %1 (say yes or no)</source>
         <translation>허용할까요? %1 (네 또는 아니요)</translation>

@@ -1,0 +1,248 @@
+// The scan runner against real git work trees in a temporary folder: the repository root and
+// the listing, their fallbacks when git is missing, fails or hangs (every child has a limit),
+// the scan with progress and cancellation, and the agent step with a scripted agent CLI.
+#include "TestEnv.h"
+#include "TestFiles.h"
+#include "app/projects/ProjectScanner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testenv::writeFile;
+
+void git(const QString& folder, const QStringList& arguments)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("/usr/bin/git"),
+            QStringList{"-c", "user.name=t", "-c", "user.email=t@example.com"} + arguments);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// An executable script at `path`.
+void script(const QString& path, const QByteArray& body)
+{
+    writeFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+}
+
+bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+struct ProjectScannerTest : ::testing::Test
+{
+    QTemporaryDir dir;
+    QString repo = dir.path() + "/repo";
+    ProjectScanner::Config config;
+    QObject context;
+
+    void SetUp() override
+    {
+        config.home = dir.path() + "/home"; // no prompt history
+        config.grace = 500ms;
+        writeFile(repo + "/README.md", "# Quillmark\nQuillmark renders Zephyrine notes.\n");
+        writeFile(repo + "/src/main.rs", "fn quillmark_render() { let zephyrine = 1; }\n");
+        writeFile(repo + "/.gitignore", "ignored/\n");
+        writeFile(repo + "/ignored/secret.rs", "fn hidden_thing() {}\n");
+        writeFile(repo + "/src/untracked.rs", "fn vorpalix_engine() { let vorpalix = 2; }\n");
+        writeFile(repo + "/src/more.rs", "struct Vorpalix; fn vorpalix_more() {}\n");
+        git(repo, {"init", "-q"});
+        git(repo, {"add", "README.md", "src/main.rs", ".gitignore"});
+        git(repo, {"commit", "-qm", "start"});
+    }
+};
+
+TEST_F(ProjectScannerTest, RepoRootRaisesToTheTopLevelOrKeepsTheCleanedFolder)
+{
+    QDir().mkpath(dir.path() + "/plain/sub");
+    const QString hanging = dir.path() + "/hanging-git";
+    script(hanging, "sleep 30\n");
+    ProjectScanner::Config slow = config;
+    slow.git = hanging;
+    slow.gitLimit = 300ms;
+    ProjectScanner::Config none = config;
+    none.git = dir.path() + "/no-git";
+
+    EXPECT_EQ(ProjectScanner::repoRoot(repo + "/src", config), repo);
+    EXPECT_EQ(ProjectScanner::repoRoot(dir.path() + "/plain/sub/../sub/", config),
+              dir.path() + "/plain/sub");
+    EXPECT_EQ(ProjectScanner::repoRoot(repo + "/src/", none), repo + "/src");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ProjectScanner::repoRoot(repo + "/src", slow), repo + "/src");
+    EXPECT_LT(clock.elapsed(), 3000) << "a hung git is ended at its limit";
+}
+
+TEST_F(ProjectScannerTest, GitListsTrackedAndUntrackedFilesButNotIgnoredOnes)
+{
+    auto listed = ProjectScanner::gitFiles(repo, config);
+    ASSERT_TRUE(listed);
+    listed->sort();
+    EXPECT_EQ(*listed, (QStringList{".gitignore", "README.md", "src/main.rs", "src/more.rs",
+                                    "src/untracked.rs"}));
+
+    const QString empty = dir.path() + "/empty";
+    QDir().mkpath(empty);
+    git(empty, {"init", "-q"});
+    EXPECT_EQ(ProjectScanner::gitFiles(empty, config), QStringList{});
+
+    QDir().mkpath(dir.path() + "/plain");
+    EXPECT_EQ(ProjectScanner::gitFiles(dir.path() + "/plain", config), std::nullopt);
+    ProjectScanner::Config none = config;
+    none.git = dir.path() + "/no-git";
+    EXPECT_EQ(ProjectScanner::gitFiles(repo, none), std::nullopt);
+}
+
+TEST_F(ProjectScannerTest, RunGivesOutputOnlyForAZeroExitAndEndsAtItsLimit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto failed = ProjectScanner::run("/bin/sh", {"-c", "echo out; exit 1"}, 5000ms, 500ms);
+    EXPECT_TRUE(failed.started);
+    EXPECT_EQ(ProjectScanner::output(failed), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 2000) << "an exit does not wait for the limit";
+
+    const auto ok = ProjectScanner::run("/bin/sh", {"-c", "printf 'a\\0b'"}, 0ms, 500ms);
+    EXPECT_EQ(ProjectScanner::output(ok), QByteArray("a\0b", 3));
+
+    clock.restart();
+    const auto hung =
+        ProjectScanner::run("/bin/sh", {"-c", "trap '' TERM; sleep 30"}, 200ms, 300ms);
+    EXPECT_TRUE(hung.timedOut);
+    EXPECT_EQ(ProjectScanner::output(hung), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 3000) << "a child ignoring the request is killed after the grace";
+
+    EXPECT_FALSE(ProjectScanner::run(dir.path() + "/missing", {}, 100ms, 100ms).started);
+    auto cancelled = std::make_shared<std::atomic_bool>(true);
+    EXPECT_FALSE(ProjectScanner::run("/bin/true", {}, 100ms, 100ms, cancelled).started);
+}
+
+TEST_F(ProjectScannerTest, AScanDeliversItsTermsOnTheGuiThreadAndNothingOnceCancelled)
+{
+    std::optional<ProjectScanResult> result;
+    bool codeOnly = false;
+    QList<ProjectTerm> pool;
+    auto scanner = ProjectScanner::create(config);
+    scanner->start(repo, {}, {}, &context, {},
+                   [&](const ProjectScanResult& r, bool c, const QList<ProjectTerm>& p) {
+                       EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                       result = r;
+                       codeOnly = c;
+                       pool = p;
+                   });
+    ASSERT_TRUE(testenv::waitFor([&] { return result.has_value(); }, 20000));
+    QStringList terms;
+    for (const ProjectTerm& t : result->terms)
+        terms << t.term.toLower();
+    EXPECT_TRUE(terms.contains("quillmark")) << terms.join(',').toStdString();
+    EXPECT_TRUE(terms.contains("vorpalix"))
+        << "untracked files are read: " << terms.join(u',').toStdString();
+    EXPECT_FALSE(terms.join(',').contains("hidden")) << "ignored files are not";
+    EXPECT_TRUE(codeOnly) << "no prompt history confirms anything";
+    EXPECT_FALSE(pool.isEmpty());
+
+    bool delivered = false;
+    auto cancelled = ProjectScanner::create(config);
+    cancelled->start(
+        repo, {}, {}, &context, {},
+        [&](const ProjectScanResult&, bool, const QList<ProjectTerm>&) { delivered = true; });
+    cancelled->cancel();
+    testenv::pumpFor(1500);
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(ProjectScannerTest, ProgressIsReportedPerHundredFilesOfAWalk)
+{
+    const QString big = dir.path() + "/big";
+    for (int i = 0; i < 250; ++i)
+        writeFile(big + QStringLiteral("/f%1.rs").arg(i), "fn zorblat_thing() {}\n");
+    config.git = dir.path() + "/no-git"; // walked
+    QList<qint64> reports;
+    bool done = false;
+    auto scanner = ProjectScanner::create(config);
+    scanner->start(
+        big, {}, {}, &context, [&](qint64 count) { reports << count; },
+        [&](const ProjectScanResult& r, bool, const QList<ProjectTerm>&) {
+            EXPECT_EQ(r.filesRead, 250);
+            done = true;
+        });
+    ASSERT_TRUE(testenv::waitFor([&] { return done; }, 20000));
+    EXPECT_EQ(reports, (QList<qint64>{100, 200}));
+}
+
+TEST_F(ProjectScannerTest, TheAgentsPicksArriveAndACancelEndsTheAgent)
+{
+    const QString pidFile = dir.path() + "/agent.pid";
+    const QString agent = dir.path() + "/agent";
+    // Records its pid and working folder; answers at once unless told to hang.
+    script(agent,
+           "echo $$ > '" + pidFile.toUtf8() + "'\npwd > '" + dir.path().toUtf8() +
+               "/agent.cwd'\n[ -e '" + dir.path().toUtf8() +
+               "/hang' ] && exec sleep 30\n"
+               "printf '%s' '{\"is_error\":false,\"result\":\"[{\\\"term\\\":\\\"Quillmark\\\","
+               "\\\"aliases\\\":[\\\"quill mark\\\"]}]\"}'\n");
+    config.findAgent = [agent] { return std::optional(agent); };
+    const QList<ProjectTerm> pool{ProjectTerm{"Quillmark", 1, {}, {}, 1, 0}};
+
+    std::optional<std::optional<QList<ProjectVocabAgent::Suggestion>>> picks;
+    auto scanner = ProjectScanner::create(config);
+    scanner->startAgent(repo, pool, &context, [&](const auto& p) { picks = p; });
+    ASSERT_TRUE(testenv::waitFor([&] { return picks.has_value(); }, 10000));
+    ASSERT_TRUE(picks->has_value());
+    ASSERT_EQ((*picks)->size(), 1);
+    EXPECT_EQ((*picks)->first().term, "Quillmark");
+    EXPECT_EQ((*picks)->first().aliases, QStringList{"quill mark"});
+    EXPECT_EQ(testenv::readFile(dir.path() + "/agent.cwd").trimmed(), repo.toUtf8());
+
+    writeFile(dir.path() + "/hang", "");
+    QFile::remove(pidFile);
+    bool delivered = false;
+    auto hanging = ProjectScanner::create(config);
+    hanging->startAgent(repo, pool, &context, [&](const auto&) { delivered = true; });
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return QFile::exists(pidFile) && !testenv::readFile(pidFile).trimmed().isEmpty(); },
+        10000));
+    const qint64 pid = testenv::readFile(pidFile).trimmed().toLongLong();
+    ASSERT_TRUE(alive(pid));
+    hanging->cancel();
+    EXPECT_TRUE(testenv::waitFor([&] { return !alive(pid); }, 5000)) << "the agent is ended";
+    testenv::pumpFor(300);
+    EXPECT_FALSE(delivered);
+
+    // Cancelled before it could start: it never runs.
+    QFile::remove(pidFile);
+    auto early = ProjectScanner::create(config);
+    early->cancel();
+    early->startAgent(repo, pool, &context, [&](const auto&) { delivered = true; });
+    testenv::pumpFor(800);
+    EXPECT_FALSE(QFile::exists(pidFile));
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(ProjectScannerTest, AnAgentOutstayingItsLimitGivesNoPicks)
+{
+    const QString agent = dir.path() + "/agent";
+    script(agent, "while :; do echo x; done\n");
+    config.findAgent = [agent] { return std::optional(agent); };
+    config.agentLimit = 300ms;
+    std::optional<std::optional<QList<ProjectVocabAgent::Suggestion>>> picks;
+    auto scanner = ProjectScanner::create(config);
+    scanner->startAgent(repo, {ProjectTerm{"Quillmark", 1, {}, {}, 1, 0}}, &context,
+                        [&](const auto& p) { picks = p; });
+    ASSERT_TRUE(testenv::waitFor([&] { return picks.has_value(); }, 10000));
+    EXPECT_EQ(*picks, std::nullopt);
+}
+
+} // namespace
