@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,6 +17,12 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// The resources of a static library are registered by hand, outside any namespace.
+static void initDictionaryResources()
+{
+    Q_INIT_RESOURCE(dictionary);
+}
 
 struct ImportCandidatesView::Row
 {
@@ -30,11 +37,20 @@ struct ImportCandidatesView::Row
 
 namespace {
 
+// A notice in the caption font and the secondary colour, with an information icon.
 QWidget* infoLine(const char* key)
 {
-    return SettingsForm::notice(
-        localized(key), SettingsForm::icon("dialog-information", QStyle::SP_MessageBoxInformation),
-        "palette(placeholder-text)");
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel;
+    const int size = line->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(SettingsForm::icon("dialog-information", QStyle::SP_MessageBoxInformation)
+                        .pixmap(size, size));
+    layout->addWidget(icon);
+    layout->addWidget(SettingsForm::hint(localized(key)), 1);
+    line->setAccessibleName(localized(key));
+    return line;
 }
 
 } // namespace
@@ -43,6 +59,7 @@ ImportCandidatesView::ImportCandidatesView(ImportFlow& import, QWidget* parent)
     : QDialog(parent)
     , m_import(import)
 {
+    initDictionaryResources();
     setWindowModality(Qt::WindowModal);
     setWindowTitle(localized("dict.importTitle"));
     setFixedWidth(520);
@@ -269,7 +286,7 @@ ImportCandidatesView::Row* ImportCandidatesView::makeRow(const ProjectTerm& term
 
     auto* hide = new QToolButton;
     hide->setAutoRaise(true);
-    hide->setIcon(SettingsForm::icon("view-hidden", QStyle::SP_DialogDiscardButton));
+    hide->setIcon(QIcon(QStringLiteral(":/dictionary/hide.svg")));
     hide->setToolTip(localized("dict.hide"));
     hide->setAccessibleName(localized("dict.hideFor", term.term));
     first->addWidget(hide);
@@ -314,8 +331,8 @@ ImportCandidatesView::Row* ImportCandidatesView::makeRow(const ProjectTerm& term
 void ImportCandidatesView::syncFiles(Row& row)
 {
     const bool open = m_expanded.contains(row.term);
-    row.files->setIcon(open ? SettingsForm::icon("go-up", QStyle::SP_ArrowUp)
-                            : SettingsForm::icon("go-down", QStyle::SP_ArrowDown));
+    row.files->setIcon(QIcon(open ? QStringLiteral(":/dictionary/chevron-up.svg")
+                                  : QStringLiteral(":/dictionary/chevron-down.svg")));
     while (QLayoutItem* item = row.fileLines->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <X11/keysym.h>
@@ -418,6 +420,14 @@ TEST_F(DictionaryDesktop, TabAndSheetFitTheWindowInEitherPalette)
     const QImage tab = settings->window()->grab().toImage();
     if (!folder.isEmpty())
         tab.save(QStringLiteral("%1/dictionary-%2-%3.png").arg(folder, language, mode));
+    // The project's section, the import and the switch, further down.
+    QScrollArea* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    testenv::pumpFor(100);
+    if (!folder.isEmpty())
+        settings->window()->grab().toImage().save(
+            QStringLiteral("%1/dictionary-end-%2-%3.png").arg(folder, language, mode));
 
     import.startScan(root);
     ASSERT_TRUE(waitSheet(true));

@@ -900,8 +900,8 @@
         <translation>This project has no words yet.</translation>
     </message>
     <message id="dict.overLimit">
-        <source>%1 words are left out: a dictation carries at most 50.</source>
-        <translation>%1 words are left out: a dictation carries at most 50.</translation>
+        <source>Left out of each dictation: %1 (it carries at most 50 words).</source>
+        <translation>Left out of each dictation: %1 (it carries at most 50 words).</translation>
     </message>
     <message id="dict.projectHint">
         <source>Sent with your words while you work in %1.</source>

@@ -900,7 +900,7 @@
         <translation>이 프로젝트에는 아직 단어가 없습니다.</translation>
     </message>
     <message id="dict.overLimit">
-        <source>%1 words are left out: a dictation carries at most 50.</source>
+        <source>Left out of each dictation: %1 (it carries at most 50 words).</source>
         <translation>%1개 단어는 빠집니다. 받아쓰기 한 번에 50개까지 보냅니다.</translation>
     </message>
     <message id="dict.projectHint">
