@@ -21,6 +21,15 @@ struct AccessibleRef
     bool operator==(const AccessibleRef&) const = default;
 };
 
+// What lies just before the selection (or caret): whether it starts the text, and up to a
+// few characters of the text before it.
+struct CaretContext
+{
+    bool atStart = false;
+    QString before;
+    bool operator==(const CaretContext&) const = default;
+};
+
 // A range of text in UTF-16 code units; length 0 is a plain caret.
 struct TextRange
 {
@@ -42,6 +51,10 @@ public:
     // Whether assistive technology is switched on for the session (the stand-in for the
     // process being trusted). Without it applications expose nothing.
     virtual bool isTrusted(const QDeadlineTimer& deadline) = 0;
+    // Switches assistive technology on for the session, where the desktop lets a process do
+    // so; true when the desktop took the request. Applications already running may expose
+    // their text only after a restart.
+    virtual bool enable(const QDeadlineTimer& deadline) = 0;
     // The element that holds the keyboard focus, in whatever application is in front.
     virtual std::optional<AccessibleRef> focusedElement(const QDeadlineTimer& deadline) = 0;
     virtual std::optional<Role> role(const AccessibleRef& element,
@@ -53,6 +66,12 @@ public:
     // a caret outside the text.
     virtual std::optional<TextRange> selectedRange(const AccessibleRef& element,
                                                    const QDeadlineTimer& deadline) = 0;
+    // Whether the selection starts the text, and the last characters before it (at most
+    // `maxCharacters` code points, fewer at the start): only that window is read, never the
+    // text from its start. None without a text interface.
+    virtual std::optional<CaretContext> caretContext(const AccessibleRef& element,
+                                                     int maxCharacters,
+                                                     const QDeadlineTimer& deadline) = 0;
     // The text of a range; none when the range reaches past the text.
     virtual std::optional<QString> text(const AccessibleRef& element, TextRange range,
                                         const QDeadlineTimer& deadline) = 0;

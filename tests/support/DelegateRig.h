@@ -45,6 +45,7 @@ protected:
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
         services.handoff = agent.config;
+        services.approvalServer = approvalServer;
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
         // The launch's account read lands on the event loop.
@@ -60,6 +61,7 @@ protected:
 
     FakeKeyMonitor keyMonitor;
     testenv::FakeAgentDesk agent; // hand-offs never reach a real agent
+    QString approvalServer;       // whose approval requests count; the test's own when empty
     RecordingLastInsertion control;
     LastInsertionControl* lastInsertion = &control; // null: the history keeps no last insertion
     bool holdEmail = false;

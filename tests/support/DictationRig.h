@@ -87,6 +87,7 @@ protected:
     FakeAccount* account = nullptr;
     std::optional<QString> signedInAs;
     int errorResetMs = 30000;
+    int resultTimeoutMs = 30000;
     int beeps = 0;
 };
 
@@ -112,6 +113,7 @@ protected:
                                         .accountState = accountState,
                                         .beep = [&rig] { ++rig.beeps; },
                                         .errorResetMs = rig.errorResetMs,
+                                        .resultTimeoutMs = rig.resultTimeoutMs,
                                         .commands = &rig.commands,
                                         .diagnostics = rig.diagnostics})
         {}

@@ -5,10 +5,14 @@
 
 #include <QList>
 
+#include <algorithm>
+
 class FakeAccessibility : public Accessibility
 {
 public:
     bool trusted = true;
+    bool enables = true; // an enable request turns `trusted` on
+    int enableRequests = 0;
     std::optional<AccessibleRef> focused = AccessibleRef{":1.7", "/field"};
     Role focusedRole = Role::other;
     std::optional<qint32> pid = 4242;
@@ -24,6 +28,14 @@ public:
     {
         ++calls;
         return trusted;
+    }
+    bool enable(const QDeadlineTimer&) override
+    {
+        ++calls;
+        ++enableRequests;
+        if (enables)
+            trusted = true;
+        return enables;
     }
     std::optional<AccessibleRef> focusedElement(const QDeadlineTimer&) override
     {
@@ -44,6 +56,16 @@ public:
     {
         ++calls;
         return isFocused(e) && hasText ? selection : std::nullopt;
+    }
+    std::optional<CaretContext> caretContext(const AccessibleRef& e, int maxCharacters,
+                                             const QDeadlineTimer&) override
+    {
+        ++calls;
+        if (!isFocused(e) || !hasText || !selection || selection->location > contents.size())
+            return std::nullopt;
+        const qsizetype from = std::max<qsizetype>(0, selection->location - maxCharacters);
+        return CaretContext{selection->location == 0,
+                            contents.mid(from, selection->location - from)};
     }
     std::optional<QString> text(const AccessibleRef& e, TextRange r, const QDeadlineTimer&) override
     {

@@ -72,7 +72,12 @@ private:
     XTestKeySender m_keys{m_posts};
     ClipboardPasteboard m_clipboard{QClipboard::Clipboard};
     ClipboardPasteboard m_selection{QClipboard::Selection};
-    AtSpiAccessibility m_accessibility;
+    // The focus is looked for in the front window's application (a later member, used only
+    // once both are built).
+    AtSpiAccessibility m_accessibility{[this]() -> std::optional<qint64> {
+        const auto front = m_frontApp.frontmostApplication();
+        return front ? std::optional<qint64>(front->pid) : std::nullopt;
+    }};
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
     AtspiAnnouncer m_announcer;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr double connectTimeoutSeconds = 5;
 constexpr double rawNoticeSeconds = 1.5;
+constexpr double switchedOnNoticeSeconds = 6;
 
 // The scheme, host and port a token may travel to.
 bool sameOrigin(const QUrl& a, const QUrl& b)
@@ -158,6 +159,8 @@ void DictationFlow::beginRecording()
     m_recordingApp.reset();
     if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
+    if (m_ports.commands)
+        m_ports.commands->recordingStarted();
 
     // A command session is always heard in the developer mode, without vocabulary, with
     // the text it may edit.
@@ -262,6 +265,26 @@ void DictationFlow::stopRecording()
     m_session->stop();
     setStatus(Status::processing());
     say(localized("ax.processing"));
+    const quint64 generation = m_sessionGeneration;
+    QPointer<DictationFlow> self(this);
+    QTimer::singleShot(m_ports.resultTimeoutMs, this, [self, generation] {
+        if (self)
+            self->resultTimedOut(generation);
+    });
+}
+
+// A gateway that never answers must not hold the processing look until the next recording.
+void DictationFlow::resultTimedOut(quint64 generation)
+{
+    if (m_status.kind != Status::Kind::processing || !m_session ||
+        m_sessionGeneration != generation)
+        return;
+    m_session->cancel();
+    dropSession();
+    const DictationError error = DictationError::closedWithoutResult();
+    fail(failureFromSession(error, m_ports.network.satisfied()),
+         error.description() +
+             QStringLiteral(" (%1 ms after the stop)").arg(m_ports.resultTimeoutMs));
 }
 
 void DictationFlow::cancelRecording()
@@ -270,18 +293,6 @@ void DictationFlow::cancelRecording()
     if (m_status.kind != Status::Kind::recording)
         return;
     m_ports.capture.stop();
-    if (m_session)
-        m_session->cancel();
-    dropSession();
-    backToIdle();
-}
-
-// Escape while the result is awaited: a gateway that never answers must not hold the
-// processing look until the next recording.
-void DictationFlow::escape()
-{
-    if (m_status.kind != Status::Kind::processing)
-        return;
     if (m_session)
         m_session->cancel();
     dropSession();
@@ -331,6 +342,14 @@ void DictationFlow::finalResult(const FinalResult& result)
     switch (m_ports.inserter.insert(result.text)) {
     case TextInserter::Result::noAccessibility:
         recordHistory(result, false);
+        // The first time in a run, the application switches accessibility on itself: no
+        // Linux settings page has a switch for it. The text stays on the clipboard.
+        if (!m_ports.permissions.triedAccessibilitySwitch() &&
+            m_ports.permissions.switchAccessibilityOn()) {
+            fail(Failure::axOff, QStringLiteral("accessibility switched on"),
+                 localized("ax.switchedOn"));
+            return;
+        }
         fail(Failure::axOff);
         m_ports.permissions.openSettings(Permissions::Pane::accessibility);
         return;
@@ -458,6 +477,18 @@ void DictationFlow::backToIdle()
     m_ports.overlay.finish(OverlayPort::Outcome::dismissed);
 }
 
+void DictationFlow::switchAccessibilityOn()
+{
+    if (!m_ports.permissions.switchAccessibilityOn()) {
+        m_ports.permissions.openSettings(Permissions::Pane::accessibility);
+        return;
+    }
+    const QString text = localized("ax.switchedOnMenu");
+    m_ports.overlay.showNotice(text, false, switchedOnNoticeSeconds);
+    say(text);
+    Q_EMIT statusChanged(); // the permission item and the tray's look change
+}
+
 void DictationFlow::clearError()
 {
     if (m_status.kind == Status::Kind::error)
@@ -495,9 +526,8 @@ void DictationFlow::fail(Failure failure, const std::optional<QString>& detail,
 
 void DictationFlow::openSignIn()
 {
-    // The account pane and the first-run window do not exist yet; the failure's text and
-    // the status menu's header already tell the user to sign in.
-    qCInfo(logApp) << "로그인 창이 아직 없습니다";
+    if (onOpenSignIn)
+        onOpenSignIn();
 }
 
 void DictationFlow::say(const QString& text)

@@ -65,6 +65,9 @@ public:
         AccountState& accountState; // kept up to date with the account's tokens
         std::function<void()> beep;
         int errorResetMs = 30000; // an error status returns to idle after this
+        // A result that has not come this long after the stop ends the session as a close
+        // without a result does.
+        int resultTimeoutMs = 30000;
         // The last insertion, whose text goes with a command session; null: none is sent.
         LastInsertionControl* lastInsertion = nullptr;
         // Carries out command sessions; null: their results only end them.
@@ -82,10 +85,14 @@ public:
     // Reads the account's address into the account state.
     void refreshAccount();
 
-    // What the shortcut monitor reports: a start, stop or cancel of a shortcut, and Escape,
-    // which gives up on a result still awaited.
+    // What the shortcut monitor reports: a start, stop or cancel of a shortcut. Escape is
+    // the engine's cancel while recording; after the stop it belongs to the front
+    // application and the result is left to arrive (or to time out).
     void handle(const ShortcutEngine::Action& action);
-    void escape();
+    // Switches the session's accessibility on and tells the user so (a notice and an
+    // announcement); where it cannot, opens the desktop's accessibility settings. For the
+    // permission item and the first-run window.
+    void switchAccessibilityOn();
     // An error on show returns to idle at once: the status menu closed, a text was copied.
     void clearError();
 
@@ -98,6 +105,12 @@ public:
     const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
     // The default server takes no recording without a sign-in.
     bool needsSignIn() const;
+    // The technical detail of a failure outside the dictation road (the account's), kept for
+    // the diagnostics report like the flow's own.
+    void recordFailureDetail(const QString& detail) { m_lastFailureDetail = detail; }
+
+    // Opens the sign-in (the account pane): a recording refused for want of a sign-in.
+    std::function<void()> onOpenSignIn;
 
     static QString modeName(DictationMode mode);
     // How long a command's outcome shows.
@@ -113,6 +126,7 @@ private:
     void stopRecording();
     void received(const ServerMessage& message);
     void closed(const std::optional<DictationError>& error);
+    void resultTimedOut(quint64 generation);
     void finalResult(const FinalResult& result);
     void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);

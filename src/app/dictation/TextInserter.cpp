@@ -23,15 +23,15 @@ TextInserter::Result TextInserter::insert(const QString& text)
     if (text.isEmpty())
         return Result::empty;
 
-    // One budget for the whole accessibility query, however many calls it takes.
-    const QDeadlineTimer deadline = Accessibility::callDeadline();
-    const bool trusted = m_accessibility.isTrusted(deadline);
+    // Each accessibility query has its own time limit: a slow focus search leaves the role
+    // and the caret their time.
+    const bool trusted = m_accessibility.isTrusted(Accessibility::callDeadline());
     std::optional<AccessibleRef> focused;
     std::optional<Accessibility::Role> role;
     if (trusted) {
-        focused = m_accessibility.focusedElement(deadline);
+        focused = m_accessibility.focusedElement(Accessibility::callDeadline());
         if (focused)
-            role = m_accessibility.role(*focused, deadline);
+            role = m_accessibility.role(*focused, Accessibility::callDeadline());
     }
     // A password field stands for secure input: nothing typed, the clipboard untouched.
     if (role == Accessibility::Role::passwordText)
@@ -46,7 +46,8 @@ TextInserter::Result TextInserter::insert(const QString& text)
     if (front && front->pid == 0)
         front.reset();
     const Spacing::Before before =
-        focused ? characterBeforeCursor(*focused, deadline) : Spacing::Before::unknown();
+        focused ? characterBeforeCursor(*focused, Accessibility::callDeadline())
+                : Spacing::Before::unknown();
     const bool endedSentence =
         lastInsert && front && qint32(front->pid) == lastInsert->pid && lastInsert->endedSentence;
     const QString prefix = Spacing::prefix(text, before, endedSentence);
@@ -59,11 +60,10 @@ TextInserter::Result TextInserter::insert(const QString& text)
 
 void TextInserter::paste(const QString& text)
 {
-    const QDeadlineTimer deadline = Accessibility::callDeadline();
     std::optional<Accessibility::Role> role;
-    if (m_accessibility.isTrusted(deadline)) {
-        if (const auto focused = m_accessibility.focusedElement(deadline))
-            role = m_accessibility.role(*focused, deadline);
+    if (m_accessibility.isTrusted(Accessibility::callDeadline())) {
+        if (const auto focused = m_accessibility.focusedElement(Accessibility::callDeadline()))
+            role = m_accessibility.role(*focused, Accessibility::callDeadline());
     }
     paste(text, isTerminal(role, m_frontApp.frontmostApplication()));
 }
@@ -137,14 +137,16 @@ bool TextInserter::isTerminal(std::optional<Accessibility::Role> role,
 Spacing::Before TextInserter::characterBeforeCursor(const AccessibleRef& element,
                                                     const QDeadlineTimer& deadline)
 {
-    const std::optional<TextRange> range = m_accessibility.selectedRange(element, deadline);
-    if (!range || range->location < 0)
+    // A few characters hold the last grapheme (an emoji sequence, a Hangul syllable); the
+    // document before them is never read.
+    constexpr int window = 16;
+    const std::optional<CaretContext> context =
+        m_accessibility.caretContext(element, window, deadline);
+    if (!context)
         return Spacing::Before::unknown();
-    if (range->location == 0)
+    if (context->atStart)
         return Spacing::Before::startOfText();
-    const std::optional<QString> s =
-        m_accessibility.text(element, {range->location - 1, 1}, deadline);
-    if (!s || s->isEmpty())
+    if (context->before.isEmpty())
         return Spacing::Before::unknown();
-    return Spacing::Before::characterBefore(Graphemes::last(*s));
+    return Spacing::Before::characterBefore(Graphemes::last(context->before));
 }

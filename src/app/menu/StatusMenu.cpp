@@ -14,8 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +44,33 @@ StatusMenu::StatusMenu(DictationFlow& flow, AccountState& account, Permissions& 
 {
     connect(this, &QMenu::aboutToShow, this, &StatusMenu::rebuild);
     connect(this, &QMenu::aboutToHide, &m_flow, &DictationFlow::clearError);
+    // The status, the last result, the history and the account change with the flow's status;
+    // the modes and clean-up change through this menu's own items.
+    connect(&m_flow, &DictationFlow::statusChanged, this, &StatusMenu::scheduleRebuild);
+    connect(this, &QMenu::triggered, this, &StatusMenu::scheduleRebuild);
+}
+
+void StatusMenu::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildScheduled)
+            rebuild();
+    });
+}
+
+void StatusMenu::attachTo(QSystemTrayIcon& tray)
+{
+    tray.setContextMenu(this);
+    // A tray host reports a plain click on the icon as Trigger; the status item opens its
+    // menu on a click.
+    connect(&tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && !isVisible())
+                    popup(QCursor::pos());
+            });
 }
 
 void StatusMenu::followFrontApplication()
@@ -49,8 +79,10 @@ void StatusMenu::followFrontApplication()
         m_lastExternalApp = FrontApp::from(*front);
     connect(&m_frontApp, &FrontAppMonitor::applicationActivated, this,
             [this](const RunningApp& app) {
-                if (const auto front = FrontApp::from(app))
+                if (const auto front = FrontApp::from(app)) {
                     m_lastExternalApp = front;
+                    scheduleRebuild();
+                }
             });
 }
 
@@ -102,8 +134,24 @@ QString StatusMenu::headerText() const
 
 void StatusMenu::rebuild()
 {
+    m_rebuildScheduled = false;
     clear();
     addDisabled(*this, headerText());
+
+    if (approvalPending && approvalPending()) {
+        addSeparator();
+        const auto answerItem = [this](const char* name, const char* key,
+                                       HandoffApproval::Answer answer) {
+            QAction* item = addAction(localized(key));
+            item->setObjectName(QLatin1String(name));
+            connect(item, &QAction::triggered, this, [this, answer] {
+                if (onApprovalAnswer)
+                    onApprovalAnswer(answer);
+            });
+        };
+        answerItem("handoffAllow", "menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("handoffDeny", "menu.handoffDeny", HandoffApproval::Answer::deny);
+    }
 
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
@@ -115,23 +163,26 @@ void StatusMenu::rebuild()
                 [this] { m_permissions.openSettings(Permissions::Pane::microphone); });
     if (ax)
         connect(addAction(localized("menu.accessibilityNeeded")), &QAction::triggered, this,
-                [this] { m_permissions.openSettings(Permissions::Pane::accessibility); });
+                [this] { m_flow.switchAccessibilityOn(); });
     if (input)
         connect(addAction(localized("menu.inputMonitoringNeeded")), &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::inputMonitoring); });
 
     addSeparator();
-    // A tray menu has no alternate items: the raw text's item stands in for the result's
-    // while Alt is held as the menu opens.
-    const bool raw = QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
     const std::optional<FinalResult>& lastResult = m_flow.lastResult();
-    QAction* copy = addAction(localized(raw ? "menu.copyRaw" : "menu.copyResult"));
+    QAction* copy = addAction(localized("menu.copyResult"));
     copy->setObjectName(QStringLiteral("copyResult"));
     copy->setEnabled(lastResult.has_value());
-    copy->setToolTip(lastResult ? (raw ? lastResult->raw : lastResult->text)
-                                : localized("menu.copyEmpty"));
-    connect(copy, &QAction::triggered, this,
-            raw ? &StatusMenu::copyLastRaw : &StatusMenu::copyLastText);
+    copy->setToolTip(lastResult ? lastResult->text : localized("menu.copyEmpty"));
+    connect(copy, &QAction::triggered, this, &StatusMenu::copyLastText);
+    // A tray host gives no modifier state with a click, so the raw text has an item of its
+    // own rather than an alternate one.
+    if (lastResult && !lastResult->raw.isEmpty() && lastResult->raw != lastResult->text) {
+        QAction* copyRaw = addAction(localized("menu.copyRaw"));
+        copyRaw->setObjectName(QStringLiteral("copyRaw"));
+        copyRaw->setToolTip(lastResult->raw);
+        connect(copyRaw, &QAction::triggered, this, &StatusMenu::copyLastRaw);
+    }
     if (m_history)
         m_history->addMenuItems(this);
 
@@ -189,9 +240,20 @@ void StatusMenu::rebuild()
         });
     }
 
+    addSeparator();
+    const auto openAccount = [this] {
+        if (onOpenAccount)
+            onOpenAccount();
+    };
     if (m_account.signedIn()) {
-        addSeparator();
-        addDisabled(*this, m_account.displayName());
+        addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        QAction* account = addAction(localized("menu.account"));
+        account->setObjectName(QStringLiteral("account"));
+        connect(account, &QAction::triggered, this, openAccount);
+    } else {
+        QAction* signIn = addAction(localized("menu.signIn"));
+        signIn->setObjectName(QStringLiteral("signIn"));
+        connect(signIn, &QAction::triggered, this, openAccount);
     }
 
     addSeparator();

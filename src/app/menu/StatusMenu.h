@@ -1,10 +1,12 @@
 #pragma once
-// The tray's menu, rebuilt from the current state each time it opens: the status line, the
-// permissions still missing, the last result and the history, the modes of the last
-// application in front, clean-up, the account, help, About and Quit. Closing it clears an
-// error on show. GUI thread.
+// The tray's menu, rebuilt from the current state each time it opens and whenever that state
+// changes (a tray host that reads the menu over D-Bus may show its last copy without asking
+// for an update first): the status line, the permissions still missing, the last result (and
+// its raw text where it differs) and the history, the modes of the last application in front,
+// clean-up, the account, help, About and Quit. Closing it clears an error on show. GUI thread.
 #include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
+#include "core/handoff/HandoffApproval.h"
 #include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
@@ -19,6 +21,7 @@ class DictationFlow;
 class HistoryPort;
 class Pasteboard;
 class Permissions;
+class QSystemTrayIcon;
 
 class StatusMenu : public QMenu
 {
@@ -30,6 +33,8 @@ public:
                QWidget* parent = nullptr);
 
     void rebuild();
+    // The tray icon's menu, opened by the context click and by a plain click on the icon.
+    void attachTo(QSystemTrayIcon& tray);
     // Once at launch: from then on the mode items follow the last application in front other
     // than this one.
     void followFrontApplication();
@@ -43,8 +48,16 @@ public:
     // After the clean-up item changed the setting, for views that show it.
     std::function<void()> onCleanupChanged;
 
+    // While the coding agent waits for an approval the menu offers allow and deny, which
+    // answer it.
+    std::function<bool()> approvalPending;
+    std::function<void(HandoffApproval::Answer)> onApprovalAnswer;
+
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // The sign-in and account items: opens the account pane.
+    std::function<void()> onOpenAccount;
 
     // Carries out the mode items as the spoken mode commands are (the delegate's); the
     // confirmation it answers is not shown.
@@ -55,6 +68,9 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
+    // A rebuild once the current event is handled: the change may come from one of this
+    // menu's own items, which must outlive its triggered signal.
+    void scheduleRebuild();
     QString recordingHint() const;
     QString idleHint() const;
     QString headerText() const;
@@ -71,4 +87,5 @@ private:
     FrontAppMonitor& m_frontApp;
     AppUpdater m_updater;
     std::optional<FrontApp> m_lastExternalApp;
+    bool m_rebuildScheduled = false;
 };

@@ -17,6 +17,18 @@ void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> 
         Qt::QueuedConnection);
 }
 
+bool Permissions::switchAccessibilityOn()
+{
+    m_triedAccessibility = true;
+    const QDeadlineTimer deadline = Accessibility::callDeadline();
+    if (!m_accessibility.enable(deadline)) {
+        qCWarning(logApp) << "접근성을 켜지 못했습니다";
+        return false;
+    }
+    qCInfo(logApp) << "접근성을 켰습니다";
+    return m_accessibility.isTrusted(Accessibility::callDeadline());
+}
+
 void Permissions::openSettings(Pane pane)
 {
     if (!m_system.openPane(pane))

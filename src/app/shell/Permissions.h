@@ -31,7 +31,15 @@ public:
     // Opens the desktop's settings page for the pane; nothing happens where there is none.
     void openSettings(Pane pane);
 
+    // Linux has no settings page with an accessibility switch for one application: the
+    // application flips the session's switch itself. True when it is on afterwards. What the
+    // user is told is the caller's (DictationFlow::switchAccessibilityOn).
+    bool switchAccessibilityOn();
+    // Whether this run already switched accessibility on (or tried to).
+    bool triedAccessibilitySwitch() const { return m_triedAccessibility; }
+
 private:
     SystemPermissions& m_system;
     Accessibility& m_accessibility;
+    bool m_triedAccessibility = false;
 };

@@ -175,7 +175,7 @@ template <typename T> using ReadOnlyKey = Key<T, false>;
 QUrl defaultServerURL();
 // The default for the system's preferred languages.
 DictationLanguage systemDictationLanguage();
-Shortcut defaultRevertShortcut(); // ⌃⌥⌘Z
+Shortcut defaultRevertShortcut(); // Ctrl+Alt+Super+Z
 
 // Every key, with its default and, where it has one, its reading rule.
 // clang-format off

@@ -24,17 +24,18 @@ constexpr DeviceBit deviceBits[] = {
 
 struct Kind
 {
-    const char16_t* symbol;
+    const char16_t* name;
     ModifierKeys left;
     ModifierKeys right;
 };
 
-// Display order of labels.
+// Display order and names of labels, as a Linux keyboard names its keys: Option is Alt and
+// Command is the Super (logo) key.
 constexpr Kind kinds[] = {
-    {u"⌃", ModifierKeys::leftControl, ModifierKeys::rightControl},
-    {u"⌥", ModifierKeys::leftOption, ModifierKeys::rightOption},
-    {u"⇧", ModifierKeys::leftShift, ModifierKeys::rightShift},
-    {u"⌘", ModifierKeys::leftCommand, ModifierKeys::rightCommand},
+    {u"Ctrl", ModifierKeys::leftControl, ModifierKeys::rightControl},
+    {u"Alt", ModifierKeys::leftOption, ModifierKeys::rightOption},
+    {u"Shift", ModifierKeys::leftShift, ModifierKeys::rightShift},
+    {u"Super", ModifierKeys::leftCommand, ModifierKeys::rightCommand},
 };
 
 QMutex wordsMutex;
@@ -60,16 +61,16 @@ ModifierKeys ModifierKeys::fromDeviceFlags(quint64 deviceFlags, bool fnDown)
 QString ModifierKeys::label(bool sides) const
 {
     if (!sides) {
-        QString symbols;
+        QStringList names;
+        if (contains(fn)) {
+            names << QStringLiteral("Fn");
+        }
         for (const Kind& kind : kinds) {
             if (!isDisjoint(kind.left | kind.right)) {
-                symbols += QString::fromUtf16(kind.symbol);
+                names << QString::fromUtf16(kind.name);
             }
         }
-        if (!contains(fn)) {
-            return symbols;
-        }
-        return symbols.isEmpty() ? QStringLiteral("Fn") : QStringLiteral("Fn+") + symbols;
+        return names.join(u'+');
     }
     const QString left = leftWord();
     const QString right = rightWord();
@@ -79,10 +80,10 @@ QString ModifierKeys::label(bool sides) const
     }
     for (const Kind& kind : kinds) {
         if (contains(kind.left)) {
-            parts << left + QLatin1Char(' ') + QString::fromUtf16(kind.symbol);
+            parts << left + QLatin1Char(' ') + QString::fromUtf16(kind.name);
         }
         if (contains(kind.right)) {
-            parts << right + QLatin1Char(' ') + QString::fromUtf16(kind.symbol);
+            parts << right + QLatin1Char(' ') + QString::fromUtf16(kind.name);
         }
     }
     return parts.join(QStringLiteral(" + "));

@@ -39,8 +39,8 @@ struct ModifierKeys
         return ModifierKeys((rawValue & 0x155) | ((rawValue >> 1) & 0x55));
     }
 
-    // "왼쪽 ⌃ + 왼쪽 ⌘" with sides, "⌃⌘" without; Control, Option, Shift, Command in that
-    // order whatever the order of pressing.
+    // "왼쪽 Ctrl + 왼쪽 Super" with sides, "Ctrl+Super" without; Control, Option (Alt), Shift,
+    // Command (Super) in that order whatever the order of pressing, Fn first.
     QString label(bool sides) const;
 
     constexpr bool isEmpty() const { return rawValue == 0; }

@@ -10,16 +10,10 @@ QString Shortcut::label(bool sides) const
     if (!keyCode) {
         return modifiers.label(sides);
     }
-    const bool fn = modifiers.contains(ModifierKeys::fn);
-    QString prefix = (modifiers - ModifierKeys::fn).label(false);
-    if (fn) {
-        prefix = prefix.isEmpty() ? QStringLiteral("Fn") : QStringLiteral("Fn+") + prefix;
-    }
+    // A key with modifiers names them without sides, as a chord: "Ctrl+Alt+Super+Z".
+    const QString prefix = modifiers.label(false);
     const QString key = KeyNames::name(*keyCode);
-    if (prefix.isEmpty()) {
-        return key;
-    }
-    return prefix + (fn ? QStringLiteral("+") : QString()) + key;
+    return prefix.isEmpty() ? key : prefix + u'+' + key;
 }
 
 std::optional<Shortcut> Shortcut::fromJson(const QJsonValue& json)

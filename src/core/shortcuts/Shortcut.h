@@ -26,7 +26,7 @@ struct Shortcut
 
     bool isModifierOnly() const { return !keyCode.has_value(); }
 
-    // "⌃⌥⌘Z", "Fn+⌘+F1", "Space"; a modifier-only shortcut is its modifiers' label.
+    // "Ctrl+Alt+Super+Z", "Fn+Super+F1", "Space"; a modifier-only shortcut is its modifiers' label.
     QString label(bool sides) const;
 
     bool operator==(const Shortcut&) const = default;

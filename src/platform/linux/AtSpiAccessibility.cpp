@@ -2,9 +2,11 @@
 
 #include "core/common/Log.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QMap>
 #include <QUuid>
 
 #include <algorithm>
@@ -25,8 +27,9 @@ constexpr int stateShowing = 25;
 constexpr quint32 rolePasswordText = 40;
 constexpr quint32 roleTerminal = 60;
 
-// Largest tree walked for the focus; deeper searches belong to a focus-event tracker.
+// Largest tree walked for the focus where neither an event nor a Collection query found it.
 constexpr int maxNodes = 2000;
+constexpr int collectionMatchAll = 1; // ATSPI_Collection_MATCH_ALL
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -84,9 +87,50 @@ std::optional<qint64> AtSpiAccessibility::codePointCount(const QString& s, qsize
     return n;
 }
 
-AtSpiAccessibility::AtSpiAccessibility()
+void AtSpiFocusListener::stateChanged(const QDBusMessage& message)
+{
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2 || args.at(0).toString() != u"focused" || args.at(1).toInt() != 1)
+        return;
+    focusedPath.insert(message.service(), message.path());
+    lastService = message.service();
+}
+
+void AtSpiFocusListener::windowActivated(const QDBusMessage& message)
+{
+    lastService = message.service();
+}
+
+AtSpiAccessibility::AtSpiAccessibility(std::function<std::optional<qint64>()> frontPid)
     : m_connectionName(QStringLiteral("ombrix-a11y-") + QUuid::createUuid().toString(QUuid::Id128))
-{}
+    , m_frontPid(std::move(frontPid))
+{
+    // Listening starts once the event loop runs, so a launch never waits on the bus; focus
+    // changes from then on are known before the first insertion asks.
+    QMetaObject::invokeMethod(
+        &m_listener, [this] { bus(QDeadlineTimer(Accessibility::callTimeoutMs)); },
+        Qt::QueuedConnection);
+}
+
+void AtSpiAccessibility::listen(QDBusConnection& c)
+{
+    if (m_listening)
+        return;
+    m_listening = true;
+    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+              QStringLiteral("StateChanged"), &m_listener, SLOT(stateChanged(QDBusMessage)));
+    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
+              QStringLiteral("Activate"), &m_listener, SLOT(windowActivated(QDBusMessage)));
+    // Applications send only the events some listener registered for; no answer is awaited.
+    for (const QString& event :
+         {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")}) {
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
+                                           registry, QStringLiteral("RegisterEvent"));
+        m << event << QStringList() << QString();
+        c.send(m);
+    }
+}
 
 AtSpiAccessibility::~AtSpiAccessibility()
 {
@@ -118,6 +162,13 @@ std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& dea
     m_connected = true;
     if (!c.isConnected())
         return std::nullopt;
+    if (m_listening) { // a new bus: what the old one told is gone
+        m_listening = false;
+        m_listener.focusedPath.clear();
+        m_listener.lastService.clear();
+        m_pids.clear();
+    }
+    listen(c);
     return c;
 }
 
@@ -129,7 +180,10 @@ std::optional<QDBusMessage> AtSpiAccessibility::call(const QDBusMessage& message
     const std::optional<QDBusConnection> c = bus(deadline);
     if (!c || deadline.hasExpired())
         return std::nullopt;
+    QElapsedTimer took;
+    took.start();
     QDBusMessage reply = c->call(message, QDBus::Block, remainingMs(deadline));
+    m_longestCallUs = std::max(m_longestCallUs, took.nsecsElapsed() / 1000);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return std::nullopt;
     return reply;
@@ -148,6 +202,25 @@ bool AtSpiAccessibility::isTrusted(const QDeadlineTimer& deadline)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+bool AtSpiAccessibility::enable(const QDeadlineTimer& deadline)
+{
+    // The session's accessibility switch: the same property a desktop's settings flip.
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    m << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+      << QVariant::fromValue(QDBusVariant(true));
+    if (deadline.hasExpired())
+        return false;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(m, QDBus::Block, remainingMs(deadline));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qCWarning(logApp) << "accessibility could not be switched on:" << reply.errorMessage();
+        return false;
+    }
+    return true;
 }
 
 std::optional<QList<AccessibleRef>> AtSpiAccessibility::children(const AccessibleRef& element,
@@ -201,6 +274,121 @@ std::optional<QVariant> AtSpiAccessibility::property(const AccessibleRef& elemen
 }
 
 std::optional<AccessibleRef> AtSpiAccessibility::focusedElement(const QDeadlineTimer& deadline)
+{
+    if (!bus(deadline))
+        return std::nullopt;
+    // Focus events that arrived since the event loop last ran are taken in first.
+    QCoreApplication::sendPostedEvents(&m_listener);
+    const std::optional<qint64> front = m_frontPid ? m_frontPid() : std::nullopt;
+    if (front && *front > 0)
+        return focusOfProcess(*front, deadline);
+    // No front window to go by: the application that reported a focus last.
+    const QString last = m_listener.lastService;
+    if (!last.isEmpty()) {
+        const AccessibleRef tracked{last, m_listener.focusedPath.value(last)};
+        if (!tracked.path.isEmpty() && servicePid(last, deadline) != qint64(::getpid()) &&
+            stillFocused(tracked, deadline))
+            return tracked;
+    }
+    return searchedFocus(deadline);
+}
+
+bool AtSpiAccessibility::stillFocused(const AccessibleRef& element, const QDeadlineTimer& deadline)
+{
+    const auto s = states(element, deadline);
+    return s && (*s & (1ull << stateFocused));
+}
+
+std::optional<qint64> AtSpiAccessibility::servicePid(const QString& service,
+                                                     const QDeadlineTimer& deadline)
+{
+    if (const auto it = m_pids.constFind(service); it != m_pids.cend())
+        return *it;
+    const auto pid = processId({service, rootPath}, deadline);
+    if (!pid)
+        return std::nullopt;
+    m_pids.insert(service, *pid);
+    return *pid;
+}
+
+std::optional<AccessibleRef> AtSpiAccessibility::focusOfProcess(qint64 pid,
+                                                                const QDeadlineTimer& deadline)
+{
+    // Our own process answers on its GUI thread, which is the one waiting here.
+    if (pid == qint64(::getpid()))
+        return std::nullopt;
+    // The element the front application reported last, when it still holds the focus.
+    for (auto it = m_listener.focusedPath.cbegin(); it != m_listener.focusedPath.cend(); ++it) {
+        if (servicePid(it.key(), deadline) == pid) {
+            const AccessibleRef tracked{it.key(), it.value()};
+            if (stillFocused(tracked, deadline))
+                return tracked;
+        }
+    }
+    // Nothing known yet: ask that application alone.
+    const auto apps = children({registry, rootPath}, deadline);
+    if (!apps)
+        return std::nullopt;
+    for (const AccessibleRef& app : *apps) {
+        if (servicePid(app.service, deadline) != pid)
+            continue;
+        if (auto focus = collectionFocus(app.service, deadline)) {
+            m_listener.focusedPath.insert(app.service, focus->path);
+            return focus;
+        }
+        // A toolkit without Collection: its active window is walked.
+        const auto windows = children(app, deadline);
+        if (!windows)
+            continue;
+        for (const AccessibleRef& window : *windows) {
+            const auto s = states(window, deadline);
+            if (s && (*s & (1ull << stateActive))) {
+                if (auto focus = focusIn(window, deadline))
+                    return focus;
+            }
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibleRef> AtSpiAccessibility::collectionFocus(const QString& service,
+                                                                 const QDeadlineTimer& deadline)
+{
+    // The first object in the application with the focused state, found by the application.
+    QDBusArgument rule;
+    rule.beginStructure();
+    rule << QList<int>{int(1u << stateFocused), 0} << collectionMatchAll << QMap<QString, QString>()
+         << collectionMatchAll << QList<int>() << collectionMatchAll << QStringList()
+         << collectionMatchAll << false;
+    rule.endStructure();
+    QDBusMessage m = method({service, rootPath}, QStringLiteral("org.a11y.atspi.Collection"),
+                            QStringLiteral("GetMatches"));
+    m.setArguments({QVariant::fromValue(rule), 0u, 1, true});
+    const auto reply = call(m, deadline);
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    const QVariant v = reply->arguments().first();
+    if (!v.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    std::optional<AccessibleRef> out;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString name;
+        QDBusObjectPath path;
+        arg.beginStructure();
+        arg >> name >> path;
+        arg.endStructure();
+        if (!out)
+            out = AccessibleRef{name, path.path()};
+    }
+    arg.endArray();
+    return out;
+}
+
+std::optional<AccessibleRef> AtSpiAccessibility::searchedFocus(const QDeadlineTimer& deadline)
 {
     const auto apps = children({registry, rootPath}, deadline);
     if (!apps)
@@ -344,6 +532,40 @@ std::optional<TextRange> AtSpiAccessibility::selectedRange(const AccessibleRef& 
     if (!location || !endUnits)
         return std::nullopt; // a caret past the text
     return TextRange{*location, *endUnits - *location};
+}
+
+std::optional<CaretContext> AtSpiAccessibility::caretContext(const AccessibleRef& element,
+                                                             int maxCharacters,
+                                                             const QDeadlineTimer& deadline)
+{
+    qint64 start = -1;
+    const auto n = call(method(element, textIface, QStringLiteral("GetNSelections")), deadline);
+    if (!n || n->arguments().isEmpty())
+        return std::nullopt; // no text interface
+    if (n->arguments().first().toInt() > 0) {
+        QDBusMessage m = method(element, textIface, QStringLiteral("GetSelection"));
+        m << 0;
+        const auto sel = call(m, deadline);
+        if (!sel || sel->arguments().size() < 2)
+            return std::nullopt;
+        start = std::min(sel->arguments().at(0).toInt(), sel->arguments().at(1).toInt());
+    } else {
+        const auto caret = property(element, textIface, QStringLiteral("CaretOffset"), deadline);
+        if (!caret)
+            return std::nullopt;
+        start = caret->toInt();
+    }
+    if (start < 0)
+        return std::nullopt;
+    if (start == 0)
+        return CaretContext{true, {}};
+    // Offsets count code points (UTF-16 units for Qt): either way a window of N offsets holds
+    // at least the last N/2 characters, and the window alone is read.
+    const auto before =
+        rawText(element, std::max<qint64>(0, start - maxCharacters), start, deadline);
+    if (!before)
+        return std::nullopt;
+    return CaretContext{false, *before};
 }
 
 std::optional<QString> AtSpiAccessibility::text(const AccessibleRef& element, TextRange range,

@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 
 #include <cstring>
@@ -55,6 +56,39 @@ std::bitset<256> keysDown(Display* display)
     std::bitset<256> out;
     for (int k = 0; k < 256; ++k)
         out.set(size_t(k), (bits[k / 8] >> (k % 8)) & 1);
+    return out;
+}
+
+std::bitset<256> keysDownPhysically(Display* display)
+{
+    std::bitset<256> out;
+    int n = 0;
+    XIDeviceInfo* info = XIQueryDevice(display, XIAllDevices, &n);
+    for (int i = 0; i < n; ++i) {
+        if (info[i].use != XISlaveKeyboard || !info[i].enabled ||
+            (info[i].name && std::strstr(info[i].name, "XTEST keyboard")))
+            continue;
+        XDevice* device = XOpenDevice(display, XID(info[i].deviceid));
+        if (!device)
+            continue;
+        if (XDeviceState* state = XQueryDeviceState(display, device)) {
+            const XInputClass* c = state->data;
+            for (int j = 0; j < state->num_classes; ++j) {
+                if (c->c_class == KeyClass) {
+                    const auto* keys = reinterpret_cast<const XKeyState*>(c);
+                    for (int k = 0; k < 256 && k < keys->num_keys; ++k)
+                        if ((keys->keys[k / 8] >> (k % 8)) & 1)
+                            out.set(size_t(k));
+                }
+                c = reinterpret_cast<const XInputClass*>(reinterpret_cast<const char*>(c) +
+                                                         c->length);
+            }
+            XFreeDeviceState(state);
+        }
+        XCloseDevice(display, device);
+    }
+    if (info)
+        XIFreeDeviceInfo(info);
     return out;
 }
 

@@ -28,6 +28,9 @@ XDisplayPtr open();
 std::array<quint32, 256> keymap(Display* display);
 // The keys down now, on any keyboard.
 std::bitset<256> keysDown(Display* display);
+// The keys held on the keyboards a person types on (every slave keyboard but the XTest
+// ones); XTest posts change the keyboards' shared state, not these.
+std::bitset<256> keysDownPhysically(Display* display);
 // Device ids of the XTest slave keyboards, through which XTest posts arrive.
 QList<int> xtestKeyboards(Display* display);
 

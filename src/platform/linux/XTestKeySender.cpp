@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -38,9 +40,28 @@ void XTestKeySender::post(quint8 keyCode, bool press)
     XTestFakeKeyEvent(m_display.get(), keyCode, press ? True : False, CurrentTime);
 }
 
+namespace {
+
+// Keys posted for what they type rather than where they sit: the paste chord's V is wherever
+// the current layout (Dvorak, AZERTY...) has it, and Insert is not on every keyboard's
+// Help position.
+std::optional<KeySym> postedBySymbol(quint16 keyCode)
+{
+    switch (keyCode) {
+    case 9:
+        return XK_v;
+    case 114:
+        return XK_Insert;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
 {
-    const std::optional<quint8> key = KeyCodes::xFromMac(keyCode);
+    std::optional<quint8> key = KeyCodes::xFromMac(keyCode);
     if (!key || !connect())
         return;
     Display* d = m_display.get();
@@ -56,6 +77,10 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     }
     if (remapped)
         m_keymap = XKeyboard::keymap(d);
+    if (const auto sym = postedBySymbol(keyCode)) {
+        if (const KeyCode k = XKeysymToKeycode(d, *sym); k != 0)
+            key = quint8(k);
+    }
 
     // The chord's modifiers, by keysym so a remapped layout still gets its own keys.
     QList<quint8> chord;
@@ -75,6 +100,7 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     // into Control+Alt+V: lift them for the chord and put them back after it.
     QList<quint8> held;
     const std::bitset<256> down = XKeyboard::keysDown(d);
+    const std::bitset<256> physical = XKeyboard::keysDownPhysically(d);
     for (int k = 8; k < 256; ++k) {
         if (down.test(size_t(k)) && !KeyCodes::modifierForKeysym(m_keymap[size_t(k)]).isEmpty())
             held.append(quint8(k));
@@ -88,7 +114,16 @@ void XTestKeySender::sendKey(quint16 keyCode, quint64 flags)
     post(*key, false);
     for (auto it = chord.crbegin(); it != chord.crend(); ++it)
         post(*it, false);
-    for (quint8 k : held)
+    // A modifier held on a real keyboard goes back only while it is still held there: one
+    // the user let go of meanwhile would stay stuck. A modifier that only XTest holds (another
+    // tool's, a test's) has no physical state to ask and goes back as it was.
+    XSync(d, False);
+    const std::bitset<256> stillPhysical =
+        physical.any() ? XKeyboard::keysDownPhysically(d) : std::bitset<256>();
+    for (quint8 k : held) {
+        if (physical.test(k) && !stillPhysical.test(k))
+            continue;
         post(k, true);
+    }
     XSync(d, False);
 }

@@ -320,6 +320,60 @@ TEST_F(FlowTest, FinalResultsThatAreNotPasted)
     }
 }
 
+TEST_F(FlowTest, AccessibilityOffIsSwitchedOnAtTheFirstFailureOfARun)
+{
+    const auto dictate = [&](DictationFlow& d) {
+        answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Hello."})"),
+                Step::close(1000)});
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        return waitForStatus(d, Kind::error);
+    };
+    accessibility.trusted = false;
+    accessibility.enables = false; // a desktop that refuses the switch
+    DictationFlow& d = make();
+    ASSERT_TRUE(dictate(d));
+    EXPECT_EQ(accessibility.enableRequests, 1);
+    EXPECT_EQ(d.status().text, localized("fail.axOff"));
+    EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::accessibility});
+    // Only the first failure of a run tries: later ones go to the settings page.
+    ASSERT_TRUE(dictate(d));
+    EXPECT_EQ(accessibility.enableRequests, 1);
+    EXPECT_EQ(permissions.opened.size(), 2);
+
+    permissions.opened.clear();
+    accessibility.enables = true;
+    DictationFlow& fresh = make(); // a new run
+    ASSERT_TRUE(dictate(fresh));
+    EXPECT_EQ(accessibility.enableRequests, 2);
+    EXPECT_TRUE(accessibility.trusted);
+    EXPECT_EQ(fresh.status().text, localized("ax.switchedOn"));
+    EXPECT_TRUE(announcer.posted.contains(localized("ax.switchedOn")));
+    EXPECT_TRUE(permissions.opened.isEmpty());
+    EXPECT_EQ(clipboard.text(), "Hello."); // the text waits on the clipboard
+    ASSERT_EQ(history.rows.size(), 3);
+    EXPECT_FALSE(history.rows.last().inserted);
+    EXPECT_TRUE(keys.presses.isEmpty());
+}
+
+TEST_F(FlowTest, SwitchingAccessibilityOnFromTheMenuSaysSo)
+{
+    accessibility.trusted = false;
+    DictationFlow& d = make();
+    int changes = 0;
+    QObject::connect(&d, &DictationFlow::statusChanged, [&] { ++changes; });
+    d.switchAccessibilityOn();
+    EXPECT_TRUE(accessibility.trusted);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(overlay.calls.contains("notice:" + localized("ax.switchedOnMenu") + ":0:6"));
+    EXPECT_TRUE(announcer.posted.contains(localized("ax.switchedOnMenu")));
+
+    accessibility.trusted = false;
+    accessibility.enables = false;
+    d.switchAccessibilityOn();
+    EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::accessibility});
+}
+
 TEST_F(FlowTest, RawFallbackShowsItsNoticeOnlyWithTheOverlayOn)
 {
     for (bool showOverlay : {true, false}) {
@@ -379,21 +433,54 @@ TEST_F(FlowTest, FloodOfFramesBeforeTheResultChangesNothing)
     EXPECT_EQ(d.status().kind, Kind::idle);
 }
 
-TEST_F(FlowTest, EscapeGivesUpOnAGatewayThatNeverAnswers)
+TEST_F(FlowTest, AGatewayThatNeverAnswersEndsTheSessionAfterTheResultTimeout)
 {
-    answer({Step::silence()});
+    resultTimeoutMs = 300;
+    struct Case
+    {
+        bool online;
+        Failure failure;
+    } cases[] = {{true, Failure::failed}, {false, Failure::offline}};
+    int connection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.online);
+        ++connection;
+        network.online = c.online;
+        overlay.calls.clear();
+        answer({Step::silence()});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        // Timed from the stop itself: the gateway sees the stop frame later on a busy machine.
+        QElapsedTimer clock;
+        clock.start();
+        d.handle(Action::stop());
+        ASSERT_TRUE(testenv::waitFor([&] { return textFrames(connection).size() == 2; }));
+        testenv::pumpFor(150);
+        EXPECT_EQ(d.status().kind, Kind::processing); // not before the time-out
+        ASSERT_TRUE(waitForStatus(d, Kind::error));
+        EXPECT_GE(clock.elapsed(), 280);
+        EXPECT_EQ(d.status().text, localized("fail." + toRaw(c.failure)));
+        EXPECT_TRUE(d.lastFailureDetail()->startsWith(toRaw(c.failure) + " — "));
+        EXPECT_TRUE(overlay.calls.contains("error:" + localized("fail." + toRaw(c.failure))));
+        EXPECT_TRUE(announcer.posted.contains(localized("fail." + toRaw(c.failure))));
+        ASSERT_TRUE(testenv::waitFor([&] { return textFrames(connection).size() == 3; }));
+        EXPECT_EQ(textFrames(connection).last().json().value("type"), "cancel");
+        EXPECT_TRUE(history.rows.isEmpty());
+    }
+}
+
+TEST_F(FlowTest, AResultInTimeIsNotFailedByTheTimeoutLater)
+{
+    resultTimeoutMs = 200;
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Done."})"),
+            Step::close(1000)});
     DictationFlow& d = make();
     d.handle(Action::start(holdBinding(), SessionKind::dictation));
-    d.escape(); // while recording, Escape is the engine's cancel, not the flow's
-    EXPECT_EQ(d.status().kind, Kind::recording);
     d.handle(Action::stop());
-    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 2; }));
-    ASSERT_EQ(d.status().kind, Kind::processing);
-    d.escape();
     ASSERT_TRUE(waitForStatus(d, Kind::idle));
-    ASSERT_TRUE(testenv::waitFor([&] { return textFrames().size() == 3; }));
-    EXPECT_EQ(textFrames()[2].json().value("type"), "cancel");
-    EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+    testenv::pumpFor(350);
+    EXPECT_EQ(d.status().kind, Kind::idle);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(FlowTest, CommandSessionHandsItsTranscriptAndResultOverAndEnds)

@@ -6,6 +6,7 @@
 #include "core/settings/Settings.h"
 
 #include "DictationRig.h"
+#include "TestEnv.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -61,6 +62,45 @@ TEST_F(MenuTest, MenuShowsTheStatusAndCopiesTheLastResult)
     EXPECT_EQ(d.status().kind, Kind::idle); // copying clears the error
 }
 
+TEST_F(MenuTest, MenuStaysCurrentWithoutOpeningAndOffersTheRawTextAsItsOwnItem)
+{
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"final","text":"Polished text.","raw":"polished text"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    const auto header = [&] { return menu->actions().first()->text(); };
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    EXPECT_FALSE(item("copyRaw"));
+
+    // No aboutToShow: a host reading the exported layout finds today's status.
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(testenv::waitFor([&] { return header() == localized("status.recordingHold"); }));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    ASSERT_TRUE(testenv::waitFor([&] { return item("copyRaw") != nullptr; }));
+    EXPECT_EQ(header(), localized("status.ready", StatusMenu::shortcutHint()));
+    EXPECT_EQ(item("copyRaw")->text(), localized("menu.copyRaw"));
+    EXPECT_TRUE(header().contains("Ctrl+Super")); // the default toggle chord, named as on Linux
+    item("copyRaw")->trigger();
+    EXPECT_EQ(clipboard.text(), "polished text");
+    item("copyResult")->trigger();
+    EXPECT_EQ(clipboard.text(), "Polished text.");
+    testenv::pumpFor(20); // the rebuild after the item's signal
+    EXPECT_TRUE(item("copyRaw"));
+
+    // A result whose raw text is the same has no raw item.
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Same.","raw":"Same."})"),
+            Step::close(1000)});
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return item("copyResult")->toolTip() == "Same."; }));
+    EXPECT_FALSE(item("copyRaw"));
+}
+
 TEST_F(MenuTest, OpeningRebuildsAndClosingClearsAnError)
 {
     DictationFlow& d = make();
@@ -110,6 +150,63 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     Settings::autoModeEnabled.set(false);
     choose("dev");
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
+}
+
+TEST_F(MenuTest, AccountItemsFollowTheSignIn)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    int opened = 0;
+    menu->onOpenAccount = [&] { ++opened; };
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+
+    made->accountState.setSignedInEmail(std::nullopt);
+    menu->rebuild();
+    ASSERT_TRUE(item("signIn"));
+    EXPECT_EQ(item("signIn")->text(), localized("menu.signIn"));
+    EXPECT_FALSE(item("accountName"));
+    item("signIn")->trigger();
+    EXPECT_EQ(opened, 1);
+
+    made->accountState.setSignedInEmail(QStringLiteral("ana@example.com"));
+    menu->rebuild();
+    EXPECT_FALSE(item("signIn"));
+    ASSERT_TRUE(item("accountName") && item("account"));
+    EXPECT_EQ(item("accountName")->text(), "ana@example.com");
+    EXPECT_FALSE(item("accountName")->isEnabled());
+    item("account")->trigger();
+    EXPECT_EQ(opened, 2);
+}
+
+// While the agent waits for an approval, allow and deny follow the header; they answer it.
+TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    bool pending = false;
+    QList<HandoffApproval::Answer> answers;
+    menu->approvalPending = [&] { return pending; };
+    menu->onApprovalAnswer = [&](HandoffApproval::Answer answer) { answers << answer; };
+    const auto titles = [&] {
+        menu->rebuild();
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QStringList idle = titles();
+    EXPECT_FALSE(idle.contains(localized("menu.handoffAllow")));
+
+    pending = true;
+    const QStringList asking = titles();
+    EXPECT_EQ(asking.mid(0, 4), (QStringList{idle.first(), "-", localized("menu.handoffAllow"),
+                                             localized("menu.handoffDeny")}));
+    EXPECT_EQ(asking.mid(4), idle.mid(1));
+    menu->findChild<QAction*>("handoffAllow", Qt::FindDirectChildrenOnly)->trigger();
+    menu->findChild<QAction*>("handoffDeny", Qt::FindDirectChildrenOnly)->trigger();
+    EXPECT_EQ(answers, (QList{HandoffApproval::Answer::allow, HandoffApproval::Answer::deny}));
 }
 
 } // namespace

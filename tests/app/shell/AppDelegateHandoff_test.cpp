@@ -169,9 +169,11 @@ TEST_F(DelegateHandoffTest, TheAnswerWaitsForARecordingToEnd)
     testenv::pumpFor(1500);
     EXPECT_EQ(notices(), QStringList({notice(localized("handoff.started"), true, 2)}));
 
-    // Escape gives the recording up; the answer follows within the next retry.
-    keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 1.5});
-    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false, ModifierKeys(), 2});
+    // Escape while recording gives the recording up (after the stop it would be the front
+    // application's); the answer follows within the next retry.
+    keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, KeyNames::escape, false,
+                     ModifierKeys{ModifierKeys::rightOption}, 1.5});
+    keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), 2});
     ASSERT_TRUE(testenv::waitFor([&] { return d->flow().status().kind == Kind::idle; }));
     ASSERT_TRUE(waitForNotices(2, 3000));
     EXPECT_EQ(notices().last(), notice("끝났어요", true, 2));

@@ -34,13 +34,13 @@ TEST(KeyCap, AnEmptyTextStillDrawsThePaddedPlateAndItsBorder)
 TEST(KeyCap, ALongLabelStaysOnOneLine)
 {
     KeyCap shortCap(QStringLiteral("Fn"));
-    KeyCap longCap(QStringLiteral("왼쪽 ⌃ + 왼쪽 ⌥ + 오른쪽 ⌘ + Space"));
+    KeyCap longCap(QStringLiteral("왼쪽 Ctrl + 왼쪽 Alt + 오른쪽 Super + Space"));
     EXPECT_EQ(longCap.sizeHint().height(), shortCap.sizeHint().height());
     EXPECT_GT(longCap.sizeHint().width(), 4 * shortCap.sizeHint().width());
 
     // A new label resizes the cap.
     const QSize before = shortCap.sizeHint();
-    shortCap.setText(QStringLiteral("오른쪽 ⌥"));
+    shortCap.setText(QStringLiteral("오른쪽 Alt"));
     EXPECT_GT(shortCap.sizeHint().width(), before.width());
 }
 

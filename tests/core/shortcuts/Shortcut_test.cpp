@@ -80,14 +80,14 @@ TEST(ModifierKeys, LabelsInFixedOrder)
         const char* sided;
         const char* sideless;
     } cases[] = {
-        {{M::leftControl, M::leftCommand}, "왼쪽 ⌃ + 왼쪽 ⌘", "⌃⌘"},
-        {{M::fn, M::rightOption}, "Fn + 오른쪽 ⌥", "Fn+⌥"},
-        {{M::leftCommand, M::rightCommand}, "왼쪽 ⌘ + 오른쪽 ⌘", "⌘"},
-        {{M::leftControl, M::rightCommand}, "왼쪽 ⌃ + 오른쪽 ⌘", "⌃⌘"},
-        {{M::fn, M::leftShift}, "Fn + 왼쪽 ⇧", "Fn+⇧"},
+        {{M::leftControl, M::leftCommand}, "왼쪽 Ctrl + 왼쪽 Super", "Ctrl+Super"},
+        {{M::fn, M::rightOption}, "Fn + 오른쪽 Alt", "Fn+Alt"},
+        {{M::leftCommand, M::rightCommand}, "왼쪽 Super + 오른쪽 Super", "Super"},
+        {{M::leftControl, M::rightCommand}, "왼쪽 Ctrl + 오른쪽 Super", "Ctrl+Super"},
+        {{M::fn, M::leftShift}, "Fn + 왼쪽 Shift", "Fn+Shift"},
         {{M::rightCommand, M::leftShift, M::rightOption, M::leftControl},
-         "왼쪽 ⌃ + 오른쪽 ⌥ + 왼쪽 ⇧ + 오른쪽 ⌘",
-         "⌃⌥⇧⌘"},
+         "왼쪽 Ctrl + 오른쪽 Alt + 왼쪽 Shift + 오른쪽 Super",
+         "Ctrl+Alt+Shift+Super"},
         {M::fn, "Fn", "Fn"},
         {M(), "", ""},
         {M(0x400), "", ""}, // unknown bits have no label
@@ -132,12 +132,13 @@ TEST(Shortcut, Labels)
         const char* sided;
         const char* sideless;
     } cases[] = {
-        {Shortcut(6, {M::leftControl, M::leftOption, M::leftCommand}), "⌃⌥⌘Z", "⌃⌥⌘Z"},
+        {Shortcut(6, {M::leftControl, M::leftOption, M::leftCommand}), "Ctrl+Alt+Super+Z",
+         "Ctrl+Alt+Super+Z"},
         {Shortcut(6, M::fn), "Fn+Z", "Fn+Z"},
-        {Shortcut(122, {M::fn, M::leftCommand}), "Fn+⌘+F1", "Fn+⌘+F1"},
+        {Shortcut(122, {M::fn, M::leftCommand}), "Fn+Super+F1", "Fn+Super+F1"},
         {Shortcut(49, M()), "Space", "Space"},
-        {Shortcut(52, M::leftShift), "⇧키 52", "⇧키 52"},
-        {Shortcut(M::rightCommand), "오른쪽 ⌘", "⌘"},
+        {Shortcut(52, M::leftShift), "Shift+키 52", "Shift+키 52"},
+        {Shortcut(M::rightCommand), "오른쪽 Super", "Super"},
         {Shortcut(M::fn), "Fn", "Fn"},
     };
     for (const Case& c : cases) {
@@ -209,8 +210,8 @@ TEST(KeyNames, ReplacedWordsAppearInLaterLabels)
     WordsGuard guard;
     M::setLabelWords("L", "R");
     KeyNames::setKeyWord("key");
-    EXPECT_EQ(M({M::leftControl, M::leftCommand}).label(true), "L ⌃ + L ⌘");
-    EXPECT_EQ(Shortcut(M::rightShift).label(true), "R ⇧");
+    EXPECT_EQ(M({M::leftControl, M::leftCommand}).label(true), "L Ctrl + L Super");
+    EXPECT_EQ(Shortcut(M::rightShift).label(true), "R Shift");
     EXPECT_EQ(KeyNames::name(55), "key 55");
 }
 
@@ -236,8 +237,8 @@ TEST(ShortcutBinding, DefaultsAreFreshEachTime)
     EXPECT_NE(command.id, ShortcutBinding::defaultCommand().id);
 
     EXPECT_EQ(a[0].shortcut.label(true), "Fn");
-    EXPECT_EQ(a[1].shortcut.label(true), "왼쪽 ⌃ + 왼쪽 ⌘");
-    EXPECT_EQ(command.shortcut.label(true), "왼쪽 ⌃ + 왼쪽 ⇧ + 왼쪽 ⌘");
+    EXPECT_EQ(a[1].shortcut.label(true), "왼쪽 Ctrl + 왼쪽 Super");
+    EXPECT_EQ(command.shortcut.label(true), "왼쪽 Ctrl + 왼쪽 Shift + 왼쪽 Super");
 }
 
 TEST(ShortcutBinding, JsonForm)

@@ -6,6 +6,9 @@
 #include "TextFieldPeer.h"
 #include "XTestKeys.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -67,4 +70,27 @@ TEST_F(Sender, ShiftInsertArrivesAsThePasteKey)
     sender.sendKey(114, EventFlags::shift); // Insert sits where Help is
     EXPECT_TRUE(peer.waitForText("line", "from the clipboard"))
         << "Qt pastes the clipboard on Shift+Insert: " << peer.text("line").toStdString();
+}
+
+TEST_F(Sender, ThePasteChordFindsVInTheCurrentLayout)
+{
+    const QString setxkbmap = QStandardPaths::findExecutable(QStringLiteral("setxkbmap"));
+    if (setxkbmap.isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    const auto layout = [&](const char* name) {
+        return QProcess::execute(setxkbmap, {QString::fromLatin1(name)}) == 0;
+    };
+    // The sender's connection is open before the change, so it has to follow the new map.
+    ASSERT_TRUE(peer.focus("line"));
+    sender.sendKey(123, 0); // Left: a key whose place the layouts share
+    ASSERT_TRUE(layout("dvorak"));
+    // Dvorak has K where QWERTY has V: Control+K would cut the line instead of pasting.
+    ASSERT_NE(keys.keyCodeOf(XK_v), 55);
+    ASSERT_TRUE(peer.copy("pasted", false));
+    ASSERT_TRUE(peer.focus("line"));
+    testenv::pumpFor(50); // the layout change reaches every client
+    sender.sendKey(9, EventFlags::command);
+    const bool pasted = peer.waitForText("line", "pasted");
+    ASSERT_TRUE(layout("us"));
+    EXPECT_TRUE(pasted) << peer.text("line").toStdString();
 }
