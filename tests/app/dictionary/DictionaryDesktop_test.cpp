@@ -205,6 +205,23 @@ TEST_F(DictionaryDesktop, CandidateListWorksByKeyboardAlone)
     ASSERT_TRUE(waitSheet(false));
     EXPECT_EQ(import.closes, closes + 1);
     EXPECT_FALSE(import.scanning());
+
+    // Rows opened in one presentation of the sheet are closed in the next.
+    const QString files = localized("dict.showFilesFor", QStringLiteral("Alpha"));
+    for (bool first : {true, false}) {
+        import.startScan();
+        ASSERT_TRUE(waitSheet(true));
+        import.offer({term(QStringLiteral("Alpha"))});
+        ASSERT_TRUE(testenv::waitFor([&] { return atspi::showing(files); }));
+        EXPECT_FALSE(atspi::showing(QStringLiteral("docs/guide.md")));
+        if (first) {
+            atspi::press(files);
+            ASSERT_TRUE(
+                testenv::waitFor([&] { return atspi::showing(QStringLiteral("docs/guide.md")); }));
+        }
+        sheet()->reject();
+        ASSERT_TRUE(waitSheet(false));
+    }
 }
 
 TEST_F(DictionaryDesktop, AListThatFilledUpKeepsTheRestOnScreenWithItsError)
