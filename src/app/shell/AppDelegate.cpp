@@ -81,6 +81,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .loginItem = m_services.loginItem,
           .history = m_services.historyController,
           .diagnosticFolder = &m_diagnostics,
+          .permissions = &m_services.permissions,
+          .appNames = m_services.appNames,
       })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
@@ -582,6 +584,7 @@ QString AppDelegate::applyMode(const CommandAction& action, const std::optional<
     ModeSettings settings = Settings::modeSettings();
     ModeRules::apply(action, app ? std::optional(app->bundleID) : std::nullopt, settings);
     Settings::setModeSettings(settings);
+    m_settingsWindow.modes.reload(); // the Modes pane shows the new mode or rule
 
     if (const auto* autoMode = action.get<A::SetAutoMode>())
         return autoMode->on
