@@ -10,6 +10,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
+#include "core/text/UserVocab.h"
 #include "platform/Pasteboard.h"
 
 #include <QAction>
@@ -237,6 +238,15 @@ void StatusMenu::rebuild()
         if (onOpenSettings)
             onOpenSettings(std::nullopt);
     });
+    const qsizetype suggestions = suggestionCount ? suggestionCount() : 0;
+    if (suggestions > 0 && Settings::userVocab.get().size() < UserVocab::maxEntries) {
+        QAction* suggest = addAction(localized("menu.vocabSuggest", suggestions));
+        suggest->setObjectName(QStringLiteral("vocabSuggest"));
+        connect(suggest, &QAction::triggered, this, [this] {
+            if (onOpenSettings)
+                onOpenSettings(SettingsTab::dictionary);
+        });
+    }
 
     addSeparator();
     const auto openAccount = [this] {

@@ -42,6 +42,9 @@ public:
 
     // The settings item: opens the settings window, at the pane last shown (no tab given).
     std::function<void(std::optional<SettingsTab>)> onOpenSettings;
+    // The number of vocabulary suggestions now; the suggestions item opens the Dictionary
+    // pane while there are some and one more term fits the common list. Unset: no item.
+    std::function<qsizetype()> suggestionCount;
     // After the clean-up item changed the setting, for views that show it.
     std::function<void()> onCleanupChanged;
 

@@ -3,6 +3,7 @@
 // application in front.
 #include "app/menu/StatusMenu.h"
 #include "app/shell/StringsBundle.h"
+#include "core/settings/Settings.h"
 
 #include "DictationRig.h"
 #include "TestEnv.h"
@@ -229,3 +230,40 @@ TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
 }
 
 } // namespace
+
+TEST_F(MenuTest, SuggestionsItemShowsWhileOneMoreTermFitsAndOpensTheDictionary)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    std::optional<SettingsTab> opened;
+    menu->onOpenSettings = [&](std::optional<SettingsTab> tab) { opened = tab; };
+    qsizetype count = 3;
+    menu->suggestionCount = [&] { return count; };
+    const auto item = [&] { return menu->findChild<QAction*>(QStringLiteral("vocabSuggest")); };
+    const auto listOf = [](int n) {
+        QList<UserVocabEntry> list;
+        for (int i = 0; i < n; ++i)
+            list << UserVocabEntry{QStringLiteral("term%1").arg(i), {}};
+        return list;
+    };
+
+    struct Case
+    {
+        qsizetype suggestions;
+        int entries;
+        bool shown;
+    };
+    for (const Case& c : {Case{3, 49, true}, Case{3, 50, false}, Case{0, 0, false}}) {
+        count = c.suggestions;
+        Settings::userVocab.set(listOf(c.entries));
+        menu->rebuild();
+        EXPECT_EQ(item() != nullptr, c.shown) << c.suggestions << " " << c.entries;
+    }
+    count = 3;
+    Settings::userVocab.set(listOf(49));
+    menu->rebuild();
+    ASSERT_TRUE(item());
+    EXPECT_EQ(item()->text(), localized("menu.vocabSuggest", 3));
+    item()->trigger();
+    EXPECT_EQ(opened, SettingsTab::dictionary);
+}

@@ -983,5 +983,225 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message id="dict.importTitle">
+        <source>Import words from a folder</source>
+        <translation>Import words from a folder</translation>
+    </message>
+    <message id="dict.agentRunning">
+        <source>The coding agent is choosing the words…</source>
+        <translation>The coding agent is choosing the words…</translation>
+    </message>
+    <message id="dict.scanning">
+        <source>Reading files… %1 so far</source>
+        <translation>Reading files… %1 so far</translation>
+    </message>
+    <message id="dict.importPick">
+        <source>Tick the words to add. Room for %1 more.</source>
+        <translation>Tick the words to add. Room for %1 more.</translation>
+    </message>
+    <message id="dict.agentFailed">
+        <source>The coding agent gave no words; these come from the scan.</source>
+        <translation>The coding agent gave no words; these come from the scan.</translation>
+    </message>
+    <message id="dict.codeOnly">
+        <source>Only code was found: the words are names from the code.</source>
+        <translation>Only code was found: the words are names from the code.</translation>
+    </message>
+    <message id="dict.scanPartial">
+        <source>The folder is large; only part of it was read.</source>
+        <translation>The folder is large; only part of it was read.</translation>
+    </message>
+    <message id="dict.candidates">
+        <source>Candidate words</source>
+        <translation>Candidate words</translation>
+    </message>
+    <message id="dict.importNone">
+        <source>No new words were found in this folder.</source>
+        <translation>No new words were found in this folder.</translation>
+    </message>
+    <message id="dict.cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="dict.addPicked">
+        <source>Add %1</source>
+        <translation>Add %1</translation>
+    </message>
+    <message id="dict.srcConversation">
+        <source>In %1 prompts, %2 files</source>
+        <translation>In %1 prompts, %2 files</translation>
+    </message>
+    <message id="dict.src.agent">
+        <source>Picked by the coding agent</source>
+        <translation>Picked by the coding agent</translation>
+    </message>
+    <message id="dict.src.conversation">
+        <source>In your prompts</source>
+        <translation>In your prompts</translation>
+    </message>
+    <message id="dict.src.projectName">
+        <source>Project name</source>
+        <translation>Project name</translation>
+    </message>
+    <message id="dict.src.dependency">
+        <source>Dependency</source>
+        <translation>Dependency</translation>
+    </message>
+    <message id="dict.src.docs">
+        <source>Documentation</source>
+        <translation>Documentation</translation>
+    </message>
+    <message id="dict.src.declaration">
+        <source>Declared in code</source>
+        <translation>Declared in code</translation>
+    </message>
+    <message id="dict.src.identifier">
+        <source>Name in code</source>
+        <translation>Name in code</translation>
+    </message>
+    <message id="dict.srcFiles">
+        <source>%1 · %2 files</source>
+        <translation>%1 · %2 files</translation>
+    </message>
+    <message id="dict.aliases">
+        <source>Aliases</source>
+        <translation>Aliases</translation>
+    </message>
+    <message id="dict.aliasesFor">
+        <source>Aliases for %1</source>
+        <translation>Aliases for %1</translation>
+    </message>
+    <message id="dict.showFiles">
+        <source>Show the files</source>
+        <translation>Show the files</translation>
+    </message>
+    <message id="dict.showFilesFor">
+        <source>Show the files of %1</source>
+        <translation>Show the files of %1</translation>
+    </message>
+    <message id="dict.hide">
+        <source>Don't suggest again</source>
+        <translation>Don't suggest again</translation>
+    </message>
+    <message id="dict.hideFor">
+        <source>Don't suggest %1 again</source>
+        <translation>Don't suggest %1 again</translation>
+    </message>
+    <message id="dict.errEmpty">
+        <source>Type a word first.</source>
+        <translation>Type a word first.</translation>
+    </message>
+    <message id="dict.errTooLong">
+        <source>Words and aliases can have at most %1 characters.</source>
+        <translation>Words and aliases can have at most %1 characters.</translation>
+    </message>
+    <message id="dict.errTooManyAliases">
+        <source>A word can have at most %1 aliases.</source>
+        <translation>A word can have at most %1 aliases.</translation>
+    </message>
+    <message id="dict.errDuplicate">
+        <source>This word is already in the list.</source>
+        <translation>This word is already in the list.</translation>
+    </message>
+    <message id="dict.errFull">
+        <source>The list is full (%1 words). Remove a word first.</source>
+        <translation>The list is full (%1 words). Remove a word first.</translation>
+    </message>
+    <message id="dict.errProjectGone">
+        <source>This project was removed, so its words can't be added.</source>
+        <translation>This project was removed, so its words can't be added.</translation>
+    </message>
+    <message id="suggest.title">
+        <source>Suggestions from your dictation</source>
+        <translation>Suggestions from your dictation</translation>
+    </message>
+    <message id="suggest.count">
+        <source>%1 times</source>
+        <translation>%1 times</translation>
+    </message>
+    <message id="dict.add">
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message id="suggest.addFor">
+        <source>Add %1</source>
+        <translation>Add %1</translation>
+    </message>
+    <message id="suggest.dismiss">
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message id="suggest.dismissFor">
+        <source>Dismiss %1</source>
+        <translation>Dismiss %1</translation>
+    </message>
+    <message id="suggest.hint">
+        <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
+        <translation>Words you dictated at least %1 times recently that aren't in your lists yet.</translation>
+    </message>
+    <message id="dict.term">
+        <source>Word</source>
+        <translation>Word</translation>
+    </message>
+    <message id="dict.termPrompt">
+        <source>e.g. Kubernetes</source>
+        <translation>e.g. Kubernetes</translation>
+    </message>
+    <message id="dict.aliasesPrompt">
+        <source>How it sounds, separated by commas</source>
+        <translation>How it sounds, separated by commas</translation>
+    </message>
+    <message id="dict.hint">
+        <source>Words here are sent with every dictation so they are recognised as you spell them.</source>
+        <translation>Words here are sent with every dictation so they are recognised as you spell them.</translation>
+    </message>
+    <message id="dict.count">
+        <source>My words (%1 of %2)</source>
+        <translation>My words (%1 of %2)</translation>
+    </message>
+    <message id="dict.empty">
+        <source>No words yet.</source>
+        <translation>No words yet.</translation>
+    </message>
+    <message id="dict.delete">
+        <source>Delete %1</source>
+        <translation>Delete %1</translation>
+    </message>
+    <message id="dict.privacy">
+        <source>Your words are stored on this computer and sent only with your dictations.</source>
+        <translation>Your words are stored on this computer and sent only with your dictations.</translation>
+    </message>
+    <message id="dict.projectCount">
+        <source>%1 words (%2 of %3)</source>
+        <translation>%1 words (%2 of %3)</translation>
+    </message>
+    <message id="dict.projectEmpty">
+        <source>This project has no words yet.</source>
+        <translation>This project has no words yet.</translation>
+    </message>
+    <message id="dict.overLimit">
+        <source>Left out of each dictation: %1 (it carries at most 50 words).</source>
+        <translation>Left out of each dictation: %1 (it carries at most 50 words).</translation>
+    </message>
+    <message id="dict.projectHint">
+        <source>Sent with your words while you work in %1.</source>
+        <translation>Sent with your words while you work in %1.</translation>
+    </message>
+    <message id="dict.import">
+        <source>Import from a folder…</source>
+        <translation>Import from a folder…</translation>
+    </message>
+    <message id="dict.importHint">
+        <source>Scans a folder for names and terms and lets you pick which to add to your words.</source>
+        <translation>Scans a folder for names and terms and lets you pick which to add to your words.</translation>
+    </message>
+    <message id="suggest.toggle">
+        <source>Suggest words from my dictation</source>
+        <translation>Suggest words from my dictation</translation>
+    </message>
+    <message id="suggest.toggleHint">
+        <source>Turning this off forgets what was collected.</source>
+        <translation>Turning this off forgets what was collected.</translation>
+    </message>
 </context>
 </TS>

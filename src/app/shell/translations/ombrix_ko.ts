@@ -983,5 +983,225 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message id="dict.importTitle">
+        <source>Import words from a folder</source>
+        <translation>폴더에서 단어 가져오기</translation>
+    </message>
+    <message id="dict.agentRunning">
+        <source>The coding agent is choosing the words…</source>
+        <translation>코딩 에이전트가 단어를 고르고 있습니다…</translation>
+    </message>
+    <message id="dict.scanning">
+        <source>Reading files… %1 so far</source>
+        <translation>파일을 읽는 중… 지금까지 %1개</translation>
+    </message>
+    <message id="dict.importPick">
+        <source>Tick the words to add. Room for %1 more.</source>
+        <translation>추가할 단어를 선택하세요. %1개 더 넣을 수 있습니다.</translation>
+    </message>
+    <message id="dict.agentFailed">
+        <source>The coding agent gave no words; these come from the scan.</source>
+        <translation>코딩 에이전트가 단어를 주지 않아 스캔 결과를 보여 줍니다.</translation>
+    </message>
+    <message id="dict.codeOnly">
+        <source>Only code was found: the words are names from the code.</source>
+        <translation>코드만 있어 코드의 이름들을 보여 줍니다.</translation>
+    </message>
+    <message id="dict.scanPartial">
+        <source>The folder is large; only part of it was read.</source>
+        <translation>폴더가 커서 일부만 읽었습니다.</translation>
+    </message>
+    <message id="dict.candidates">
+        <source>Candidate words</source>
+        <translation>후보 단어</translation>
+    </message>
+    <message id="dict.importNone">
+        <source>No new words were found in this folder.</source>
+        <translation>이 폴더에서 새 단어를 찾지 못했습니다.</translation>
+    </message>
+    <message id="dict.cancel">
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="dict.addPicked">
+        <source>Add %1</source>
+        <translation>%1개 추가</translation>
+    </message>
+    <message id="dict.srcConversation">
+        <source>In %1 prompts, %2 files</source>
+        <translation>프롬프트 %1개, 파일 %2개</translation>
+    </message>
+    <message id="dict.src.agent">
+        <source>Picked by the coding agent</source>
+        <translation>코딩 에이전트가 고름</translation>
+    </message>
+    <message id="dict.src.conversation">
+        <source>In your prompts</source>
+        <translation>프롬프트에서</translation>
+    </message>
+    <message id="dict.src.projectName">
+        <source>Project name</source>
+        <translation>프로젝트 이름</translation>
+    </message>
+    <message id="dict.src.dependency">
+        <source>Dependency</source>
+        <translation>의존성</translation>
+    </message>
+    <message id="dict.src.docs">
+        <source>Documentation</source>
+        <translation>문서</translation>
+    </message>
+    <message id="dict.src.declaration">
+        <source>Declared in code</source>
+        <translation>코드의 선언</translation>
+    </message>
+    <message id="dict.src.identifier">
+        <source>Name in code</source>
+        <translation>코드의 이름</translation>
+    </message>
+    <message id="dict.srcFiles">
+        <source>%1 · %2 files</source>
+        <translation>%1 · 파일 %2개</translation>
+    </message>
+    <message id="dict.aliases">
+        <source>Aliases</source>
+        <translation>별칭</translation>
+    </message>
+    <message id="dict.aliasesFor">
+        <source>Aliases for %1</source>
+        <translation>%1의 별칭</translation>
+    </message>
+    <message id="dict.showFiles">
+        <source>Show the files</source>
+        <translation>파일 보기</translation>
+    </message>
+    <message id="dict.showFilesFor">
+        <source>Show the files of %1</source>
+        <translation>%1이(가) 나온 파일 보기</translation>
+    </message>
+    <message id="dict.hide">
+        <source>Don't suggest again</source>
+        <translation>다시 제안하지 않기</translation>
+    </message>
+    <message id="dict.hideFor">
+        <source>Don't suggest %1 again</source>
+        <translation>%1 다시 제안하지 않기</translation>
+    </message>
+    <message id="dict.errEmpty">
+        <source>Type a word first.</source>
+        <translation>단어를 입력하세요.</translation>
+    </message>
+    <message id="dict.errTooLong">
+        <source>Words and aliases can have at most %1 characters.</source>
+        <translation>단어와 별칭은 %1자까지입니다.</translation>
+    </message>
+    <message id="dict.errTooManyAliases">
+        <source>A word can have at most %1 aliases.</source>
+        <translation>별칭은 %1개까지입니다.</translation>
+    </message>
+    <message id="dict.errDuplicate">
+        <source>This word is already in the list.</source>
+        <translation>이미 목록에 있는 단어입니다.</translation>
+    </message>
+    <message id="dict.errFull">
+        <source>The list is full (%1 words). Remove a word first.</source>
+        <translation>목록이 가득 찼습니다(%1개). 먼저 단어를 지우세요.</translation>
+    </message>
+    <message id="dict.errProjectGone">
+        <source>This project was removed, so its words can't be added.</source>
+        <translation>프로젝트가 삭제되어 단어를 추가할 수 없습니다.</translation>
+    </message>
+    <message id="suggest.title">
+        <source>Suggestions from your dictation</source>
+        <translation>받아쓰기에서 찾은 제안</translation>
+    </message>
+    <message id="suggest.count">
+        <source>%1 times</source>
+        <translation>%1회</translation>
+    </message>
+    <message id="dict.add">
+        <source>Add</source>
+        <translation>추가</translation>
+    </message>
+    <message id="suggest.addFor">
+        <source>Add %1</source>
+        <translation>%1 추가</translation>
+    </message>
+    <message id="suggest.dismiss">
+        <source>Dismiss</source>
+        <translation>무시</translation>
+    </message>
+    <message id="suggest.dismissFor">
+        <source>Dismiss %1</source>
+        <translation>%1 무시</translation>
+    </message>
+    <message id="suggest.hint">
+        <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
+        <translation>최근 받아쓰기에 %1번 이상 나왔지만 아직 목록에 없는 단어입니다.</translation>
+    </message>
+    <message id="dict.term">
+        <source>Word</source>
+        <translation>단어</translation>
+    </message>
+    <message id="dict.termPrompt">
+        <source>e.g. Kubernetes</source>
+        <translation>예: Kubernetes</translation>
+    </message>
+    <message id="dict.aliasesPrompt">
+        <source>How it sounds, separated by commas</source>
+        <translation>들리는 대로, 쉼표로 구분</translation>
+    </message>
+    <message id="dict.hint">
+        <source>Words here are sent with every dictation so they are recognised as you spell them.</source>
+        <translation>여기 있는 단어는 받아쓰기마다 함께 보내져 적어 둔 대로 인식됩니다.</translation>
+    </message>
+    <message id="dict.count">
+        <source>My words (%1 of %2)</source>
+        <translation>내 단어 (%1/%2)</translation>
+    </message>
+    <message id="dict.empty">
+        <source>No words yet.</source>
+        <translation>아직 단어가 없습니다.</translation>
+    </message>
+    <message id="dict.delete">
+        <source>Delete %1</source>
+        <translation>%1 삭제</translation>
+    </message>
+    <message id="dict.privacy">
+        <source>Your words are stored on this computer and sent only with your dictations.</source>
+        <translation>단어는 이 컴퓨터에 저장되고 받아쓰기할 때만 보내집니다.</translation>
+    </message>
+    <message id="dict.projectCount">
+        <source>%1 words (%2 of %3)</source>
+        <translation>%1 단어 (%2/%3)</translation>
+    </message>
+    <message id="dict.projectEmpty">
+        <source>This project has no words yet.</source>
+        <translation>이 프로젝트에는 아직 단어가 없습니다.</translation>
+    </message>
+    <message id="dict.overLimit">
+        <source>Left out of each dictation: %1 (it carries at most 50 words).</source>
+        <translation>%1개 단어는 빠집니다. 받아쓰기 한 번에 50개까지 보냅니다.</translation>
+    </message>
+    <message id="dict.projectHint">
+        <source>Sent with your words while you work in %1.</source>
+        <translation>%1에서 작업하는 동안 내 단어와 함께 보냅니다.</translation>
+    </message>
+    <message id="dict.import">
+        <source>Import from a folder…</source>
+        <translation>폴더에서 가져오기…</translation>
+    </message>
+    <message id="dict.importHint">
+        <source>Scans a folder for names and terms and lets you pick which to add to your words.</source>
+        <translation>폴더에서 이름과 용어를 찾아 내 단어에 추가할 것을 고르게 합니다.</translation>
+    </message>
+    <message id="suggest.toggle">
+        <source>Suggest words from my dictation</source>
+        <translation>받아쓰기에서 단어 제안</translation>
+    </message>
+    <message id="suggest.toggleHint">
+        <source>Turning this off forgets what was collected.</source>
+        <translation>끄면 모은 내용을 잊습니다.</translation>
+    </message>
 </context>
 </TS>
