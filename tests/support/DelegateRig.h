@@ -3,6 +3,7 @@
 // played by the test and the fake coding agent for hand-offs: make() builds and launches a
 // delegate as main does.
 #include "app/shell/AppDelegate.h"
+#include "core/settings/Settings.h"
 
 #include "DictationRig.h"
 #include "FakeAgentDesk.h"
@@ -45,6 +46,8 @@ protected:
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
         services.handoff = agent.config;
+        // The first-run window stays away unless a test is about it.
+        Settings::onboardingDone.set(onboarded);
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
         // The launch's account read lands on the event loop.
@@ -65,4 +68,5 @@ protected:
     bool holdEmail = false;
     int hotkeyRetryMs = 2000;
     bool trayIcon = false;
+    bool onboarded = true;
 };

@@ -369,6 +369,8 @@ void DictationFlow::finalResult(const FinalResult& result)
         m_ports.overlay.finish(OverlayPort::Outcome::success);
     backToIdle();
     say(localized("ax.inserted"));
+    if (onInserted)
+        onInserted();
 }
 
 // Whatever the command did, the session ends with it: its outcome is told, the status returns
@@ -524,9 +526,8 @@ void DictationFlow::fail(Failure failure, const std::optional<QString>& detail,
 
 void DictationFlow::openSignIn()
 {
-    // The account pane and the first-run window do not exist yet; the failure's text and
-    // the status menu's header already tell the user to sign in.
-    qCInfo(logApp) << "로그인 창이 아직 없습니다";
+    if (onOpenSignIn)
+        onOpenSignIn();
 }
 
 void DictationFlow::say(const QString& text)

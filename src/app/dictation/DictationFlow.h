@@ -106,6 +106,11 @@ public:
     // The default server takes no recording without a sign-in.
     bool needsSignIn() const;
 
+    // Opens the sign-in: a recording refused for want of a sign-in.
+    std::function<void()> onOpenSignIn;
+    // A final result was inserted.
+    std::function<void()> onInserted;
+
     static QString modeName(DictationMode mode);
     // How long a command's outcome shows.
     static constexpr double commandNoticeSeconds = 2.0;

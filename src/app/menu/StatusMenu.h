@@ -43,6 +43,8 @@ public:
     std::function<void(std::optional<SettingsTab>)> onOpenSettings;
     // After the clean-up item changed the setting, for views that show it.
     std::function<void()> onCleanupChanged;
+    // The Help submenu's welcome item: the first-run window at its first page.
+    std::function<void()> onShowOnboarding;
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();

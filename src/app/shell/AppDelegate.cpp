@@ -150,11 +150,65 @@ void AppDelegate::launch()
         if (self)
             self->m_settingsWindow.prefs.reload();
     };
+    m_menu.onShowOnboarding = [self] {
+        if (self)
+            self->onboarding().show(OnboardingModel::Step::welcome);
+    };
+    m_flow.onOpenSignIn = [self] {
+        if (self)
+            self->openSignIn();
+    };
+    m_flow.onInserted = [self] {
+        if (self)
+            self->markDictated();
+    };
 
     m_menu.followFrontApplication();
 
     m_services.ducker.recoverIfNeeded();
     startHotkey();
+
+    if (!Settings::onboardingDone.get())
+        onboarding().show();
+}
+
+OnboardingWindow& AppDelegate::onboarding()
+{
+    if (!m_onboarding) {
+        QPointer<AppDelegate> self(this);
+        m_onboarding = std::make_unique<OnboardingWindow>(OnboardingWindow::Services{
+            .account = m_accountState,
+            .permissions = m_permissions,
+            .loginItem = m_services.loginItem,
+            .shortcutHint = [] { return StatusMenu::shortcutHint(); },
+            .openShortcuts =
+                [self] {
+                    if (self)
+                        self->m_settingsWindow.show(SettingsTab::shortcuts);
+                },
+            .accountView = {},
+            .fnWarning = {},
+            .fnDescribe = {},
+            .openKeyboardSettings = {},
+        });
+    }
+    return *m_onboarding;
+}
+
+void AppDelegate::openSignIn()
+{
+    if (!Settings::onboardingDone.get() || (m_onboarding && m_onboarding->isVisible()))
+        onboarding().show(OnboardingModel::Step::signIn);
+    else
+        m_settingsWindow.show(SettingsTab::account);
+}
+
+void AppDelegate::markDictated()
+{
+    // Asking must not build the window: only one already on screen can show the mark.
+    if (m_onboarding && m_onboarding->isVisible() &&
+        m_onboarding->model.step() == OnboardingModel::Step::tryIt)
+        m_onboarding->model.setDictated(true);
 }
 
 void AppDelegate::terminate()

@@ -15,6 +15,7 @@
 #include "app/dictation/TextInserter.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
 #include "core/text/LastInsertionCommands.h"
@@ -99,6 +100,8 @@ public:
     AccountState& accountState() { return m_accountState; }
     HotkeyMonitor& hotkey() { return m_hotkey; }
     SettingsWindow& settingsWindow() { return m_settingsWindow; }
+    // The first-run window's controller, built on first use and kept for the run.
+    OnboardingWindow& onboarding();
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
 
@@ -123,6 +126,11 @@ private:
     Notice insertNewline();
     bool secureInputOn() const;
     void askForAccessibility();
+    // A sign-in request: the first-run window while onboarding is not done or it is on
+    // screen, else the settings window's account pane.
+    void openSignIn();
+    // A dictation inserted: the practice page, when on screen, shows its success.
+    void markDictated();
 
     void startHotkey();
     bool tryStartHotkey();
@@ -145,4 +153,5 @@ private:
     // Built at launch. Declared after the flow so that it goes first: destroying it cancels
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;
+    std::unique_ptr<OnboardingWindow> m_onboarding; // null until first needed
 };
