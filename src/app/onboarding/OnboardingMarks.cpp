@@ -58,6 +58,32 @@ QPixmap warning(int size)
     return pixmap;
 }
 
+QPixmap appIcon(int size, const QColor& accent)
+{
+    const QIcon own = QGuiApplication::windowIcon();
+    if (!own.isNull())
+        return own.pixmap(size, size);
+    QPixmap pixmap = canvas(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QLinearGradient fill(0, 0, 0, size);
+    fill.setColorAt(0, accent.lighter(125));
+    fill.setColorAt(1, accent.darker(115));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(size * 0.04, size * 0.04, size * 0.92, size * 0.92), size * 0.22,
+                      size * 0.22);
+    const qreal u = size / 24.0; // drawn on a 24-unit grid
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(9 * u, 4.5 * u, 6 * u, 10 * u), 3 * u, 3 * u);
+    QPen pen(Qt::white, 1.6 * u, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(6.5 * u, 7.5 * u, 11 * u, 10 * u), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(12 * u, 17.5 * u), QPointF(12 * u, 20 * u));
+    return pixmap;
+}
+
 QPixmap themed(const QString& name, const QColor& color, int size)
 {
     const QIcon icon = QIcon::fromTheme(name);

@@ -10,6 +10,8 @@ namespace OnboardingMarks {
 
 QPixmap check(int size);
 QPixmap warning(int size);
+// The application's icon; where it has none, its mark: a microphone on the accent colour.
+QPixmap appIcon(int size, const QColor& accent);
 // The theme's icon of that name; a dot of the colour where the theme has none.
 QPixmap themed(const QString& name, const QColor& color, int size);
 

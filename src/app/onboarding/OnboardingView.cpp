@@ -190,7 +190,7 @@ QWidget* OnboardingView::buildWelcome()
     auto* page = new QWidget;
     QVBoxLayout* layout = centredStack(page, 18);
     auto* icon = new QLabel(page);
-    icon->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+    icon->setPixmap(OnboardingMarks::appIcon(96, palette().color(QPalette::Highlight)));
     icon->setFixedSize(96, 96);
     icon->setScaledContents(true);
     layout->addWidget(icon, 0, Qt::AlignHCenter);

@@ -376,6 +376,7 @@ TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
         palette.setColor(QPalette::ButtonText, Qt::white);
         palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
         palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+        palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
         QApplication::setPalette(palette);
     }
     ASSERT_TRUE(setAccessibility(false)); // the permission page shows a button and a check
