@@ -16,6 +16,8 @@ struct AccountPeer::Connection
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
     bool busy = false; // a reply is pending; later requests on this connection wait
+    // A connection handed to the gateway: its bytes go both ways unread.
+    QPointer<QTcpSocket> upstream;
 };
 
 namespace {
@@ -199,12 +201,20 @@ void AccountPeer::readFrom(Connection* c)
 {
     if (!c->socket)
         return;
+    if (c->upstream) {
+        c->upstream->write(c->socket->readAll());
+        return;
+    }
     c->buffer += c->socket->readAll();
     while (!c->busy) {
         const qsizetype headEnd = c->buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return;
         const QList<QByteArray> lines = c->buffer.left(headEnd).split('\n');
+        if (m_gatewayPort && lines.value(0).startsWith("GET /v1/dictate")) {
+            passToGateway(c);
+            return;
+        }
         Request request;
         const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
         request.method = start.value(0);
@@ -260,6 +270,27 @@ void AccountPeer::readFrom(Connection* c)
         }
         send(c, reply);
     }
+}
+
+void AccountPeer::passToGateway(Connection* c)
+{
+    auto* upstream = new QTcpSocket(c->socket);
+    c->upstream = upstream;
+    c->busy = true;
+    QPointer<QTcpSocket> client = c->socket;
+    connect(upstream, &QTcpSocket::connected, upstream,
+            [upstream, bytes = std::exchange(c->buffer, {})] { upstream->write(bytes); });
+    connect(upstream, &QTcpSocket::readyRead, upstream, [upstream, client] {
+        if (client)
+            client->write(upstream->readAll());
+    });
+    connect(upstream, &QTcpSocket::disconnected, upstream, [client] {
+        if (client)
+            client->disconnectFromHost();
+    });
+    connect(c->socket, &QTcpSocket::disconnected, upstream,
+            [upstream] { upstream->disconnectFromHost(); });
+    upstream->connectToHost(QHostAddress::LocalHost, m_gatewayPort);
 }
 
 void AccountPeer::release()

@@ -79,6 +79,9 @@ public:
     quint16 port() const;
     QUrl baseUrl() const;      // http://127.0.0.1:<port>
     QUrl dictationUrl() const; // ws://127.0.0.1:<port>/v1/dictate, whose API base is baseUrl()
+    // From then on the dictation WebSocket (GET /v1/dictate) is handed, bytes as they are, to
+    // a gateway peer on this port, as one service answering both on one host would.
+    void passDictationTo(quint16 gatewayPort) { m_gatewayPort = gatewayPort; }
 
     // The next request with this method and path gets this reply instead of the service's
     // own answer; replies queue up in order, each used once.
@@ -120,6 +123,7 @@ private:
     Reply answer(const Request& request);
     void send(Connection* c, const Reply& reply);
     Reply issueTokens(const User& user);
+    void passToGateway(Connection* c);
     std::optional<User> bearerUser(const Request& request) const;
 
     QTcpServer* m_server = nullptr;
@@ -135,4 +139,5 @@ private:
     double m_accessLifetime = 3600;
     QJsonObject m_stats;
     int m_serial = 0;
+    quint16 m_gatewayPort = 0;
 };

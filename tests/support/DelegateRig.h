@@ -46,6 +46,7 @@ protected:
         services.hotkeyRetryMs = hotkeyRetryMs;
         services.beep = [this] { ++beeps; };
         services.handoff = agent.config;
+        services.approvalServer = approvalServer;
         // The first-run window stays away unless a test is about it.
         Settings::onboardingDone.set(onboarded);
         auto delegate = std::make_unique<AppDelegate>(services);
@@ -63,6 +64,7 @@ protected:
 
     FakeKeyMonitor keyMonitor;
     testenv::FakeAgentDesk agent; // hand-offs never reach a real agent
+    QString approvalServer;       // whose approval requests count; the test's own when empty
     RecordingLastInsertion control;
     LastInsertionControl* lastInsertion = &control; // null: the history keeps no last insertion
     bool holdEmail = false;

@@ -2,12 +2,52 @@
 
 #include "app/shell/StringsBundle.h"
 
+namespace {
+
+template <typename T> bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
 void AccountState::setSignedInEmail(const std::optional<QString>& email)
 {
-    if (email == m_email)
-        return;
-    m_email = email;
-    Q_EMIT changed();
+    if (assign(m_email, email))
+        Q_EMIT changed();
+}
+
+void AccountState::setPhase(Phase phase)
+{
+    if (assign(m_phase, phase))
+        Q_EMIT changed();
+}
+
+void AccountState::setNotice(const std::optional<QString>& notice)
+{
+    if (assign(m_notice, notice))
+        Q_EMIT changed();
+}
+
+void AccountState::setError(const std::optional<QString>& error)
+{
+    if (assign(m_error, error))
+        Q_EMIT changed();
+}
+
+void AccountState::setStats(const std::optional<UsageStats>& stats)
+{
+    if (assign(m_stats, stats))
+        Q_EMIT changed();
+}
+
+void AccountState::setTypedChars(qint64 count)
+{
+    if (assign(m_typedChars, count))
+        Q_EMIT changed();
 }
 
 QString AccountState::displayName() const

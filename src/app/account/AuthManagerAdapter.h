@@ -10,7 +10,7 @@ class AuthManagerAdapter final : public AccountPort
 public:
     explicit AuthManagerAdapter(std::unique_ptr<AuthManager> manager);
 
-    AuthManager& manager() { return *m_manager; }
+    AuthManager* manager() override { return m_manager.get(); }
 
     QFuture<std::optional<QString>> validAccessToken() override;
     // The result and any failure are dropped; the tokens held afterwards tell.

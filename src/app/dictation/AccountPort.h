@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class AuthManager;
+
 class AccountPort
 {
 public:
@@ -17,4 +19,7 @@ public:
     virtual QFuture<void> refresh() = 0;
     // The e-mail address of the tokens held, "" without one; none when signed out.
     virtual QFuture<std::optional<QString>> signedInEmail() = 0;
+    // The token manager behind the port, for sign-in, sign-out, deletion and usage; null
+    // where there is none (the account actions then stay unset).
+    virtual AuthManager* manager() { return nullptr; }
 };

@@ -20,6 +20,9 @@ public:
 
     virtual ~CommandPort() = default;
 
+    // A recording begins: whatever a transcript of an earlier session did, its result is no
+    // longer coming.
+    virtual void recordingStarted() {}
     // A transcript of what was said in a command session, before its result. A pending tool
     // approval and the local spoken commands are answered here.
     virtual void transcriptHeard(const QString&) {}

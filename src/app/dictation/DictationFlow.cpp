@@ -159,6 +159,8 @@ void DictationFlow::beginRecording()
     m_recordingApp.reset();
     if (const auto front = m_ports.frontApp.frontmostApplication())
         m_recordingApp = FrontApp::from(*front);
+    if (m_ports.commands)
+        m_ports.commands->recordingStarted();
 
     // A command session is always heard in the developer mode, without vocabulary, with
     // the text it may edit.

@@ -105,9 +105,13 @@ public:
     const std::optional<QString>& lastFailureDetail() const { return m_lastFailureDetail; }
     // The default server takes no recording without a sign-in.
     bool needsSignIn() const;
+    // The technical detail of a failure outside the dictation road (the account's), kept for
+    // the diagnostics report like the flow's own.
+    void recordFailureDetail(const QString& detail) { m_lastFailureDetail = detail; }
 
-    // Opens the sign-in: a recording refused for want of a sign-in.
+    // Opens the sign-in (the account pane): a recording refused for want of a sign-in.
     std::function<void()> onOpenSignIn;
+
     // A final result was inserted.
     std::function<void()> onInserted;
 

@@ -1,6 +1,7 @@
 #include "app/handoff/HandoffRunner.h"
 
 #include "app/handoff/ChildProcess.h"
+#include "app/handoff/Executable.h"
 #include "core/common/JsonFields.h"
 #include "core/common/JsonWriter.h"
 #include "core/common/Log.h"
@@ -30,12 +31,6 @@ bool isExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
-}
-
-QString ownExecutable()
-{
-    // The kernel's own record of this program; empty when it cannot be read.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
 void printLine(const QString& line)
@@ -72,7 +67,7 @@ HandoffRunner::Config HandoffRunner::Config::system()
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
         dataHome = config.home + QStringLiteral("/.local/share");
     config.workDir = dataHome + QStringLiteral("/dev.ombrix.mac/handoff");
-    config.executable = ownExecutable();
+    config.executable = Executable::own();
     config.fixedPaths = {config.home + QStringLiteral("/.local/bin/claude"),
                          QStringLiteral("/usr/local/bin/claude"),
                          QStringLiteral("/usr/bin/claude")};

@@ -137,6 +137,21 @@ void StatusMenu::rebuild()
     clear();
     addDisabled(*this, headerText());
 
+    if (approvalPending && approvalPending()) {
+        addSeparator();
+        const auto answerItem = [this](const char* name, const char* key,
+                                       HandoffApproval::Answer answer) {
+            QAction* item = addAction(localized(key));
+            item->setObjectName(QLatin1String(name));
+            connect(item, &QAction::triggered, this, [this, answer] {
+                if (onApprovalAnswer)
+                    onApprovalAnswer(answer);
+            });
+        };
+        answerItem("handoffAllow", "menu.handoffAllow", HandoffApproval::Answer::allow);
+        answerItem("handoffDeny", "menu.handoffDeny", HandoffApproval::Answer::deny);
+    }
+
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
@@ -215,9 +230,20 @@ void StatusMenu::rebuild()
             onOpenSettings(std::nullopt);
     });
 
+    addSeparator();
+    const auto openAccount = [this] {
+        if (onOpenAccount)
+            onOpenAccount();
+    };
     if (m_account.signedIn()) {
-        addSeparator();
-        addDisabled(*this, m_account.displayName());
+        addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        QAction* account = addAction(localized("menu.account"));
+        account->setObjectName(QStringLiteral("account"));
+        connect(account, &QAction::triggered, this, openAccount);
+    } else {
+        QAction* signIn = addAction(localized("menu.signIn"));
+        signIn->setObjectName(QStringLiteral("signIn"));
+        connect(signIn, &QAction::triggered, this, openAccount);
     }
 
     addSeparator();

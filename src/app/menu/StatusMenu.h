@@ -6,6 +6,7 @@
 // clean-up, the account, help, About and Quit. Closing it clears an error on show. GUI thread.
 #include "app/settings/SettingsTab.h"
 #include "app/shell/AppUpdater.h"
+#include "core/handoff/HandoffApproval.h"
 #include "core/protocol/Protocol.h"
 #include "platform/FrontApp.h"
 
@@ -46,8 +47,16 @@ public:
     // The Help submenu's welcome item: the first-run window at its first page.
     std::function<void()> onShowOnboarding;
 
+    // While the coding agent waits for an approval the menu offers allow and deny, which
+    // answer it.
+    std::function<bool()> approvalPending;
+    std::function<void(HandoffApproval::Answer)> onApprovalAnswer;
+
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // The sign-in and account items: opens the account pane.
+    std::function<void()> onOpenAccount;
 
     // Carries out the mode items as the spoken mode commands are (the delegate's); the
     // confirmation it answers is not shown.

@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingView.h"
 
+#include "app/account/AccountPane.h"
 #include "app/account/AccountState.h"
 #include "app/onboarding/OnboardingMarks.h"
 #include "app/onboarding/PermissionRow.h"
@@ -228,9 +229,9 @@ QWidget* OnboardingView::buildPermissions()
     layout->addWidget(panel);
 
     auto* notice = new QLabel(page);
-    notice->setTextFormat(Qt::MarkdownText);
-    notice->setText(
-        localized("onb.voiceNotice", Links::page(QStringLiteral("privacy")).toString()));
+    notice->setTextFormat(Qt::RichText);
+    notice->setText(markdownText(
+        localized("onb.voiceNotice", Links::page(QStringLiteral("privacy")).toString())));
     notice->setOpenExternalLinks(true);
     notice->setWordWrap(true);
     notice->setForegroundRole(QPalette::PlaceholderText);

@@ -1,6 +1,7 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/shell/Announce.h"
@@ -16,7 +17,10 @@
 #include "core/shortcuts/ModifierKeys.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 
@@ -35,6 +39,26 @@ QString distributionLine()
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
 }
 
+// The question is modal but does not block: its answer arrives from the event loop, which
+// keeps serving the tray and the accessibility bus meanwhile.
+void askToDeleteAccount(std::function<void(bool)> answer)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, localized("account.deleteTitle"),
+                                localized("account.deleteMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QPushButton* confirm =
+        box->addButton(localized("account.deleteConfirm"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(localized("account.cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, answer] { answer(box->clickedButton() == confirm); });
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
@@ -45,6 +69,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
+    , m_webLogin([this](const QUrl& url) {
+        return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
+    })
     , m_settingsWindow(SettingsWindow::Services{
           .account = m_accountState,
           .diagnostics = [this] { return diagnostics(); },
@@ -80,11 +107,25 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)
     , m_handoff(m_services.handoff)
+    , m_approvals(m_services.approvalServer)
 {
     if (!m_services.osLine)
         m_services.osLine = distributionLine;
     connect(&m_flow, &DictationFlow::statusChanged, this, &AppDelegate::updateIcon);
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
+    m_links.add(QStringLiteral("auth"), [this](const QString& link) {
+        // Brought forward like the browser's sheet closing; a stray link changes nothing.
+        // The sign-in waits in the first-run window while it shows, else in the settings.
+        if (!m_webLogin.accept(link))
+            return;
+        QWidget* window = m_onboarding && m_onboarding->isVisible() ? m_onboarding->window()
+                                                                    : m_settingsWindow.window();
+        if (window && window->isVisible())
+            window->raise();
+    });
+    m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
+        return new AccountPane(window.account());
+    });
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
     };
@@ -112,13 +153,50 @@ void AppDelegate::launch()
     if (m_services.makeAccount)
         m_account = m_services.makeAccount(Settings::usesDefaultServer());
     m_flow.setAccount(m_account.get(), tokenServer);
-    m_accountState.cancelSignIn = [] {};
+    QPointer<AppDelegate> self(this);
+    if (AuthManager* manager = m_account ? m_account->manager() : nullptr) {
+        m_accountActions = std::make_unique<AccountActions>(AccountActions::Services{
+            .state = m_accountState,
+            .manager = *manager,
+            .webLogin = m_webLogin,
+            .announcer = m_services.announcer,
+            .confirmDeletion =
+                m_services.confirmDeletion ? m_services.confirmDeletion : askToDeleteAccount,
+            .recordFailure =
+                [self](const QString& detail) {
+                    if (self)
+                        self->m_flow.recordFailureDetail(detail);
+                },
+            .tokensChanged =
+                [self] {
+                    if (self)
+                        self->updateIcon();
+                },
+            .signedIn =
+                [self] {
+                    if (self)
+                        self->m_flow.clearError();
+                },
+            .deviceName = []() -> std::optional<QString> {
+                const QString name = QSysInfo::machineHostName();
+                return name.isEmpty() ? std::nullopt : std::optional(name);
+            },
+        });
+        m_accountActions->install();
+    }
+    m_menu.onOpenAccount = [self] {
+        if (self)
+            self->openSignIn();
+    };
+    m_flow.onOpenSignIn = [self] {
+        if (self)
+            self->openSignIn();
+    };
     updateIcon();
     if (m_tray)
         m_tray->show();
     m_flow.refreshAccount();
 
-    QPointer<AppDelegate> self(this);
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
@@ -154,13 +232,20 @@ void AppDelegate::launch()
         if (self)
             self->onboarding().show(OnboardingModel::Step::welcome);
     };
-    m_flow.onOpenSignIn = [self] {
-        if (self)
-            self->openSignIn();
-    };
     m_flow.onInserted = [self] {
         if (self)
             self->markDictated();
+    };
+
+    m_approvals.onRequest = [self](const HandoffApprovals::Pending& request) {
+        if (self)
+            self->showApprovalPrompt(request);
+    };
+    m_approvals.start();
+    m_menu.approvalPending = [self] { return self && self->m_approvals.pending().has_value(); };
+    m_menu.onApprovalAnswer = [self](HandoffApproval::Answer answer) {
+        if (self)
+            self->answerApprovalFromMenu(answer);
     };
 
     m_menu.followFrontApplication();
@@ -186,7 +271,9 @@ OnboardingWindow& AppDelegate::onboarding()
                     if (self)
                         self->m_settingsWindow.show(SettingsTab::shortcuts);
                 },
-            .accountView = {},
+            .accountView = [self](QWidget* parent) -> QWidget* {
+                return self ? new AccountPane(self->m_accountState, true, parent) : nullptr;
+            },
             .fnWarning = {},
             .fnDescribe = {},
             .openKeyboardSettings = {},
@@ -241,6 +328,17 @@ bool AppDelegate::tryStartHotkey()
     return m_permissions.inputMonitoringGranted() && m_hotkey.start();
 }
 
+void AppDelegate::openLinks(const QStringList& arguments)
+{
+    m_links.openAll(arguments);
+}
+
+AccountPane* AppDelegate::accountPane() const
+{
+    QWidget* window = m_settingsWindow.window();
+    return window ? window->findChild<AccountPane*>() : nullptr;
+}
+
 void AppDelegate::notify(const QString& text, bool ok, double seconds)
 {
     m_services.overlay.showNotice(text, ok, seconds);
@@ -256,6 +354,8 @@ void AppDelegate::handOff(const QString& text, const std::optional<QString>& fro
                       [self](const HandoffRunner::Result& result, double) {
                           if (!self)
                               return;
+                          // The run is over: nobody waits for an answer any more.
+                          self->m_approvals.clear();
                           using Kind = HandoffRunner::Result::Kind;
                           switch (result.kind) {
                           case Kind::ok:
@@ -289,6 +389,50 @@ void AppDelegate::showHandoffResult(const QString& text, bool ok)
         return;
     }
     notify(text, ok, ok ? Handoff::noticeDuration(text) : 2.0);
+}
+
+void AppDelegate::showApprovalPrompt(const HandoffApprovals::Pending& request)
+{
+    const std::optional<HandoffApprovals::Pending>& pending = m_approvals.pending();
+    if (!pending || pending->id != request.id)
+        return; // answered, replaced or expired meanwhile
+    using Kind = DictationFlow::Status::Kind;
+    const Kind status = m_flow.status().kind;
+    if (status == Kind::recording || status == Kind::processing) {
+        // The pill is busy with the recording; the question waits for it.
+        QTimer::singleShot(1000, this, [this, request] { showApprovalPrompt(request); });
+        return;
+    }
+    const double left = double(QDateTime::currentDateTimeUtc().msecsTo(request.deadline)) / 1000.0;
+    if (left > 0.5)
+        notify(localized("handoff.askPrompt", Handoff::oneLine(request.summary, 60)), true, left);
+}
+
+void AppDelegate::answerApproval(const QString& text)
+{
+    if (!m_approvals.pending())
+        return;
+    const HandoffApprovals::Pending request = *m_approvals.pending();
+    const std::optional<HandoffApproval::Answer> answer = HandoffApproval::spokenAnswer(text);
+    if (!answer) {
+        notify(localized("handoff.askAgain"), false, 2.0);
+        QTimer::singleShot(2300, this, [this, request] { showApprovalPrompt(request); });
+        return;
+    }
+    m_approvals.answer(*answer);
+    using Answer = HandoffApproval::Answer;
+    const char* key = *answer == Answer::allow      ? "handoff.allowed"
+                      : *answer == Answer::allowAll ? "handoff.allowedAll"
+                                                    : "handoff.denied";
+    notify(localized(key), *answer != Answer::deny, 2.0);
+}
+
+void AppDelegate::answerApprovalFromMenu(HandoffApproval::Answer answer)
+{
+    if (!m_approvals.answer(answer))
+        return;
+    const bool allowed = answer == HandoffApproval::Answer::allow;
+    notify(localized(allowed ? "handoff.allowed" : "handoff.denied"), allowed, 2.0);
 }
 
 bool AppDelegate::needsAttention() const
@@ -363,11 +507,38 @@ QString AppDelegate::diagnostics() const
 
 // ---- command sessions
 
+// A session whose transcript answered the agent but whose result never came (the connection
+// dropped) must not swallow the next session's command.
+void AppDelegate::recordingStarted()
+{
+    m_approvalAnswered = false;
+}
+
+void AppDelegate::transcriptHeard(const QString& text)
+{
+    if (m_approvals.pending()) {
+        m_approvalAnswered = true;
+        answerApproval(text);
+    }
+}
+
 std::optional<CommandPort::Notice> AppDelegate::commandDone(const CommandResult& result)
 {
     qCInfo(logApp).noquote() << QStringLiteral("명령 %1 totalMs=%2")
                                     .arg(CommandRules::describe(result.action))
                                     .arg(result.totalMs.value_or(-1));
+
+    // A transcript of this session answered the agent's question: the command only ends it.
+    if (m_approvalAnswered) {
+        m_approvalAnswered = false;
+        return std::nullopt;
+    }
+    // A command said while the agent waits is the answer.
+    if (m_approvals.pending()) {
+        answerApproval(result.raw);
+        m_approvalAnswered = false;
+        return std::nullopt;
+    }
 
     // Revert and undo go straight to the history, which tells how they went itself.
     if (LastInsertionControl* control = m_services.lastInsertion) {
@@ -399,7 +570,8 @@ CommandPort::Notice AppDelegate::carryOut(const CommandResult& result)
     const bool enterEnabled = Settings::enterCommandEnabled.get();
     if (CommandRules::needsAccessibility(action, enterEnabled) &&
         !m_permissions.accessibilityTrusted()) {
-        askForAccessibility();
+        if (askForAccessibility())
+            return {localized("cmd.axSwitchedOn"), false};
         return {localized("cmd.axOff"), false};
     }
 
@@ -444,10 +616,15 @@ bool AppDelegate::secureInputOn() const
     return focused && a11y.role(*focused, deadline) == Accessibility::Role::passwordText;
 }
 
-// Every command that finds accessibility off asks for it here, and only here.
-void AppDelegate::askForAccessibility()
+// Every command that finds accessibility off asks for it here, and only here. As with a
+// dictation, the first time in a run the application switches it on itself (no Linux settings
+// page has that switch); true when it is on now. Otherwise the settings page opens.
+bool AppDelegate::askForAccessibility()
 {
+    if (!m_permissions.triedAccessibilitySwitch() && m_permissions.switchAccessibilityOn())
+        return true;
     m_permissions.openSettings(Permissions::Pane::accessibility);
+    return false;
 }
 
 QString AppDelegate::applyMode(const CommandAction& action, const std::optional<FrontApp>& app)

@@ -2,7 +2,9 @@
 // The running tray application: owns every long-lived object, wires them together at launch
 // (the shortcut monitor to the dictation flow, the flow to the tray and its menu) and writes
 // the diagnostics report. GUI thread only.
+#include "app/account/AccountActions.h"
 #include "app/account/AccountState.h"
+#include "app/account/WebLogin.h"
 #include "app/dictation/AccountPort.h"
 #include "app/dictation/CapturePort.h"
 #include "app/dictation/CommandPort.h"
@@ -13,11 +15,13 @@
 #include "app/dictation/NetworkPort.h"
 #include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
+#include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/Permissions.h"
+#include "app/shell/UrlRouter.h"
 #include "core/text/LastInsertionCommands.h"
 #include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
@@ -39,6 +43,7 @@ class KeyMonitor;
 class KeySender;
 class Pasteboard;
 class SystemPermissions;
+class AccountPane;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -62,6 +67,11 @@ struct AppServices
     // belongs to the server in use then. Null: no account service (never signed in).
     std::function<std::unique_ptr<AccountPort>(bool usesDefaultServer)> makeAccount = {};
 
+    // Opens a web page in the user's browser; QDesktopServices::openUrl (xdg-open) when not
+    // set.
+    std::function<bool(const QUrl&)> openURL = {};
+    // Asks whether to delete the account and answers; a warning dialog when not set.
+    std::function<void(std::function<void(bool)>)> confirmDeletion = {};
     // For the settings window; each may be null (no devices listed, no login item, no
     // History pane). Without a diagnostics folder the delegate keeps its own in the default
     // place.
@@ -78,6 +88,8 @@ struct AppServices
     std::function<QString()> osLine = {}; // the report's second line; the distribution by default
     // Where hand-offs find the coding agent and how long they wait.
     HandoffRunner::Config handoff = HandoffRunner::Config::system();
+    // The approval server whose requests count: this program's own executable when empty.
+    QString approvalServer = {};
 };
 
 class AppDelegate : public QObject, private CommandPort
@@ -92,6 +104,15 @@ public:
     void launch();
     // Only a ducked volume needs putting back; everything else is saved as it changes.
     void terminate();
+
+    // Links of the application's scheme among arguments handed over by a later start (or
+    // given to this one): "parlora://auth" goes to the sign-in waiting for it.
+    void openLinks(const QStringList& arguments);
+    // A sign-in request: the first-run window at its sign-in page while onboarding is not
+    // done or that window is on screen, else the settings window at its Account tab.
+    void openSignIn();
+    // The Account tab's pane; null until the settings window was first shown.
+    AccountPane* accountPane() const;
 
     bool needsAttention() const;
     QString diagnostics() const;
@@ -120,15 +141,15 @@ public:
     void showHandoffResult(const QString& text, bool ok);
 
 private:
-    // CommandPort: the results of command sessions.
+    // CommandPort: the results of command sessions, and their transcripts, which answer a
+    // pending tool approval.
+    void recordingStarted() override;
+    void transcriptHeard(const QString& text) override;
     std::optional<Notice> commandDone(const CommandResult& result) override;
     Notice carryOut(const CommandResult& result);
     Notice insertNewline();
     bool secureInputOn() const;
-    void askForAccessibility();
-    // A sign-in request: the first-run window while onboarding is not done or it is on
-    // screen, else the settings window's account pane.
-    void openSignIn();
+    bool askForAccessibility();
     // A dictation inserted: the practice page, when on screen, shows its success.
     void markDictated();
 
@@ -137,12 +158,21 @@ private:
     void updateIcon();
     void notify(const QString& text, bool ok, double seconds);
 
+    // The agent's question, shown and announced for the time it has left once no recording
+    // runs; nothing when it is no longer the pending one.
+    void showApprovalPrompt(const HandoffApprovals::Pending& request);
+    // A spoken reply to the pending question; one not understood asks again.
+    void answerApproval(const QString& text);
+    void answerApprovalFromMenu(HandoffApproval::Answer answer);
+
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
     DiagnosticFolder& m_diagnostics;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
+    WebLogin m_webLogin;
+    UrlRouter m_links;
     SettingsWindow m_settingsWindow;
     Permissions m_permissions;
     TextInserter m_inserter;
@@ -150,8 +180,13 @@ private:
     StatusMenu m_menu;
     QTimer* m_hotkeyRetry = nullptr;
     HandoffRunner m_handoff; // the one runner: a second hand-off waits for the first
+    HandoffApprovals m_approvals;
+    // A transcript of the current command session answered the pending approval: its result
+    // only ends the session.
+    bool m_approvalAnswered = false;
     // Built at launch. Declared after the flow so that it goes first: destroying it cancels
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;
+    std::unique_ptr<AccountActions> m_accountActions;
     std::unique_ptr<OnboardingWindow> m_onboarding; // null until first needed
 };

@@ -1,5 +1,6 @@
 // Process entry of ombrix: runs one command-line mode, or the tray application.
 #include "app/desktop/DesktopServices.h"
+#include "app/handoff/HandoffMCPServer.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
@@ -61,16 +62,19 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
     case SingleInstance::Role::alone:
         break;
     }
-    instance.onArguments = [](const QStringList& handed) {
-        // No link is handled yet; the arguments themselves may hold a sign-in code.
-        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
-    };
 
     QuitOnSignals quitOnSignals;
     DesktopServices desktop;
     AppDelegate delegate(desktop.services());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::terminate);
+    instance.onArguments = [&delegate](const QStringList& handed) {
+        // Only the count: a link may hold a sign-in code.
+        qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
+        delegate.openLinks(handed);
+    };
     delegate.launch();
+    // A link this start was opened with (no instance was running) goes the same way.
+    delegate.openLinks(arguments.mid(1));
     return app.exec();
 }
 
@@ -92,7 +96,9 @@ int main(int argc, char** argv)
                 return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
             },
             [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
-            [](const RunHandoffMcp&) { return notAvailable("--handoff-mcp"); },
+            [&](const RunHandoffMcp& mode) {
+                return HandoffMCPServer::run(argc, argv, mode.arguments);
+            },
             [&](const RunTestHandoff& mode) {
                 return HandoffRunner::test(argc, argv, mode.sentence, mode.bypass,
                                            DesktopServices::frontAppName);

@@ -80,6 +80,16 @@ bool setAccessibilityEnabled(bool on)
                               on ? "variant:boolean:true" : "variant:boolean:false"}) == 0;
 }
 
+bool accessibilityEnabled()
+{
+    QProcess get;
+    get.start(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=org.a11y.Bus",
+                                            "/org/a11y/bus", "org.freedesktop.DBus.Properties.Get",
+                                            "string:org.a11y.Status", "string:IsEnabled"});
+    get.waitForFinished(5000);
+    return get.readAllStandardOutput().contains("boolean true");
+}
+
 struct CommandEndToEnd : ::testing::Test
 {
     GatewayPeer gateway;
@@ -360,6 +370,13 @@ TEST_F(CommandEndToEnd, WithAccessibilityOffEditingCommandsAskForIt)
     dictate(QStringLiteral("Hello world."), QStringLiteral("hello world"));
     ASSERT_TRUE(field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world.")));
 
+    // The first command that finds it off switches accessibility on, on the bus itself, and
+    // asks for the command again; switched off once more, the next one only says it is off.
+    ASSERT_TRUE(setAccessibilityEnabled(false));
+    command(QStringLiteral("delete it"), QStringLiteral("deleteLast"));
+    ASSERT_TRUE(endsIdle());
+    EXPECT_EQ(lastNotice(), notice(localized("cmd.axSwitchedOn"), false));
+    EXPECT_TRUE(accessibilityEnabled());
     ASSERT_TRUE(setAccessibilityEnabled(false));
     for (const char* action : {"deleteLast", "insertNewline"}) {
         SCOPED_TRACE(action);

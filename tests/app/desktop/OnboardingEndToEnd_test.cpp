@@ -4,6 +4,7 @@
 // sign-in request. The window is driven over the accessibility bus
 // (tests/support/atspi-client).
 // services: x11 dbus atspi keyring pulse
+#include "app/account/AccountPane.h"
 #include "app/desktop/DesktopServices.h"
 #include "app/menu/StatusMenu.h"
 #include "app/onboarding/OnboardingWindow.h"
@@ -241,6 +242,12 @@ TEST_F(OnboardingEndToEnd, SignInRequestGoesToTheFirstRunWindowUntilItIsDone)
     user.tap(f8);
     ASSERT_TRUE(testenv::waitFor(onboardingShown, 5000));
     EXPECT_EQ(step(), Step::signIn);
+    // The page is the compact account pane, with the sign-in buttons.
+    const auto* pane = onboardingWindow()->findChild<AccountPane*>();
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(client({QStringLiteral("showing"), localized("account.google")}),
+              QStringLiteral("yes"));
     // Without tokens the sign-in page can only be left backwards.
     const auto next = client({QStringLiteral("state"), localized("onb.next")});
     ASSERT_TRUE(next);

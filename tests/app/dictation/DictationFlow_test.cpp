@@ -450,10 +450,11 @@ TEST_F(FlowTest, AGatewayThatNeverAnswersEndsTheSessionAfterTheResultTimeout)
         answer({Step::silence()});
         DictationFlow& d = make();
         d.handle(Action::start(holdBinding(), SessionKind::dictation));
-        d.handle(Action::stop());
-        ASSERT_TRUE(testenv::waitFor([&] { return textFrames(connection).size() == 2; }));
+        // Timed from the stop itself: the gateway sees the stop frame later on a busy machine.
         QElapsedTimer clock;
         clock.start();
+        d.handle(Action::stop());
+        ASSERT_TRUE(testenv::waitFor([&] { return textFrames(connection).size() == 2; }));
         testenv::pumpFor(150);
         EXPECT_EQ(d.status().kind, Kind::processing); // not before the time-out
         ASSERT_TRUE(waitForStatus(d, Kind::error));

@@ -7,64 +7,22 @@
 #include "core/handoff/HandoffPrompt.h"
 #include "core/vocab/ProjectVocabAgent.h"
 
-#include "TestEnv.h"
+#include "AgentCliHome.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QString agentCli()
-{
-    return qEnvironmentVariable("OMBRIX_AGENT_CLI",
-                                "/opt/ombrix-tools/agent-cli/node_modules/.bin/claude");
-}
-
 class AgentCliTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!QFileInfo(agentCli()).isExecutable()) {
-            if (testenv::underCi())
-                FAIL() << "no agent CLI at " << agentCli().toStdString() << " (scripts/setup)";
-            GTEST_SKIP() << "no agent CLI at " << agentCli().toStdString();
-        }
-        ASSERT_TRUE(m_home.isValid());
-        // The CLI refuses to skip permissions as root: it runs as nobody, in a home of its own.
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(QFile::encodeName(m_home.path()).constData(), 65534, 65534), 0);
-        }
-    }
-
-    // Runs the CLI with the arguments, bounded; answers its standard output.
-    ChildRun runCli(const QStringList& arguments)
-    {
-        QStringList command{"/usr/bin/env",       "-i",           "HOME=" + m_home.path(),
-                            "PATH=/usr/bin:/bin", "LANG=C.UTF-8", agentCli()};
-        command << arguments;
-        ChildSpec spec;
-        if (::geteuid() == 0) {
-            spec.program = "/usr/sbin/runuser";
-            spec.arguments = QStringList{"-u", "nobody", "--"} + command;
-        } else {
-            spec.program = command.takeFirst();
-            spec.arguments = command;
-        }
-        spec.workingDirectory = m_home.path();
-        spec.limit = 90s;
-        spec.grace = 2s;
-        return runChild(spec);
-    }
+    void SetUp() override { OMBRIX_REQUIRE_AGENT_CLI(m_home); }
 
     void expectJsonAnswer(const QStringList& arguments, const char* vector)
     {
-        const ChildRun run = runCli(arguments);
+        const ChildRun run = m_home.run(arguments);
         ASSERT_TRUE(run.started) << vector << ": " << run.startError.toStdString();
         EXPECT_FALSE(run.timedOut) << vector;
         const auto answer = Json::parseObject(run.output);
@@ -76,7 +34,7 @@ protected:
         EXPECT_EQ(Handoff::parseResult(run.output, run.exitStatus), std::nullopt) << vector;
     }
 
-    QTemporaryDir m_home;
+    testenv::AgentCliHome m_home;
 };
 
 TEST_F(AgentCliTest, AcceptsTheNormalHandOffVector)

@@ -151,4 +151,61 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
+TEST_F(MenuTest, AccountItemsFollowTheSignIn)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    int opened = 0;
+    menu->onOpenAccount = [&] { ++opened; };
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+
+    made->accountState.setSignedInEmail(std::nullopt);
+    menu->rebuild();
+    ASSERT_TRUE(item("signIn"));
+    EXPECT_EQ(item("signIn")->text(), localized("menu.signIn"));
+    EXPECT_FALSE(item("accountName"));
+    item("signIn")->trigger();
+    EXPECT_EQ(opened, 1);
+
+    made->accountState.setSignedInEmail(QStringLiteral("ana@example.com"));
+    menu->rebuild();
+    EXPECT_FALSE(item("signIn"));
+    ASSERT_TRUE(item("accountName") && item("account"));
+    EXPECT_EQ(item("accountName")->text(), "ana@example.com");
+    EXPECT_FALSE(item("accountName")->isEnabled());
+    item("account")->trigger();
+    EXPECT_EQ(opened, 2);
+}
+
+// While the agent waits for an approval, allow and deny follow the header; they answer it.
+TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    bool pending = false;
+    QList<HandoffApproval::Answer> answers;
+    menu->approvalPending = [&] { return pending; };
+    menu->onApprovalAnswer = [&](HandoffApproval::Answer answer) { answers << answer; };
+    const auto titles = [&] {
+        menu->rebuild();
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QStringList idle = titles();
+    EXPECT_FALSE(idle.contains(localized("menu.handoffAllow")));
+
+    pending = true;
+    const QStringList asking = titles();
+    EXPECT_EQ(asking.mid(0, 4), (QStringList{idle.first(), "-", localized("menu.handoffAllow"),
+                                             localized("menu.handoffDeny")}));
+    EXPECT_EQ(asking.mid(4), idle.mid(1));
+    menu->findChild<QAction*>("handoffAllow", Qt::FindDirectChildrenOnly)->trigger();
+    menu->findChild<QAction*>("handoffDeny", Qt::FindDirectChildrenOnly)->trigger();
+    EXPECT_EQ(answers, (QList{HandoffApproval::Answer::allow, HandoffApproval::Answer::deny}));
+}
+
 } // namespace

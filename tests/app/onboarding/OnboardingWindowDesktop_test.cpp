@@ -4,6 +4,7 @@
 // the live permission rows over the session's accessibility switch, XInput and the test
 // PulseAudio server, the sign-in page over the account state, and finishing with the XDG
 // autostart entry as the login item.
+#include "app/account/AccountPane.h"
 #include "app/account/AccountState.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/shell/Permissions.h"
@@ -85,12 +86,9 @@ struct OnboardingDesktop : ::testing::Test
             .loginItem = autostart.get(),
             .shortcutHint = [] { return QStringLiteral("hold Right Ctrl and speak"); },
             .openShortcuts = [this] { ++shortcutsOpened; },
-            .accountView =
-                [](QWidget* parent) {
-                    auto* view = new QWidget(parent);
-                    view->setObjectName(QStringLiteral("accountView"));
-                    return view;
-                },
+            .accountView = [this](QWidget* parent) -> QWidget* {
+                return new AccountPane(account, true, parent);
+            },
             .fnWarning = {},
             .fnDescribe = {},
             .openKeyboardSettings = {},
@@ -183,7 +181,8 @@ TEST_F(OnboardingDesktop, OpensAtTheFirstPageAndWalksForwardAndBack)
     press("onb.next");
     press("onb.next");
     EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::signIn; }));
-    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("accountView"))->isVisible());
+    EXPECT_TRUE(window->findChild<AccountPane*>()->isVisible());
+    EXPECT_TRUE(showing("account.google")); // the compact pane's sign-in buttons
 
     // A second show: the same window, one timer, at the step it was on.
     w.show();

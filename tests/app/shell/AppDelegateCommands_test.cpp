@@ -185,6 +185,8 @@ TEST_F(CommandTest, EachCommandDoesWhatItSaysAndTellsItsOutcome)
          {}},
     };
     auto d = make();
+    // The table's commands find the switch refused; switching on is tested on its own below.
+    accessibility.enables = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         accessibility.trusted = c.trusted;
@@ -255,10 +257,34 @@ TEST_F(CommandTest, WithoutALastInsertionRevertAndUndoHaveNothingToEdit)
         EXPECT_EQ(notices(), QStringList{noticeCall({localized("cmdx.nothing"), false})});
     }
     accessibility.trusted = false;
+    accessibility.enables = false;
     overlay.calls.clear();
     runCommand(*d,
                GatewayPeer::Script::command(QStringLiteral("undo"), QStringLiteral("undoEdit")));
     EXPECT_EQ(notices(), QStringList{noticeCall({localized("cmd.axOff"), false})});
+}
+
+TEST_F(CommandTest, TheFirstCommandWithoutAccessibilitySwitchesItOnAndAsksToSayItAgain)
+{
+    auto d = make();
+    accessibility.trusted = false;
+    runCommand(*d, GatewayPeer::Script::command(QStringLiteral("delete it"),
+                                                QStringLiteral("deleteLast")));
+    EXPECT_EQ(accessibility.enableRequests, 1);
+    EXPECT_TRUE(accessibility.trusted);
+    EXPECT_EQ(notices(), QStringList{noticeCall({localized("cmd.axSwitchedOn"), false})});
+    // Nothing was edited: the user says the command again once the application can see.
+    EXPECT_TRUE(control.calls.filter(QStringLiteral("deleteLast")).isEmpty());
+    EXPECT_FALSE(permissions.opened.contains(SystemPermissions::Pane::accessibility));
+
+    // Switched off again in the same run, a command asks through the settings page instead.
+    accessibility.trusted = false;
+    overlay.calls.clear();
+    runCommand(*d, GatewayPeer::Script::command(QStringLiteral("delete it"),
+                                                QStringLiteral("deleteLast")));
+    EXPECT_EQ(accessibility.enableRequests, 1);
+    EXPECT_EQ(notices(), QStringList{noticeCall({localized("cmd.axOff"), false})});
+    EXPECT_TRUE(permissions.opened.contains(SystemPermissions::Pane::accessibility));
 }
 
 TEST_F(CommandTest, ModeCommandsChangeTheSettingsAndNameTheApplicationAndMode)

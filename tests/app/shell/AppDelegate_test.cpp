@@ -1,6 +1,7 @@
 // The application delegate with recording doubles of its services, against the loopback
 // gateway peer: the launch, the shortcut monitor's wiring to the dictation flow, the saved
 // shortcuts, the tray icon and the diagnostics report.
+#include "app/account/AccountPane.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
@@ -172,6 +173,33 @@ TEST_F(DelegateTest, DiagnosticsReportNamesThisSystem)
                             Settings::commandShortcut.get()->shortcut.label(true) + " hold");
     EXPECT_EQ(lines[13], "Last result: -");
     EXPECT_EQ(lines[14], "Last error: micUnavailable — audio start: x");
+}
+
+// The account pane opens where a recording is refused for want of a sign-in (the default
+// server without tokens), and from the menu's sign-in item; the report's server line never
+// shows a password.
+TEST_F(DelegateTest, SignInRefusalAndTheMenuOpenTheAccountPane)
+{
+    auto d = make();
+    EXPECT_EQ(d->accountPane(), nullptr);
+    DefaultsStore::standard().remove(Settings::serverURL.name);
+    ASSERT_TRUE(d->flow().needsSignIn());
+    d->flow().handle(Action::start(holdBinding(), SessionKind::dictation));
+    ASSERT_TRUE(d->accountPane());
+    EXPECT_TRUE(d->accountPane()->isVisible());
+    d->accountPane()->window()->close();
+
+    d->statusMenu()->rebuild();
+    auto* signIn =
+        d->statusMenu()->findChild<QAction*>(QStringLiteral("signIn"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(signIn);
+    signIn->trigger();
+    EXPECT_TRUE(d->accountPane()->isVisible());
+
+    DefaultsStore::standard().setValue(Settings::serverURL.name,
+                                       QStringLiteral("wss://ana:secret@example.com/v1/dictate"));
+    EXPECT_EQ(d->diagnostics().split(u'\n').value(3),
+              "Server: wss://example.com/v1/dictate (custom)");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -20,14 +21,15 @@ QList<ProjectTerm> termsOf(const ProjectTermCollector& collector,
     return collector.terms(excluding, hidden, isCommon, 1000);
 }
 
-const ProjectTerm* find(const QList<ProjectTerm>& terms, const QString& term)
+// A copy, so that a list made for the lookup alone may end with the statement.
+std::optional<ProjectTerm> find(const QList<ProjectTerm>& terms, const QString& term)
 {
     for (const ProjectTerm& t : terms) {
         if (t.term == term) {
-            return &t;
+            return t;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 ProjectTermSourceSet sourcesOf(std::initializer_list<ProjectTermSource> list)
@@ -58,33 +60,33 @@ TEST(ProjectTermCollector, AFolderNameFoundInCodeKeepsItsSpellingAndGainsTheSour
     ProjectTermCollector collector(QStringLiteral("myapp"));
     collector.add(u"a.swift", "struct MyApp {}");
     const QList<ProjectTerm> terms = termsOf(collector);
-    const ProjectTerm* term = find(terms, "MyApp");
-    ASSERT_NE(term, nullptr);
+    const std::optional<ProjectTerm> term = find(terms, "MyApp");
+    ASSERT_TRUE(term);
     EXPECT_EQ(term->sources, QList<ProjectTermSource>({ProjectTermSource::projectName,
                                                        ProjectTermSource::declaration,
                                                        ProjectTermSource::identifier}));
-    EXPECT_EQ(find(terms, "myapp"), nullptr);
+    EXPECT_FALSE(find(terms, "myapp"));
 }
 
 TEST(ProjectTermCollector, CountsAndScores)
 {
     ProjectTermCollector collector{QString()};
     collector.add(u"w.swift", "class Widget {}\nclass Widget {}\nlet w = Widget()");
-    const ProjectTerm* widget = find(termsOf(collector), "Widget");
-    ASSERT_NE(widget, nullptr);
+    const std::optional<ProjectTerm> widget = find(termsOf(collector), "Widget");
+    ASSERT_TRUE(widget);
     EXPECT_EQ(widget->sources, QList<ProjectTermSource>({ProjectTermSource::declaration,
                                                          ProjectTermSource::identifier}));
     EXPECT_EQ(widget->fileCount, 1);
     EXPECT_NEAR(widget->score, 1.5 * (2.0 * std::log(2.0)), 1e-9);
-    EXPECT_EQ(find(termsOf(collector, always), "Widget"), nullptr); // an ordinary word
+    EXPECT_FALSE(find(termsOf(collector, always), "Widget")); // an ordinary word
 
     // An identifier alone needs two files.
     ProjectTermCollector ids{QString()};
     ids.add(u"a.ts", "fooBar()");
-    EXPECT_EQ(find(termsOf(ids), "fooBar"), nullptr);
+    EXPECT_FALSE(find(termsOf(ids), "fooBar"));
     ids.add(u"b.ts", "fooBar()");
-    const ProjectTerm* fooBar = find(termsOf(ids), "fooBar");
-    ASSERT_NE(fooBar, nullptr);
+    const std::optional<ProjectTerm> fooBar = find(termsOf(ids), "fooBar");
+    ASSERT_TRUE(fooBar);
     EXPECT_NEAR(fooBar->score, 1.2 * (1.0 * std::log(3.0)), 1e-9);
     EXPECT_EQ(fooBar->files, QStringList({"a.ts", "b.ts"}));
 
@@ -93,8 +95,8 @@ TEST(ProjectTermCollector, CountsAndScores)
     for (const char* path : {"README.md", "docs/a.md", "docs/b.md", "docs/c.md"}) {
         node.add(QString::fromLatin1(path), "we run on Node.js here");
     }
-    const ProjectTerm* nodeJs = find(termsOf(node), "Node.js");
-    ASSERT_NE(nodeJs, nullptr);
+    const std::optional<ProjectTerm> nodeJs = find(termsOf(node), "Node.js");
+    ASSERT_TRUE(nodeJs);
     EXPECT_NEAR(nodeJs->score, 1.2 * (2.5 * std::log(5.0)), 1e-9);
     EXPECT_EQ(nodeJs->fileCount, 4);
     EXPECT_EQ(nodeJs->files, QStringList({"README.md", "docs/a.md", "docs/b.md"}));
@@ -121,9 +123,9 @@ TEST(ProjectTermCollector, SpellingIsTheMostCountedForm)
     collector.add(u"b.ts", "foo()");                  // foo 1 more
     collector.add(u"requirements.txt", "GTK\nGtk\n"); // GTK 10, Gtk 10: code-point order
     const QList<ProjectTerm> terms = termsOf(collector);
-    EXPECT_NE(find(terms, "Foo"), nullptr);
-    EXPECT_NE(find(terms, "GTK"), nullptr);
-    EXPECT_EQ(find(terms, "Gtk"), nullptr);
+    EXPECT_TRUE(find(terms, "Foo"));
+    EXPECT_TRUE(find(terms, "GTK"));
+    EXPECT_FALSE(find(terms, "Gtk"));
 }
 
 TEST(ProjectTermCollector, ExcludedAndHiddenTermsAreLeftOut)
@@ -131,8 +133,8 @@ TEST(ProjectTermCollector, ExcludedAndHiddenTermsAreLeftOut)
     ProjectTermCollector collector{QString()};
     collector.add(u"requirements.txt", "redux\nreducks\nlodash\nzod\n");
     EXPECT_EQ(termsOf(collector, never, {{"Redux", {"Reducks"}}}).size(), 2);
-    EXPECT_EQ(find(termsOf(collector, never, {}, {"lodash"}), "lodash"), nullptr);
-    EXPECT_NE(find(termsOf(collector, never, {}, {"Lodash"}), "lodash"), nullptr);
+    EXPECT_FALSE(find(termsOf(collector, never, {}, {"lodash"}), "lodash"));
+    EXPECT_TRUE(find(termsOf(collector, never, {}, {"Lodash"}), "lodash"));
 }
 
 TEST(ProjectTermCollector, CommonWordTestIsAskedOncePerTermAndOnlyWhenNeeded)
@@ -142,8 +144,8 @@ TEST(ProjectTermCollector, CommonWordTestIsAskedOncePerTermAndOnlyWhenNeeded)
     FakeSpellChecker checker{"widget"};
     const QList<ProjectTerm> terms =
         termsOf(collector, [&](const QString& word) { return checker.isCommon(word); });
-    EXPECT_EQ(find(terms, "Widget"), nullptr);
-    EXPECT_NE(find(terms, "Gadget"), nullptr);
+    EXPECT_FALSE(find(terms, "Widget"));
+    EXPECT_TRUE(find(terms, "Gadget"));
     QStringList asked = checker.asked();
     asked.sort();
     EXPECT_EQ(asked, QStringList({"Gadget", "Widget"})); // FooBar passes on its shape

@@ -263,6 +263,90 @@
         <source>Signed in</source>
         <translation>Signed in</translation>
     </message>
+    <message id="account.signInTitle">
+        <source>Sign in to Parlora</source>
+        <translation>Sign in to Parlora</translation>
+    </message>
+    <message id="account.signInBody">
+        <source>Dictation with the Parlora server needs an account. Sign in in your browser.</source>
+        <translation>Dictation with the Parlora server needs an account. Sign in in your browser.</translation>
+    </message>
+    <message id="account.apple">
+        <source>Continue with Apple</source>
+        <translation>Continue with Apple</translation>
+    </message>
+    <message id="account.google">
+        <source>Continue with Google</source>
+        <translation>Continue with Google</translation>
+    </message>
+    <message id="account.waitingBrowser">
+        <source>Waiting for the browser…</source>
+        <translation>Waiting for the browser…</translation>
+    </message>
+    <message id="account.signingIn">
+        <source>Signing in…</source>
+        <translation>Signing in…</translation>
+    </message>
+    <message id="account.cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="account.agree">
+        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
+        <translation>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</translation>
+    </message>
+    <message id="account.devServerNote">
+        <source>A custom server is set. Dictation with it needs no sign-in.</source>
+        <translation>A custom server is set. Dictation with it needs no sign-in.</translation>
+    </message>
+    <message id="account.signedInAs">
+        <source>Signed in as</source>
+        <translation>Signed in as</translation>
+    </message>
+    <message id="account.signOut">
+        <source>Sign Out</source>
+        <translation>Sign Out</translation>
+    </message>
+    <message id="account.delete">
+        <source>Delete Account Now…</source>
+        <translation>Delete Account Now…</translation>
+    </message>
+    <message id="account.deleteTitle">
+        <source>Delete your account?</source>
+        <translation>Delete your account?</translation>
+    </message>
+    <message id="account.deleteMessage">
+        <source>Your account and its usage records are deleted on the server. This cannot be undone.</source>
+        <translation>Your account and its usage records are deleted on the server. This cannot be undone.</translation>
+    </message>
+    <message id="account.deleteConfirm">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="account.deleted">
+        <source>Your account was deleted.</source>
+        <translation>Your account was deleted.</translation>
+    </message>
+    <message id="usage.title">
+        <source>Usage</source>
+        <translation>Usage</translation>
+    </message>
+    <message id="usage.week">
+        <source>This week</source>
+        <translation>This week</translation>
+    </message>
+    <message id="usage.month">
+        <source>This month</source>
+        <translation>This month</translation>
+    </message>
+    <message id="usage.value">
+        <source>%1 min · %2 dictations</source>
+        <translation>%1 min · %2 dictations</translation>
+    </message>
+    <message id="usage.typed">
+        <source>%1 characters typed on this computer this month</source>
+        <translation>%1 characters typed on this computer this month</translation>
+    </message>
     <message id="account.appleRelay">
         <source>Signed in with a private e-mail address</source>
         <translation>Signed in with a private e-mail address</translation>
@@ -358,6 +442,10 @@
     <message id="hist.alreadyRaw">
         <source>The text is already the raw text</source>
         <translation>The text is already the raw text</translation>
+    </message>
+    <message id="cmd.axSwitchedOn">
+        <source>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</source>
+        <translation>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</translation>
     </message>
     <message id="cmd.axOff">
         <source>Turn on accessibility to use this command.</source>

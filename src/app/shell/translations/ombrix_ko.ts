@@ -263,6 +263,90 @@
         <source>Signed in</source>
         <translation>로그인됨</translation>
     </message>
+    <message id="account.signInTitle">
+        <source>Sign in to Parlora</source>
+        <translation>Parlora에 로그인</translation>
+    </message>
+    <message id="account.signInBody">
+        <source>Dictation with the Parlora server needs an account. Sign in in your browser.</source>
+        <translation>Parlora 서버로 받아쓰려면 계정이 필요합니다. 브라우저에서 로그인하세요.</translation>
+    </message>
+    <message id="account.apple">
+        <source>Continue with Apple</source>
+        <translation>Apple로 계속하기</translation>
+    </message>
+    <message id="account.google">
+        <source>Continue with Google</source>
+        <translation>Google로 계속하기</translation>
+    </message>
+    <message id="account.waitingBrowser">
+        <source>Waiting for the browser…</source>
+        <translation>브라우저를 기다리는 중…</translation>
+    </message>
+    <message id="account.signingIn">
+        <source>Signing in…</source>
+        <translation>로그인하는 중…</translation>
+    </message>
+    <message id="account.cancel">
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="account.agree">
+        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
+        <translation>로그인하면 [이용약관](%1)과 [개인정보 처리방침](%2)에 동의하게 됩니다.</translation>
+    </message>
+    <message id="account.devServerNote">
+        <source>A custom server is set. Dictation with it needs no sign-in.</source>
+        <translation>사용자 지정 서버가 설정되어 있습니다. 이 서버로 받아쓰기에는 로그인이 필요 없습니다.</translation>
+    </message>
+    <message id="account.signedInAs">
+        <source>Signed in as</source>
+        <translation>로그인 계정</translation>
+    </message>
+    <message id="account.signOut">
+        <source>Sign Out</source>
+        <translation>로그아웃</translation>
+    </message>
+    <message id="account.delete">
+        <source>Delete Account Now…</source>
+        <translation>지금 계정 삭제…</translation>
+    </message>
+    <message id="account.deleteTitle">
+        <source>Delete your account?</source>
+        <translation>계정을 삭제할까요?</translation>
+    </message>
+    <message id="account.deleteMessage">
+        <source>Your account and its usage records are deleted on the server. This cannot be undone.</source>
+        <translation>서버에서 계정과 사용 기록이 삭제됩니다. 되돌릴 수 없습니다.</translation>
+    </message>
+    <message id="account.deleteConfirm">
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message id="account.deleted">
+        <source>Your account was deleted.</source>
+        <translation>계정을 삭제했습니다.</translation>
+    </message>
+    <message id="usage.title">
+        <source>Usage</source>
+        <translation>사용량</translation>
+    </message>
+    <message id="usage.week">
+        <source>This week</source>
+        <translation>이번 주</translation>
+    </message>
+    <message id="usage.month">
+        <source>This month</source>
+        <translation>이번 달</translation>
+    </message>
+    <message id="usage.value">
+        <source>%1 min · %2 dictations</source>
+        <translation>%1분 · %2회</translation>
+    </message>
+    <message id="usage.typed">
+        <source>%1 characters typed on this computer this month</source>
+        <translation>이번 달 이 컴퓨터에서 입력한 글자 %1자</translation>
+    </message>
     <message id="account.appleRelay">
         <source>Signed in with a private e-mail address</source>
         <translation>비공개 이메일 주소로 로그인됨</translation>
@@ -358,6 +442,10 @@
     <message id="hist.alreadyRaw">
         <source>The text is already the raw text</source>
         <translation>이미 원문입니다</translation>
+    </message>
+    <message id="cmd.axSwitchedOn">
+        <source>Accessibility is now on: say the command again. Apps that were already open may need a restart first.</source>
+        <translation>접근성을 켰습니다. 명령을 다시 말해 주세요. 이미 열려 있던 앱은 먼저 다시 시작해야 할 수 있습니다.</translation>
     </message>
     <message id="cmd.axOff">
         <source>Turn on accessibility to use this command.</source>

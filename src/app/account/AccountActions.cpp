@@ -1,0 +1,207 @@
+#include "app/account/AccountActions.h"
+
+#include "app/shell/Announce.h"
+#include "app/shell/StringsBundle.h"
+#include "core/account/AuthManager.h"
+#include "core/common/Log.h"
+#include "core/common/RedactedUrl.h"
+#include "core/settings/Settings.h"
+
+#include <QPointer>
+
+AccountActions::AccountActions(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{}
+
+void AccountActions::install()
+{
+    QPointer<AccountActions> self(this);
+    AccountState& state = m_services.state;
+    state.signIn = [self](AuthProvider provider) {
+        if (self)
+            self->login(provider);
+    };
+    state.cancelSignIn = [self] {
+        if (self)
+            self->cancelLogin();
+    };
+    state.signOut = [self] {
+        if (self)
+            self->logout();
+    };
+    state.deleteAccount = [self] {
+        if (self)
+            self->confirmDeleteAccount();
+    };
+    state.loadUsage = [self] {
+        if (self)
+            self->loadUsage();
+    };
+}
+
+void AccountActions::login(AuthProvider provider)
+{
+    if (m_services.webLogin.isOpen())
+        return;
+    AccountState& state = m_services.state;
+    state.setError(std::nullopt);
+    state.setNotice(std::nullopt);
+    const QUrl server = Settings::serverURL.get();
+    const std::optional<QUrl> base = AuthAPI::baseURL(server);
+    if (!base) {
+        loginFailed(QStringLiteral("no API base for ") + redactedUrl(server));
+        return;
+    }
+    const std::optional<PKCE> pkce = PKCE::generate();
+    if (!pkce) {
+        loginFailed(QStringLiteral("no secure random source for the sign-in"));
+        return;
+    }
+    state.setPhase(AccountState::Phase::browser);
+    const QUrl start = AuthAPI::webStartURL(*base, provider, pkce->challenge);
+    QPointer<AccountActions> self(this);
+    m_services.webLogin.start(start, [self, verifier = pkce->verifier](const auto& outcome) {
+        if (self)
+            self->completed(outcome, verifier);
+    });
+}
+
+void AccountActions::completed(const WebLogin::Outcome& outcome, const QString& verifier)
+{
+    AccountState& state = m_services.state;
+    if (outcome.failed) {
+        loginFailed(QStringLiteral("web login: ") + AuthError::invalidResponse().description());
+        return;
+    }
+    if (!outcome.callbackURL) {
+        state.setPhase(AccountState::Phase::idle);
+        return;
+    }
+    const AuthAPI::CallbackResult result = AuthAPI::parseCallback(*outcome.callbackURL);
+    if (result.kind == AuthAPI::CallbackResult::Kind::code) {
+        state.setPhase(AccountState::Phase::exchanging);
+        exchange(result.text, verifier);
+    } else if (result.text == u"cancelled") {
+        state.setPhase(AccountState::Phase::idle);
+    } else {
+        loginFailed(QStringLiteral("callback: ") + result.text);
+    }
+}
+
+void AccountActions::exchange(const QString& code, const QString& verifier)
+{
+    const std::optional<QString> device =
+        m_services.deviceName ? m_services.deviceName() : std::nullopt;
+    QPointer<AccountActions> self(this);
+    m_services.manager.exchange(code, verifier, device)
+        .then(this, [self](const AccountResult<AuthTokens>& result) {
+            if (!self)
+                return;
+            if (const auto* error = std::get_if<AccountError>(&result)) {
+                self->loginFailed(QStringLiteral("exchange: ") + description(*error));
+                return;
+            }
+            const AuthTokens& tokens = std::get<AuthTokens>(result);
+            AccountState& state = self->m_services.state;
+            state.setSignedInEmail(tokens.email.value_or(QString()));
+            self->m_services.tokensChanged();
+            state.setPhase(AccountState::Phase::idle);
+            self->m_services.signedIn();
+        });
+}
+
+void AccountActions::loginFailed(const QString& detail)
+{
+    m_services.recordFailure(QStringLiteral("loginFailed — ") + detail);
+    qCWarning(logApp).noquote() << QStringLiteral("로그인 실패: ") + detail;
+    AccountState& state = m_services.state;
+    state.setPhase(AccountState::Phase::idle);
+    const QString text = localized("fail.loginFailed");
+    state.setError(text);
+    announce(m_services.announcer, text);
+}
+
+void AccountActions::cancelLogin()
+{
+    m_services.webLogin.cancel();
+}
+
+void AccountActions::logout()
+{
+    AccountState& state = m_services.state;
+    ++m_signOuts;
+    state.setSignedInEmail(std::nullopt);
+    m_services.tokensChanged();
+    state.setError(std::nullopt);
+    state.setNotice(std::nullopt);
+    // The next user must not see this one's figures, not even for a moment.
+    state.setStats(std::nullopt);
+    state.setTypedChars(0);
+    m_services.manager.logout();
+}
+
+void AccountActions::confirmDeleteAccount()
+{
+    if (!m_services.confirmDeletion)
+        return;
+    QPointer<AccountActions> self(this);
+    m_services.confirmDeletion([self](bool confirmed) {
+        if (!self || !confirmed)
+            return;
+        self->m_services.state.setError(std::nullopt);
+        self->deleteAccount();
+    });
+}
+
+void AccountActions::deleteAccount()
+{
+    QPointer<AccountActions> self(this);
+    m_services.manager.deleteAccount().then(this, [self](const std::optional<AccountError>& error) {
+        if (!self)
+            return;
+        AccountState& state = self->m_services.state;
+        if (!error) {
+            const QString text = localized("account.deleted");
+            state.setNotice(text);
+            announce(self->m_services.announcer, text);
+            ++self->m_signOuts;
+            state.setStats(std::nullopt);
+            state.setTypedChars(0);
+        } else {
+            const QString detail = description(*error);
+            self->m_services.recordFailure(QStringLiteral("deleteFailed — ") + detail);
+            qCWarning(logApp).noquote() << QStringLiteral("계정 삭제 실패: ") + detail;
+            const QString text = localized("fail.deleteFailed");
+            state.setError(text);
+            announce(self->m_services.announcer, text);
+        }
+        self->followManager();
+    });
+}
+
+void AccountActions::followManager()
+{
+    QPointer<AccountActions> self(this);
+    m_services.manager.tokens().then(this, [self](const std::optional<AuthTokens>& tokens) {
+        if (!self)
+            return;
+        self->m_services.state.setSignedInEmail(
+            tokens ? std::optional(tokens->email.value_or(QString())) : std::nullopt);
+        self->m_services.tokensChanged();
+    });
+}
+
+void AccountActions::loadUsage()
+{
+    m_services.state.setTypedChars(
+        TypedCharsLog::load().thisMonth(m_services.now(), DayCalendar::current()));
+    QPointer<AccountActions> self(this);
+    const quint64 signOuts = m_signOuts;
+    m_services.manager.me().then(this, [self, signOuts](const AccountResult<MeResponse>& result) {
+        if (!self || self->m_signOuts != signOuts)
+            return;
+        const auto* me = std::get_if<MeResponse>(&result);
+        self->m_services.state.setStats(me ? me->stats : std::nullopt);
+    });
+}
