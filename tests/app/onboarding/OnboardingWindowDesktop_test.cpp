@@ -291,6 +291,11 @@ TEST_F(OnboardingDesktop, WaylandSessionSaysTheShortcutCannotWork)
         if (label->isVisible())
             texts << label->text();
     EXPECT_TRUE(texts.contains(localized("perm.imWayland")));
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        onboarding->window()->grab().save(
+            QStringLiteral("%1/onboarding-wayland-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
 }
 
 TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
@@ -376,6 +381,7 @@ TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
         palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
         palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
         palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
         QApplication::setPalette(palette);
     }
     ASSERT_TRUE(setAccessibility(false)); // the permission page shows a button and a check
