@@ -6,7 +6,7 @@
 class SystemPermissions
 {
 public:
-    enum class Pane { microphone, accessibility, inputMonitoring };
+    enum class Pane { microphone, accessibility, inputMonitoring, keyboard };
 
     virtual ~SystemPermissions() = default;
 

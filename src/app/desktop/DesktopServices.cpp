@@ -17,6 +17,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
+#include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/OwnKeyPosts.h"
@@ -61,7 +62,8 @@ public:
                            },
                            .audioDevices = &m_devices,
                            .loginItem = &m_autostart,
-                           .historyController = &m_history};
+                           .historyController = &m_history,
+                           .appNames = &m_appNames};
     }
 
 private:
@@ -80,6 +82,7 @@ private:
     }};
     X11FrontAppMonitor m_frontApp;
     LinuxSystemPermissions m_permissions;
+    DesktopAppNames m_appNames;
     AtspiAnnouncer m_announcer;
     PulseAudioDevices m_devices;
     XdgAutostart m_autostart;

@@ -4,6 +4,7 @@
 #include "app/account/AccountState.h"
 #include "app/dictation/DictationFlow.h"
 #include "app/dictation/HistoryPort.h"
+#include "app/settings/FnKeySetting.h"
 #include "app/shell/Links.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/StringsBundle.h"
@@ -155,7 +156,8 @@ void StatusMenu::rebuild()
     const bool mic = !m_permissions.microphoneAuthorized();
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
-    if (mic || ax || input)
+    const bool fn = FnKeySetting::warns(Settings::shortcutBindings.get());
+    if (mic || ax || input || fn)
         addSeparator();
     if (mic)
         connect(addAction(localized("menu.micNeeded")), &QAction::triggered, this,
@@ -166,6 +168,12 @@ void StatusMenu::rebuild()
     if (input)
         connect(addAction(localized("menu.inputMonitoringNeeded")), &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::inputMonitoring); });
+    if (fn) {
+        QAction* warning = addAction(localized("menu.fnWarning", FnKeySetting::describe()));
+        warning->setObjectName(QStringLiteral("fnWarning"));
+        connect(warning, &QAction::triggered, this,
+                [this] { m_permissions.openSettings(Permissions::Pane::keyboard); });
+    }
 
     addSeparator();
     const std::optional<FinalResult>& lastResult = m_flow.lastResult();

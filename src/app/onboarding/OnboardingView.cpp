@@ -374,6 +374,14 @@ void OnboardingView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void OnboardingView::changeEvent(QEvent* event)
+{
+    // Back from the settings window: the shortcuts may have changed there.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        update();
+    QWidget::changeEvent(event);
+}
+
 void OnboardingView::move(int offset)
 {
     if (const auto step = OnboardingModel::stepFromRaw(int(m_model.step()) + offset))

@@ -4,6 +4,8 @@
 #include "app/settings/AdvancedPane.h"
 #include "app/settings/GeneralPane.h"
 #include "app/settings/HistoryPane.h"
+#include "app/settings/ModesPane.h"
+#include "app/settings/ShortcutsPane.h"
 #include "app/shell/StringsBundle.h"
 #include "app/shell/WindowShortcuts.h"
 
@@ -39,11 +41,18 @@ QIcon tabIcon(const SettingsTabInfo& info)
 
 SettingsWindow::SettingsWindow(Services services, QObject* parent)
     : QObject(parent)
+    , store(services.announcer)
     , prefs(services.audioDevices, services.loginItem)
+    , modes(services.appNames)
     , m_services(std::move(services))
 {
     setPane(SettingsTab::general,
             [](SettingsWindow& window) -> QWidget* { return new GeneralPane(window.prefs); });
+    setPane(SettingsTab::modes,
+            [](SettingsWindow& window) -> QWidget* { return new ModesPane(window.modes); });
+    setPane(SettingsTab::shortcuts, [](SettingsWindow& window) -> QWidget* {
+        return new ShortcutsPane(window.store, window.m_services.permissions);
+    });
     if (m_services.history) {
         setPane(SettingsTab::history, [](SettingsWindow& window) -> QWidget* {
             return new HistoryPane(*window.m_services.history, window.m_services.announcer);
@@ -134,6 +143,8 @@ void SettingsWindow::show(std::optional<SettingsTab> tab)
 void SettingsWindow::reload()
 {
     prefs.reload();
+    modes.reload();
+    store.updateFnWarning();
     Q_EMIT reloadRequested();
 }
 
@@ -142,8 +153,11 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window) {
         if (event->type() == QEvent::WindowActivate)
             reload();
-        else if (event->type() == QEvent::Close && m_services.history)
-            m_services.history->stopRecordingShortcut();
+        else if (event->type() == QEvent::Close) {
+            store.stopRecording();
+            if (m_services.history)
+                m_services.history->stopRecordingShortcut();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

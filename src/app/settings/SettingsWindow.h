@@ -13,6 +13,7 @@
 //
 // Factories are registered before the first show(). GUI thread only.
 #include "app/settings/GeneralPrefs.h"
+#include "app/settings/ModePrefs.h"
 #include "app/settings/SettingsNavigation.h"
 #include "app/settings/SettingsTab.h"
 #include "app/settings/ShortcutStore.h"
@@ -26,6 +27,7 @@
 
 class AccountState;
 class Announcer;
+class AppNames;
 class AudioDevices;
 class DiagnosticFolder;
 class HistoryController;
@@ -33,6 +35,7 @@ class LoginItem;
 class Pasteboard;
 class QTabWidget;
 class QWidget;
+class SystemPermissions;
 
 class SettingsWindow : public QObject
 {
@@ -51,6 +54,8 @@ public:
         LoginItem* loginItem = nullptr;
         HistoryController* history = nullptr;
         DiagnosticFolder* diagnosticFolder = nullptr;
+        SystemPermissions* permissions = nullptr; // the desktop's keyboard settings
+        AppNames* appNames = nullptr;             // the names of the applications in mode rules
     };
     using PaneFactory = std::function<QWidget*(SettingsWindow&)>;
 
@@ -59,6 +64,7 @@ public:
 
     ShortcutStore store;
     GeneralPrefs prefs;
+    ModePrefs modes;
     SettingsNavigation nav;
 
     AccountState& account() { return m_services.account; }

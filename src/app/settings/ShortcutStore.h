@@ -1,26 +1,92 @@
 #pragma once
-// The Shortcuts pane's store of the dictation bindings, the command binding and the toggle
-// limit; its saves reach the shortcut engine and its captures suspend the shortcut monitor.
+// The Shortcuts pane's model: the dictation bindings, the command binding and the toggle
+// limit, loaded from the settings once and written back on every save, which also hands them
+// to the running shortcut engine (onChange). It also captures a new shortcut from the
+// keyboard while one of the application's windows is in front: every key event is taken
+// from the window meanwhile, and the global shortcuts rest (onRecordingChange).
+//
+// A capture takes the first key pressed, with the modifiers held (side-less), or, when only
+// modifier keys were pressed, the largest set of them held, with its sides, once the last is
+// released. Escape alone cancels. A shortcut already bound is refused; nothing else is.
+// GUI thread only.
 #include "core/shortcuts/ShortcutBinding.h"
 
 #include <QList>
+#include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
 
-class ShortcutStore
+class Announcer;
+class QKeyEvent;
+
+class ShortcutStore : public QObject
 {
+    Q_OBJECT
 public:
     using Change = std::function<void(const QList<ShortcutBinding>& bindings,
                                       const std::optional<ShortcutBinding>& commandBinding,
                                       double maxToggleSeconds)>;
 
+    // Reads the three settings; saves nothing and leaves the Fn warning off.
+    explicit ShortcutStore(Announcer& announcer, QObject* parent = nullptr);
+    ~ShortcutStore() override;
+
+    const QList<ShortcutBinding>& bindings() const { return m_bindings; }
+    const std::optional<ShortcutBinding>& commandBinding() const { return m_commandBinding; }
+    double maxToggleSeconds() const { return m_maxToggleSeconds; }
+    bool recording() const { return m_recording; }
+    // Whether the last capture started was for the command shortcut; kept after it ends.
+    bool recordingCommand() const { return m_recordingCommand; }
+    // The refusal of the last capture, until the next capture starts or a reset.
+    const std::optional<QString>& message() const { return m_message; }
+    bool fnWarning() const { return m_fnWarning; }
+
+    // Replaces the command binding without saving; call save() after.
+    void setCommandBinding(std::optional<ShortcutBinding> binding);
+    // Saves at once.
+    void setMaxToggleSeconds(double seconds);
+
     // After every save, once the three settings are written.
     Change onChange;
-    // True while a shortcut is being captured, false when the capture ends.
+    // True when a capture starts, false when it ends.
     std::function<void(bool)> onRecordingChange;
 
-    void save(const QList<ShortcutBinding>& bindings,
-              const std::optional<ShortcutBinding>& commandBinding, double maxToggleSeconds);
-    void setRecording(bool recording);
+    // A capture of a new dictation shortcut, or of the command shortcut; nothing while one runs.
+    void startRecording(bool command);
+    // Ends a running capture without taking anything.
+    void stopRecording();
+    // The mode of the dictation binding with that id, saved; nothing for an unknown id.
+    void setMode(const QUuid& id, TriggerMode mode);
+    // Removes the dictation bindings with that id and saves, matched or not.
+    void remove(const QUuid& id);
+    void resetCommand();
+    // The default dictation bindings and the default limit; the command binding stays.
+    void resetDefaults();
+    void save();
+    // Re-reads whether the Fn warning is due (the system may have changed).
+    void updateFnWarning();
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void capture(const QKeyEvent& key);
+    void add(const Shortcut& shortcut);
+
+    Announcer& m_announcer;
+    QList<ShortcutBinding> m_bindings;
+    std::optional<ShortcutBinding> m_commandBinding;
+    double m_maxToggleSeconds;
+    bool m_recording = false;
+    bool m_recordingCommand = false;
+    std::optional<QString> m_message;
+    bool m_fnWarning = false;
+    bool m_monitor = false; // the key filter is installed
+    ModifierKeys m_held;    // the modifier keys down, from their own presses and releases
+    ModifierKeys m_peak;    // every modifier key held since the capture started
 };

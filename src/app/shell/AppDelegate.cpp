@@ -4,6 +4,7 @@
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
+#include "app/settings/FnKeySetting.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -81,6 +82,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .loginItem = m_services.loginItem,
           .history = m_services.historyController,
           .diagnosticFolder = &m_diagnostics,
+          .permissions = &m_services.permissions,
+          .appNames = m_services.appNames,
       })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
@@ -274,9 +277,14 @@ OnboardingWindow& AppDelegate::onboarding()
             .accountView = [self](QWidget* parent) -> QWidget* {
                 return self ? new AccountPane(self->m_accountState, true, parent) : nullptr;
             },
-            .fnWarning = {},
-            .fnDescribe = {},
-            .openKeyboardSettings = {},
+            // The dictation shortcuts only: the command shortcut is not the practice's.
+            .fnWarning = [] { return FnKeySetting::warns(Settings::shortcutBindings.get()); },
+            .fnDescribe = [] { return FnKeySetting::describe(); },
+            .openKeyboardSettings =
+                [self] {
+                    if (self)
+                        FnKeySetting::openKeyboardSettings(self->m_services.permissions);
+                },
         });
     }
     return *m_onboarding;
@@ -633,6 +641,7 @@ QString AppDelegate::applyMode(const CommandAction& action, const std::optional<
     ModeSettings settings = Settings::modeSettings();
     ModeRules::apply(action, app ? std::optional(app->bundleID) : std::nullopt, settings);
     Settings::setModeSettings(settings);
+    m_settingsWindow.modes.reload(); // the Modes pane shows the new mode or rule
 
     if (const auto* autoMode = action.get<A::SetAutoMode>())
         return autoMode->on

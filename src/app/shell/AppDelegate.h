@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class AppNames;
 class AudioDevices;
 class DiagnosticFolder;
 class HistoryController;
@@ -79,6 +80,7 @@ struct AppServices
     LoginItem* loginItem = nullptr;
     HistoryController* historyController = nullptr;
     DiagnosticFolder* diagnostics = nullptr;
+    AppNames* appNames = nullptr; // null: mode rules show bundle identifiers
 
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this

@@ -47,6 +47,8 @@ LinuxSystemPermissions::settingsCommand(const QString& currentDesktop, Pane pane
                 return Command{"gnome-control-center", {"universal-access"}};
             case Pane::inputMonitoring:
                 return std::nullopt;
+            case Pane::keyboard:
+                return Command{"gnome-control-center", {"keyboard"}};
             }
         }
         if (desktop == u"kde") {
@@ -57,11 +59,15 @@ LinuxSystemPermissions::settingsCommand(const QString& currentDesktop, Pane pane
                 return Command{"systemsettings", {"kcm_access"}};
             case Pane::inputMonitoring:
                 return std::nullopt;
+            case Pane::keyboard:
+                return Command{"systemsettings", {"kcm_keyboard"}};
             }
         }
         if (desktop == u"xfce") {
             if (pane == Pane::accessibility)
                 return Command{"xfce4-accessibility-settings", {}};
+            if (pane == Pane::keyboard)
+                return Command{"xfce4-keyboard-settings", {}};
             return std::nullopt;
         }
     }

@@ -151,6 +151,26 @@ TEST_F(MenuTest, ModeItemsFollowTheLastOtherApplication)
     EXPECT_EQ(applied, (QStringList{"daily:" + editor.bundleID, "dev:-"}));
 }
 
+TEST_F(MenuTest, FnWarningItemShowsWhileADictationShortcutUsesFnAndOpensTheKeyboardSettings)
+{
+    const auto fnItem = [](StatusMenu& menu) {
+        return menu.findChild<QAction*>("fnWarning", Qt::FindDirectChildrenOnly);
+    };
+    // The rig's shortcuts have no Fn; the command shortcut never counts.
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    EXPECT_FALSE(fnItem(*menu));
+
+    Settings::shortcutBindings.set(
+        {ShortcutBinding{QUuid::createUuid(), Shortcut(40, ModifierKeys::fn), TriggerMode::hold}});
+    menu->rebuild();
+    ASSERT_TRUE(fnItem(*menu));
+    EXPECT_EQ(fnItem(*menu)->text(), localized("menu.fnWarning", localized("fn.systemDefault")));
+    fnItem(*menu)->trigger();
+    EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::keyboard});
+}
+
 TEST_F(MenuTest, AccountItemsFollowTheSignIn)
 {
     DictationFlow& d = make();

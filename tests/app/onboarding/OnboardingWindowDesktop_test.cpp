@@ -55,6 +55,8 @@ struct OnboardingDesktop : ::testing::Test
     std::unique_ptr<XdgAutostart> autostart;
     AccountState account;
     int shortcutsOpened = 0;
+    bool fnShortcut = false; // a dictation shortcut uses Fn
+    int keyboardOpened = 0;
     bool wayland = false;
     std::unique_ptr<OnboardingWindow> onboarding;
 
@@ -89,9 +91,9 @@ struct OnboardingDesktop : ::testing::Test
             .accountView = [this](QWidget* parent) -> QWidget* {
                 return new AccountPane(account, true, parent);
             },
-            .fnWarning = {},
-            .fnDescribe = {},
-            .openKeyboardSettings = {},
+            .fnWarning = [this] { return fnShortcut; },
+            .fnDescribe = [] { return QStringLiteral("no setting"); },
+            .openKeyboardSettings = [this] { ++keyboardOpened; },
             .wayland = wayland,
         });
         return *onboarding;
@@ -307,6 +309,16 @@ TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
     press("onb.changeShortcut");
     EXPECT_TRUE(testenv::waitFor([&] { return shortcutsOpened == 1; }));
 
+    // A shortcut with Fn: the warning names the desktop's Fn setting and opens its page.
+    EXPECT_FALSE(showing("settings.openKeyboard"));
+    fnShortcut = true;
+    const QString fnText = localized("settings.fnWarning", QStringLiteral("no setting"));
+    EXPECT_TRUE(waitShowing(fnText, true));
+    press("settings.openKeyboard");
+    EXPECT_TRUE(testenv::waitFor([&] { return keyboardOpened == 1; }));
+    fnShortcut = false;
+    EXPECT_TRUE(waitShowing(fnText, false));
+
     ASSERT_TRUE(setAccessibility(false));
     EXPECT_TRUE(waitShowing(localized("onb.tryMissingPerms"), true));
     press("onb.backToPerms");
@@ -385,6 +397,7 @@ TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
         QApplication::setPalette(palette);
     }
     ASSERT_TRUE(setAccessibility(false)); // the permission page shows a button and a check
+    fnShortcut = true;                    // the practice page with every line it can show
     make();
     open();
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");

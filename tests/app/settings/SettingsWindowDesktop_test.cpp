@@ -5,14 +5,17 @@
 // test PulseAudio server's, the login item is the XDG autostart entry.
 #include "app/account/AccountState.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
+#include "app/dictation/DictationFlow.h"
 #include "app/history/HistoryController.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/XdgAutostart.h"
 
+#include "DictationDoubles.h"
 #include "FakeAccessibility.h"
 #include "FakeFrontAppMonitor.h"
 #include "FakeKeyMonitor.h"
@@ -29,6 +32,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -53,6 +58,8 @@ struct SettingsDesktop : ::testing::Test
     std::unique_ptr<DiagnosticFolder> folder;
     QList<QUrl> opened;
     AccountState account;
+    FakePermissions permissions;
+    std::unique_ptr<DesktopAppNames> appNames;
     std::unique_ptr<SettingsWindow> settings;
 
     void SetUp() override
@@ -71,6 +78,7 @@ struct SettingsDesktop : ::testing::Test
             opened << url;
             return true;
         });
+        appNames = std::make_unique<DesktopAppNames>();
         settings = std::make_unique<SettingsWindow>(SettingsWindow::Services{
             .account = account,
             .diagnostics = [] { return QStringLiteral("Parlora report"); },
@@ -80,6 +88,8 @@ struct SettingsDesktop : ::testing::Test
             .loginItem = autostart.get(),
             .history = history.get(),
             .diagnosticFolder = folder.get(),
+            .permissions = &permissions,
+            .appNames = appNames.get(),
         });
     }
 
@@ -148,7 +158,8 @@ TEST_F(SettingsDesktop, OpensAtGeneralWithTheBuiltPanesInOrder)
     for (int i = 0; i < tabs()->count(); ++i)
         labels << tabs()->tabText(i);
     // Panes not built yet are absent; the rest keep their order.
-    EXPECT_EQ(labels, (QStringList{localized("tab.general"), localized("hist.tab"),
+    EXPECT_EQ(labels, (QStringList{localized("tab.general"), localized("tab.modes"),
+                                   localized("tab.shortcuts"), localized("hist.tab"),
                                    localized("tab.advanced")}));
     EXPECT_EQ(settings->nav.tab(), SettingsTab::general);
     for (int i = 0; i < tabs()->count(); ++i)
@@ -159,9 +170,9 @@ TEST_F(SettingsDesktop, OpensAtGeneralWithTheBuiltPanesInOrder)
     EXPECT_TRUE(testenv::waitFor([&] { return settings->nav.tab() == SettingsTab::advanced; }));
     window->close();
     settings->show();
-    EXPECT_EQ(tabs()->currentIndex(), 2);
+    EXPECT_EQ(tabs()->currentIndex(), 4);
     open(SettingsTab::history);
-    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(tabs()->currentIndex(), 3);
 
     // Ctrl+W closes the window; the window is kept for the next opening.
     XTestKeys x;
@@ -353,6 +364,232 @@ TEST_F(SettingsDesktop, HistoryPaneCapturesDeletesAndResetsTheRevertShortcut)
     EXPECT_TRUE(testenv::waitFor([&] { return !history->recordingShortcut(); }));
 }
 
+// The keys of a chord pressed in order and let go in reverse, as fingers do.
+void chord(XTestKeys& x, std::initializer_list<unsigned long> keys)
+{
+    for (unsigned long k : keys)
+        x.press(x.keyCodeOf(k));
+    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
+        x.release(x.keyCodeOf(*k));
+}
+
+TEST_F(SettingsDesktop, ShortcutsPaneCapturesSidesRefusesDuplicatesAndResets)
+{
+    open(SettingsTab::shortcuts);
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    ShortcutStore& store = settings->store;
+    const QString add = localized("settings.add");
+    const auto capture = [&](std::initializer_list<unsigned long> keys) {
+        press(add);
+        ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+        chord(x, keys);
+        ASSERT_TRUE(testenv::waitFor([&] { return !store.recording(); }));
+    };
+
+    // While capturing, the pane offers the stop button and no command capture.
+    press(add);
+    ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+    EXPECT_TRUE(showing(localized("settings.pressKeys")));
+    EXPECT_FALSE(client({"state", localized("settings.commandChange")})
+                     .value_or(QString())
+                     .split(u' ')
+                     .contains(QStringLiteral("enabled")));
+    x.tap(x.keyCodeOf(XK_Escape)); // cancels, taking nothing
+    ASSERT_TRUE(testenv::waitFor([&] { return !store.recording(); }));
+    EXPECT_EQ(store.bindings().size(), 2);
+
+    // The right-hand keys and the left-hand ones are two shortcuts.
+    const Shortcut right(ModifierKeys{ModifierKeys::rightControl, ModifierKeys::rightShift});
+    const Shortcut left(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftShift});
+    capture({XK_Control_R, XK_Shift_R});
+    capture({XK_Control_L, XK_Shift_L});
+    QList<ShortcutBinding> stored = Settings::shortcutBindings.get();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[2].shortcut, right);
+    EXPECT_EQ(stored[3].shortcut, left);
+    EXPECT_TRUE(showing(right.label(true)));
+    EXPECT_TRUE(showing(left.label(true)));
+    EXPECT_FALSE(showing(localized("settings.empty")));
+
+    // Again: refused, said beside the dictation shortcuts, nothing stored.
+    capture({XK_Control_R, XK_Shift_R});
+    const QString duplicate = localized("settings.duplicate", right.label(true));
+    EXPECT_TRUE(showing(duplicate));
+    EXPECT_EQ(Settings::shortcutBindings.get().size(), 4);
+
+    // Ctrl+W is captured, not the window's Close: no key reaches the window's own controls.
+    capture({XK_Control_L, XK_w});
+    const Shortcut controlW(13, ModifierKeys{ModifierKeys::leftControl});
+    EXPECT_EQ(Settings::shortcutBindings.get().last().shortcut, controlW);
+    EXPECT_FALSE(showing(duplicate)); // the next capture cleared it
+    testenv::pumpFor(200);
+    EXPECT_TRUE(settings->window()->isVisible());
+
+    // The mode and the delete button of one row.
+    press(localized("settings.segment", localized("settings.modeOf", right.label(true)),
+                    localized("settings.toggle")));
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return Settings::shortcutBindings.get()[2].mode == TriggerMode::toggle; }));
+    press(localized("settings.deleteShortcut", left.label(true)));
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(left.label(true)); }));
+    stored = Settings::shortcutBindings.get();
+    EXPECT_EQ(stored.size(), 4);
+    EXPECT_FALSE(std::any_of(stored.begin(), stored.end(),
+                             [&](const ShortcutBinding& b) { return b.shortcut == left; }));
+
+    // A command shortcut taken from the dictation ones is refused under the command section;
+    // deleting the command shortcut leaves the none note with its buttons.
+    press(localized("settings.commandChange"));
+    ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+    chord(x, {XK_Control_R, XK_Shift_R});
+    ASSERT_TRUE(testenv::waitFor([&] { return !store.recording(); }));
+    EXPECT_TRUE(showing(duplicate));
+    EXPECT_TRUE(store.recordingCommand());
+    const Shortcut command = store.commandBinding()->shortcut;
+    press(localized("settings.deleteShortcut", command.label(true)));
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::commandShortcut.get() == std::nullopt; }));
+    EXPECT_TRUE(showing(localized("settings.commandNone")));
+    press(localized("settings.resetCommand"));
+    EXPECT_TRUE(testenv::waitFor([&] { return Settings::commandShortcut.get().has_value(); }));
+    EXPECT_EQ(Settings::commandShortcut.get()->shortcut, command);
+    EXPECT_FALSE(showing(duplicate)); // a reset clears the refusal
+
+    // Reset: the two defaults again.
+    press(localized("settings.reset"));
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::shortcutBindings.get().size() == 2; }));
+    EXPECT_EQ(Settings::shortcutBindings.get()[0].shortcut,
+              Shortcut(ModifierKeys{ModifierKeys::fn}));
+    EXPECT_FALSE(showing(right.label(true)));
+
+    // Another tab keeps a capture going; closing the window ends it.
+    press(add);
+    ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+    tab("tab.general");
+    testenv::pumpFor(100);
+    EXPECT_TRUE(store.recording());
+    settings->window()->close();
+    EXPECT_FALSE(store.recording());
+}
+
+TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)
+{
+    settings->store.setMaxToggleSeconds(45);
+    open(SettingsTab::shortcuts);
+    const QString limit = localized("settings.maxToggle");
+    const auto seconds = [](int n) { return localized("settings.seconds", n); };
+    const auto minutes = [](int n) { return localized("settings.minutes", n); };
+    EXPECT_EQ(items(limit), (QStringList{seconds(30), "* " + seconds(45), minutes(1), minutes(2),
+                                         minutes(5), minutes(10)}));
+    client({"choose", limit, minutes(1)});
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::maxToggleSeconds.get() == 60; }));
+    EXPECT_EQ(items(limit),
+              (QStringList{seconds(30), "* " + minutes(1), minutes(2), minutes(5), minutes(10)}));
+    settings->store.setMaxToggleSeconds(90); // not a whole minute's count: in seconds
+    EXPECT_TRUE(items(limit).contains("* " + seconds(90)));
+
+    // Fn alone is a default binding: the warning, and the keyboard settings from it.
+    const QString warning = localized("settings.fnWarning", localized("fn.systemDefault"));
+    EXPECT_TRUE(showing(warning));
+    press(localized("settings.openKeyboard"));
+    EXPECT_TRUE(testenv::waitFor([&] { return !permissions.opened.isEmpty(); }));
+    EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::keyboard});
+    press(
+        localized("settings.deleteShortcut", Shortcut(ModifierKeys{ModifierKeys::fn}).label(true)));
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(warning); }));
+}
+
+TEST_F(SettingsDesktop, HandoffSwitchesAndTheBypassOnlyAfterItsConfirmation)
+{
+    open(SettingsTab::shortcuts);
+    settings->window()->close();
+    open();
+    // Showing the pane writes nothing.
+    for (const char* key : {Settings::handoffEnabled.name, Settings::handoffBypass.name,
+                            Settings::enterCommandEnabled.name})
+        EXPECT_FALSE(DefaultsStore::standard().contains(QLatin1String(key))) << key;
+
+    const QString handoff = localized("handoff.setting");
+    const QString bypass = localized("handoff.bypass");
+    EXPECT_FALSE(showing(bypass));
+    press(handoff);
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::handoffEnabled.get(); }));
+    EXPECT_TRUE(showing(bypass));
+
+    // Cancelled: the switch stays off, nothing stored.
+    press(bypass);
+    press(localized("handoff.bypassCancel"));
+    EXPECT_FALSE(showing(localized("handoff.bypassOn")));
+    EXPECT_FALSE(checked(bypass));
+    EXPECT_FALSE(Settings::handoffBypass.get());
+    // Confirmed.
+    press(bypass);
+    press(localized("handoff.bypassOn"));
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::handoffBypass.get(); }));
+    EXPECT_TRUE(checked(bypass));
+
+    // Hand-off off hides the bypass and keeps it; back on, it shows as it was.
+    press(handoff);
+    EXPECT_TRUE(testenv::waitFor([] { return !Settings::handoffEnabled.get(); }));
+    EXPECT_FALSE(showing(bypass));
+    EXPECT_TRUE(Settings::handoffBypass.get());
+    press(handoff);
+    EXPECT_TRUE(checked(bypass));
+    // Off needs no confirmation.
+    press(bypass);
+    EXPECT_TRUE(testenv::waitFor([] { return !Settings::handoffBypass.get(); }));
+
+    press(localized("cmdx.enterSetting"));
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::enterCommandEnabled.get(); }));
+}
+
+TEST_F(SettingsDesktop, ModesPaneShowsRulesMadeElsewhereAndEditsThem)
+{
+    testenv::writeFile(qEnvironmentVariable("XDG_DATA_HOME") +
+                           QStringLiteral("/applications/org.example.Notes.desktop"),
+                       "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+    Settings::setModeSettings(ModeSettings{true, DictationMode::dev, {}});
+    open(SettingsTab::modes);
+    const QString autoMode = localized("modes.auto");
+    const QString manual = localized("modes.manual");
+    EXPECT_TRUE(checked(autoMode));
+    EXPECT_FALSE(showing(manual));
+    EXPECT_TRUE(showing(localized("modes.rulesEmpty")));
+
+    // A mode command made two rules while the window was closed.
+    settings->window()->close();
+    Settings::appModeOverrides.set(
+        {{"org.example.Notes", DictationMode::daily}, {"org.example.Gone", DictationMode::dev}});
+    open();
+    const QString notesMode = localized("modes.modeOf", QStringLiteral("Notes"));
+    const QString everyday = DictationFlow::modeName(DictationMode::daily);
+    const QString developer = DictationFlow::modeName(DictationMode::dev);
+    const auto segment = [](const QString& title, const QString& option) {
+        return localized("settings.segment", title, option);
+    };
+    EXPECT_TRUE(checked(segment(notesMode, everyday)));
+    EXPECT_TRUE(
+        showing(segment(localized("modes.modeOf", QStringLiteral("org.example.Gone")), developer)));
+    EXPECT_FALSE(showing(localized("modes.rulesEmpty")));
+
+    press(segment(notesMode, developer));
+    EXPECT_TRUE(testenv::waitFor([] {
+        return Settings::appModeOverrides.get().value("org.example.Notes") == DictationMode::dev;
+    }));
+    press(localized("modes.deleteRule", QStringLiteral("Notes")));
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::appModeOverrides.get().size() == 1; }));
+    EXPECT_EQ(Settings::appModeOverrides.get().value("org.example.Gone"), DictationMode::dev);
+
+    press(autoMode);
+    EXPECT_TRUE(testenv::waitFor([] { return !Settings::autoModeEnabled.get(); }));
+    EXPECT_TRUE(checked(segment(manual, developer)));
+    press(segment(manual, everyday));
+    EXPECT_TRUE(
+        testenv::waitFor([] { return Settings::manualMode.get() == DictationMode::daily; }));
+    press(localized("modes.deleteRule", QStringLiteral("org.example.Gone")));
+    EXPECT_TRUE(testenv::waitFor([&] { return showing(localized("modes.rulesEmpty")); }));
+}
+
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
 // is also saved there as <tab>-<language>-<light|dark>.png to be looked at; OMBRIX_DARK=1
 // gives the window a dark palette first, as a dark desktop theme does.
@@ -370,11 +607,13 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
         palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
         QApplication::setPalette(palette);
     }
+    // A rule, so the Modes pane shows one of its rows.
+    Settings::appModeOverrides.set({{"org.gnome.TextEditor", DictationMode::daily}});
     open();
     QTabWidget* tabWidget = tabs();
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
     const QString language = stringsBundle().preferredLocalizations().value(0);
-    const char* names[] = {"general", "history", "advanced"};
+    const char* names[] = {"general", "modes", "shortcuts", "history", "advanced"};
     for (int i = 0; i < tabWidget->count(); ++i) {
         tabWidget->setCurrentIndex(i);
         testenv::pumpFor(100);
@@ -384,10 +623,19 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
         EXPECT_LE(page->minimumSizeHint().width(), page->width()) << i;
         const QImage shot = settings->window()->grab().toImage();
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(560, 500));
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         if (!folder.isEmpty())
             shot.save(QStringLiteral("%1/%2-%3-%4.png")
-                          .arg(folder, QLatin1String(names[i]), language,
-                               dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                          .arg(folder, QLatin1String(names[i]), language, look));
+        // A pane longer than the window is also shot scrolled to its end.
+        if (auto* scroll = page->findChild<QScrollArea*>();
+            scroll && scroll->verticalScrollBar()->maximum() > 0 && !folder.isEmpty()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            testenv::pumpFor(100);
+            settings->window()->grab().save(
+                QStringLiteral("%1/%2-end-%3-%4.png")
+                    .arg(folder, QLatin1String(names[i]), language, look));
+        }
     }
     // All tabs are in sight: no scroll buttons on the tab bar.
     const QTabBar* bar = tabWidget->tabBar();

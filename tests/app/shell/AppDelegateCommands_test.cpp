@@ -353,6 +353,11 @@ TEST_F(CommandTest, ModeCommandsChangeTheSettingsAndNameTheApplicationAndMode)
         if (c.ruleAfter) {
             EXPECT_EQ(after.appModeOverrides.value(editor.bundleID), *c.ruleAfter);
         }
+        // The Modes pane's model follows at once, open window or not.
+        const ModePrefs& modes = d->settingsWindow().modes;
+        EXPECT_EQ(modes.autoMode(), c.autoAfter);
+        EXPECT_EQ(modes.manualMode(), c.manualAfter);
+        EXPECT_EQ(modes.rules().size(), c.ruleAfter ? 1 : 0);
     }
 }
 
@@ -373,6 +378,8 @@ TEST_F(CommandTest, MenuModeItemsChangeTheModesAsTheSpokenCommandsDo)
     ASSERT_TRUE(item(QStringLiteral("dev")));
     item(QStringLiteral("dev"))->trigger();
     EXPECT_EQ(Settings::appModeOverrides.get().value(editor.bundleID), DictationMode::dev);
+    ASSERT_EQ(d->settingsWindow().modes.rules().size(), 1);
+    EXPECT_EQ(d->settingsWindow().modes.rules()[0].bundleID, editor.bundleID);
     // The auto-mode item turns it off; the editor keeps the mode it had.
     for (QAction* a : d->statusMenu()->actions())
         if (a->text() == localized("menu.autoMode"))

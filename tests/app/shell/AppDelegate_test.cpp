@@ -57,23 +57,31 @@ TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
 
 TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
 {
-    answer({Step::silence()});
+    answer({Step::silence(), Step::silence()});
     auto d = make();
-    const ShortcutBinding f9{QUuid::createUuid(), Shortcut(101, {}), TriggerMode::toggle};
-    d->settingsWindow().store.save({f9}, std::nullopt, 60);
-    EXPECT_EQ(Settings::shortcutBindings.get(), QList{f9});
-    const auto press = [&](double at) {
-        keyMonitor.feed({KeyMonitor::Event::Kind::keyDown, 101, false, ModifierKeys(), at});
-        keyMonitor.feed({KeyMonitor::Event::Kind::keyUp, 101, false, ModifierKeys(), at + 0.05});
+    ShortcutStore& store = d->settingsWindow().store;
+    const ModifierKeys chord{ModifierKeys::leftControl, ModifierKeys::leftCommand};
+    const auto toggle = [&](double at) {
+        keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, chord, at});
+        keyMonitor.feed({KeyMonitor::Event::Kind::modifiers, 0, false, ModifierKeys(), at + 0.05});
     };
 
-    d->settingsWindow().store.setRecording(true); // the pane is capturing a new shortcut
-    press(1);
-    d->settingsWindow().store.setRecording(false);
+    // Without bindings the chord does nothing; the defaults bring it back at once.
+    while (!store.bindings().isEmpty())
+        store.remove(store.bindings().first().id);
+    EXPECT_TRUE(Settings::shortcutBindings.get().isEmpty());
+    toggle(1);
     testenv::pumpFor(50); // let queued actions arrive
     EXPECT_EQ(d->flow().status().kind, Kind::idle);
+    store.resetDefaults();
 
-    press(2);
+    store.startRecording(false); // the pane is capturing a new shortcut
+    toggle(2);
+    store.stopRecording();
+    testenv::pumpFor(50);
+    EXPECT_EQ(d->flow().status().kind, Kind::idle);
+
+    toggle(3);
     EXPECT_TRUE(waitForStatus(*d, Kind::recording));
 }
 

@@ -27,6 +27,11 @@ TEST(LinuxSystemPermissions, SettingsPagesOfEachDesktop)
         {"KDE", Pane::accessibility, Command{"systemsettings", {"kcm_access"}}},
         {"XFCE", Pane::accessibility, Command{"xfce4-accessibility-settings", {}}},
         {"XFCE", Pane::microphone, std::nullopt},
+        // The keyboard page, where the Fn warning sends the user.
+        {"ubuntu:GNOME", Pane::keyboard, Command{"gnome-control-center", {"keyboard"}}},
+        {"KDE", Pane::keyboard, Command{"systemsettings", {"kcm_keyboard"}}},
+        {"XFCE", Pane::keyboard, Command{"xfce4-keyboard-settings", {}}},
+        {"LXQt", Pane::keyboard, std::nullopt},
         {"X-Cinnamon", Pane::accessibility, std::nullopt},
         {"", Pane::accessibility, std::nullopt},
     };

@@ -904,8 +904,164 @@
         <translation>Delete shortcut %1</translation>
     </message>
     <message id="settings.duplicate">
-        <source>%1 is already used by a dictation shortcut.</source>
-        <translation>%1 is already used by a dictation shortcut.</translation>
+        <source>%1 is already used by another shortcut.</source>
+        <translation>%1 is already used by another shortcut.</translation>
+    </message>
+    <message id="fn.systemDefault">
+        <source>not reported by most keyboards</source>
+        <translation>not reported by most keyboards</translation>
+    </message>
+    <message id="settings.fnWarning">
+        <source>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</source>
+        <translation>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</translation>
+    </message>
+    <message id="settings.openKeyboard">
+        <source>Open Keyboard Settings…</source>
+        <translation>Open Keyboard Settings…</translation>
+    </message>
+    <message id="settings.keyHint">
+        <source>Hold records while the keys are held; toggle starts with one press and stops with the next. Modifier keys alone are taken when you let go of them, left and right apart.</source>
+        <translation>Hold records while the keys are held; toggle starts with one press and stops with the next. Modifier keys alone are taken when you let go of them, left and right apart.</translation>
+    </message>
+    <message id="settings.empty">
+        <source>No dictation shortcut</source>
+        <translation>No dictation shortcut</translation>
+    </message>
+    <message id="settings.mode">
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message id="settings.hold">
+        <source>Hold</source>
+        <translation>Hold</translation>
+    </message>
+    <message id="settings.toggle">
+        <source>Toggle</source>
+        <translation>Toggle</translation>
+    </message>
+    <message id="settings.modeOf">
+        <source>Mode of %1</source>
+        <translation>Mode of %1</translation>
+    </message>
+    <message id="settings.add">
+        <source>Add Shortcut…</source>
+        <translation>Add Shortcut…</translation>
+    </message>
+    <message id="settings.command">
+        <source>Command shortcut</source>
+        <translation>Command shortcut</translation>
+    </message>
+    <message id="settings.commandHint">
+        <source>Speak a command instead of text: switch the mode, correct or delete the last dictation, press Enter.</source>
+        <translation>Speak a command instead of text: switch the mode, correct or delete the last dictation, press Enter.</translation>
+    </message>
+    <message id="settings.commandNone">
+        <source>No command shortcut</source>
+        <translation>No command shortcut</translation>
+    </message>
+    <message id="settings.commandChange">
+        <source>Change…</source>
+        <translation>Change…</translation>
+    </message>
+    <message id="settings.resetCommand">
+        <source>Reset command shortcut</source>
+        <translation>Reset command shortcut</translation>
+    </message>
+    <message id="settings.modeHint">
+        <source>A toggle recording stops by itself after this long.</source>
+        <translation>A toggle recording stops by itself after this long.</translation>
+    </message>
+    <message id="settings.maxToggle">
+        <source>Toggle recording limit</source>
+        <translation>Toggle recording limit</translation>
+    </message>
+    <message id="settings.seconds">
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message id="settings.minutes">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="cmdx.enterSetting">
+        <source>Spoken Enter command</source>
+        <translation>Spoken Enter command</translation>
+    </message>
+    <message id="cmdx.enterSettingHint">
+        <source>Saying “Enter” as a command presses the Enter key in the app in front.</source>
+        <translation>Saying “Enter” as a command presses the Enter key in the app in front.</translation>
+    </message>
+    <message id="handoff.setting">
+        <source>Hand unknown commands to the coding agent</source>
+        <translation>Hand unknown commands to the coding agent</translation>
+    </message>
+    <message id="handoff.settingHint">
+        <source>A spoken command Parlora does not know runs through the coding agent in your work folder.</source>
+        <translation>A spoken command Parlora does not know runs through the coding agent in your work folder.</translation>
+    </message>
+    <message id="handoff.bypass">
+        <source>Run without asking for approval</source>
+        <translation>Run without asking for approval</translation>
+    </message>
+    <message id="handoff.bypassHint">
+        <source>The agent uses its tools without asking you first. Only for work you trust it with.</source>
+        <translation>The agent uses its tools without asking you first. Only for work you trust it with.</translation>
+    </message>
+    <message id="handoff.bypassTitle">
+        <source>Run the agent without approval?</source>
+        <translation>Run the agent without approval?</translation>
+    </message>
+    <message id="handoff.bypassMessage">
+        <source>The coding agent will change files and run commands without asking you. A misheard command can do real damage.</source>
+        <translation>The coding agent will change files and run commands without asking you. A misheard command can do real damage.</translation>
+    </message>
+    <message id="handoff.bypassOn">
+        <source>Turn On</source>
+        <translation>Turn On</translation>
+    </message>
+    <message id="handoff.bypassCancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="modes.auto">
+        <source>Choose the mode by app</source>
+        <translation>Choose the mode by app</translation>
+    </message>
+    <message id="modes.autoHint">
+        <source>Terminals and code editors get the developer mode, other apps the everyday mode, unless a rule below says otherwise.</source>
+        <translation>Terminals and code editors get the developer mode, other apps the everyday mode, unless a rule below says otherwise.</translation>
+    </message>
+    <message id="modes.manual">
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message id="modes.modesHint">
+        <source>The developer mode keeps code words and symbols; the everyday mode writes plain sentences.</source>
+        <translation>The developer mode keeps code words and symbols; the everyday mode writes plain sentences.</translation>
+    </message>
+    <message id="modes.rules">
+        <source>Rules by app</source>
+        <translation>Rules by app</translation>
+    </message>
+    <message id="modes.rulesHint">
+        <source>A rule is made when you say a mode's name, or choose one in the tray menu, while that app is in front.</source>
+        <translation>A rule is made when you say a mode's name, or choose one in the tray menu, while that app is in front.</translation>
+    </message>
+    <message id="modes.rulesEmpty">
+        <source>No rules yet</source>
+        <translation>No rules yet</translation>
+    </message>
+    <message id="modes.modeOf">
+        <source>Mode for %1</source>
+        <translation>Mode for %1</translation>
+    </message>
+    <message id="modes.deleteRule">
+        <source>Delete rule for %1</source>
+        <translation>Delete rule for %1</translation>
+    </message>
+    <message id="settings.segment">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>

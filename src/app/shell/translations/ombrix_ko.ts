@@ -904,8 +904,164 @@
         <translation>%1 단축키 삭제</translation>
     </message>
     <message id="settings.duplicate">
-        <source>%1 is already used by a dictation shortcut.</source>
-        <translation>%1은(는) 이미 받아쓰기 단축키로 쓰고 있습니다.</translation>
+        <source>%1 is already used by another shortcut.</source>
+        <translation>%1은(는) 이미 다른 단축키로 쓰고 있습니다.</translation>
+    </message>
+    <message id="fn.systemDefault">
+        <source>not reported by most keyboards</source>
+        <translation>대부분의 키보드가 알리지 않음</translation>
+    </message>
+    <message id="settings.fnWarning">
+        <source>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</source>
+        <translation>받아쓰기 단축키가 Fn 키를 씁니다(%1). 대부분의 Linux 키보드는 Fn을 키보드 안에서 처리하고 알리지 않으므로, 이 단축키로는 받아쓰기가 시작되지 않을 수 있습니다. Fn 없는 단축키를 추가하거나 키보드 설정을 확인하세요.</translation>
+    </message>
+    <message id="settings.openKeyboard">
+        <source>Open Keyboard Settings…</source>
+        <translation>키보드 설정 열기…</translation>
+    </message>
+    <message id="settings.keyHint">
+        <source>Hold records while the keys are held; toggle starts with one press and stops with the next. Modifier keys alone are taken when you let go of them, left and right apart.</source>
+        <translation>누르고 있기는 키를 누르는 동안 녹음하고, 켜고 끄기는 한 번 눌러 시작하고 다시 눌러 멈춥니다. 보조 키만 누른 단축키는 키를 놓을 때 정해지며 왼쪽과 오른쪽을 구별합니다.</translation>
+    </message>
+    <message id="settings.empty">
+        <source>No dictation shortcut</source>
+        <translation>받아쓰기 단축키가 없습니다</translation>
+    </message>
+    <message id="settings.mode">
+        <source>Mode</source>
+        <translation>방식</translation>
+    </message>
+    <message id="settings.hold">
+        <source>Hold</source>
+        <translation>누르고 있기</translation>
+    </message>
+    <message id="settings.toggle">
+        <source>Toggle</source>
+        <translation>켜고 끄기</translation>
+    </message>
+    <message id="settings.modeOf">
+        <source>Mode of %1</source>
+        <translation>%1 방식</translation>
+    </message>
+    <message id="settings.add">
+        <source>Add Shortcut…</source>
+        <translation>단축키 추가…</translation>
+    </message>
+    <message id="settings.command">
+        <source>Command shortcut</source>
+        <translation>명령 단축키</translation>
+    </message>
+    <message id="settings.commandHint">
+        <source>Speak a command instead of text: switch the mode, correct or delete the last dictation, press Enter.</source>
+        <translation>글 대신 명령을 말합니다: 모드 바꾸기, 마지막 받아쓰기 고치기나 지우기, Enter 누르기.</translation>
+    </message>
+    <message id="settings.commandNone">
+        <source>No command shortcut</source>
+        <translation>명령 단축키 없음</translation>
+    </message>
+    <message id="settings.commandChange">
+        <source>Change…</source>
+        <translation>변경…</translation>
+    </message>
+    <message id="settings.resetCommand">
+        <source>Reset command shortcut</source>
+        <translation>명령 단축키 초기화</translation>
+    </message>
+    <message id="settings.modeHint">
+        <source>A toggle recording stops by itself after this long.</source>
+        <translation>켜고 끄기 방식의 녹음은 이 시간이 지나면 저절로 멈춥니다.</translation>
+    </message>
+    <message id="settings.maxToggle">
+        <source>Toggle recording limit</source>
+        <translation>켜고 끄기 녹음 한도</translation>
+    </message>
+    <message id="settings.seconds">
+        <source>%1 s</source>
+        <translation>%1초</translation>
+    </message>
+    <message id="settings.minutes">
+        <source>%1 min</source>
+        <translation>%1분</translation>
+    </message>
+    <message id="cmdx.enterSetting">
+        <source>Spoken Enter command</source>
+        <translation>말로 하는 Enter 명령</translation>
+    </message>
+    <message id="cmdx.enterSettingHint">
+        <source>Saying “Enter” as a command presses the Enter key in the app in front.</source>
+        <translation>명령으로 “엔터”라고 말하면 앞에 있는 앱에서 Enter 키를 누릅니다.</translation>
+    </message>
+    <message id="handoff.setting">
+        <source>Hand unknown commands to the coding agent</source>
+        <translation>모르는 명령을 코딩 에이전트에 넘기기</translation>
+    </message>
+    <message id="handoff.settingHint">
+        <source>A spoken command Parlora does not know runs through the coding agent in your work folder.</source>
+        <translation>Parlora가 모르는 음성 명령을 작업 폴더에서 코딩 에이전트로 실행합니다.</translation>
+    </message>
+    <message id="handoff.bypass">
+        <source>Run without asking for approval</source>
+        <translation>승인 없이 실행</translation>
+    </message>
+    <message id="handoff.bypassHint">
+        <source>The agent uses its tools without asking you first. Only for work you trust it with.</source>
+        <translation>에이전트가 먼저 묻지 않고 도구를 씁니다. 믿고 맡길 수 있는 작업에만 켜세요.</translation>
+    </message>
+    <message id="handoff.bypassTitle">
+        <source>Run the agent without approval?</source>
+        <translation>승인 없이 에이전트를 실행할까요?</translation>
+    </message>
+    <message id="handoff.bypassMessage">
+        <source>The coding agent will change files and run commands without asking you. A misheard command can do real damage.</source>
+        <translation>코딩 에이전트가 묻지 않고 파일을 바꾸고 명령을 실행합니다. 잘못 알아들은 명령이 실제 피해를 줄 수 있습니다.</translation>
+    </message>
+    <message id="handoff.bypassOn">
+        <source>Turn On</source>
+        <translation>켜기</translation>
+    </message>
+    <message id="handoff.bypassCancel">
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="modes.auto">
+        <source>Choose the mode by app</source>
+        <translation>앱에 따라 모드 고르기</translation>
+    </message>
+    <message id="modes.autoHint">
+        <source>Terminals and code editors get the developer mode, other apps the everyday mode, unless a rule below says otherwise.</source>
+        <translation>터미널과 코드 편집기에는 개발자 모드, 다른 앱에는 일상 모드를 씁니다. 아래 규칙이 있으면 규칙을 따릅니다.</translation>
+    </message>
+    <message id="modes.manual">
+        <source>Mode</source>
+        <translation>모드</translation>
+    </message>
+    <message id="modes.modesHint">
+        <source>The developer mode keeps code words and symbols; the everyday mode writes plain sentences.</source>
+        <translation>개발자 모드는 코드 용어와 기호를 살리고, 일상 모드는 평범한 문장으로 씁니다.</translation>
+    </message>
+    <message id="modes.rules">
+        <source>Rules by app</source>
+        <translation>앱별 규칙</translation>
+    </message>
+    <message id="modes.rulesHint">
+        <source>A rule is made when you say a mode's name, or choose one in the tray menu, while that app is in front.</source>
+        <translation>앱이 앞에 있을 때 모드 이름을 말하거나 트레이 메뉴에서 고르면 그 앱의 규칙이 생깁니다.</translation>
+    </message>
+    <message id="modes.rulesEmpty">
+        <source>No rules yet</source>
+        <translation>아직 규칙이 없습니다</translation>
+    </message>
+    <message id="modes.modeOf">
+        <source>Mode for %1</source>
+        <translation>%1 모드</translation>
+    </message>
+    <message id="modes.deleteRule">
+        <source>Delete rule for %1</source>
+        <translation>%1 규칙 삭제</translation>
+    </message>
+    <message id="settings.segment">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>
