@@ -26,6 +26,7 @@
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/X11FrontAppMonitor.h"
+#include "platform/linux/X11HelperDesk.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XInputKeyMonitor.h"
 #include "platform/linux/XTestKeySender.h"
@@ -123,6 +124,11 @@ std::optional<QString> DesktopServices::frontAppName()
     if (!front)
         return std::nullopt;
     return front->name;
+}
+
+std::unique_ptr<HelperDesk> DesktopServices::makeHelperDesk()
+{
+    return std::make_unique<X11HelperDesk>();
 }
 
 std::optional<QString> DesktopServices::missingDisplay()

@@ -4,6 +4,7 @@
 // test, so both run the same application. The one place that builds the Linux
 // implementations: they stay behind this header, which shows only their interfaces.
 #include "app/shell/AppDelegate.h"
+#include "platform/HelperDesk.h"
 #include "platform/SecretStore.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     static std::shared_ptr<SecretStore> makeSecretStore();
     // The name of the application in front now; none without a desktop to ask.
     static std::optional<QString> frontAppName();
+    // The desktop as the agent's helper CLI sees it; needs a QCoreApplication.
+    static std::unique_ptr<HelperDesk> makeHelperDesk();
     // Why the tray application cannot show itself: none when the display it needs answers
     // (an X server, XWayland included, or a Qt platform chosen with QT_QPA_PLATFORM), else the
     // one line that says what is missing.

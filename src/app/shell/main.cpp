@@ -2,6 +2,7 @@
 #include "app/desktop/DesktopServices.h"
 #include "app/handoff/HandoffMCPServer.h"
 #include "app/handoff/HandoffRunner.h"
+#include "app/helper/HandoffTool.h"
 #include "app/overlay/OverlayPreview.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/QuitOnSignals.h"
@@ -27,13 +28,6 @@ int errorLine(const QString& line, int status)
 {
     std::fputs((line + u'\n').toUtf8().constData(), stderr);
     return status;
-}
-
-// Modes whose work has not landed yet say so instead of pretending to run.
-int notAvailable(const char* flag)
-{
-    return errorLine(QStringLiteral("%1: 아직 사용할 수 없는 모드입니다").arg(QLatin1String(flag)),
-                     1);
 }
 
 void applyApplicationIdentity()
@@ -95,7 +89,10 @@ int main(int argc, char** argv)
             [&](const RunTestFile& mode) {
                 return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
             },
-            [](const RunHandoffTool&) { return notAvailable("--handoff-tool"); },
+            [&](const RunHandoffTool& mode) {
+                return HandoffTool::main(argc, argv, mode.arguments,
+                                         DesktopServices::makeHelperDesk);
+            },
             [&](const RunHandoffMcp& mode) {
                 return HandoffMCPServer::run(argc, argv, mode.arguments);
             },
