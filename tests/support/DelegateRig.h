@@ -3,6 +3,7 @@
 // played by the test and the fake coding agent for hand-offs: make() builds and launches a
 // delegate as main does.
 #include "app/shell/AppDelegate.h"
+#include "core/settings/Settings.h"
 
 #include "DictationRig.h"
 #include "FakeAgentDesk.h"
@@ -49,6 +50,8 @@ protected:
         services.beep = [this] { ++beeps; };
         services.handoff = agent.config;
         services.approvalServer = approvalServer;
+        // The first-run window stays away unless a test is about it.
+        Settings::onboardingDone.set(onboarded);
         auto delegate = std::make_unique<AppDelegate>(services);
         delegate->launch();
         // The launch's account read lands on the event loop.
@@ -78,4 +81,5 @@ protected:
     };
     std::function<void(const QString&, std::function<void(bool)>)> confirmProjectImport =
         [](const QString&, std::function<void(bool)> answer) { answer(false); };
+    bool onboarded = true;
 };

@@ -380,6 +380,8 @@ void DictationFlow::finalResult(const FinalResult& result)
         m_ports.overlay.finish(OverlayPort::Outcome::success);
     backToIdle();
     say(localized("ax.inserted"));
+    if (onInserted)
+        onInserted();
 }
 
 // Whatever the command did, the session ends with it: its outcome is told, the status returns

@@ -116,6 +116,9 @@ public:
     // Opens the sign-in (the account pane): a recording refused for want of a sign-in.
     std::function<void()> onOpenSignIn;
 
+    // A final result was inserted.
+    std::function<void()> onInserted;
+
     static QString modeName(DictationMode mode);
     // How long a command's outcome shows.
     static constexpr double commandNoticeSeconds = 2.0;

@@ -277,6 +277,11 @@ void StatusMenu::rebuild()
     link("link.terms", Links::page(QStringLiteral("terms")));
     link("link.licenses", Links::page(QStringLiteral("licenses")));
     link("link.deleteAccount", Links::page(QStringLiteral("delete-account")));
+    help->addSeparator();
+    connect(help->addAction(localized("menu.welcome")), &QAction::triggered, this, [this] {
+        if (onShowOnboarding)
+            onShowOnboarding();
+    });
     connect(addAction(localized("menu.about")), &QAction::triggered, this, &StatusMenu::showAbout);
     if (QAction* update = m_updater.menuItem(this))
         addAction(update);

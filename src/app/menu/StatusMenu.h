@@ -47,6 +47,8 @@ public:
     std::function<qsizetype()> suggestionCount;
     // After the clean-up item changed the setting, for views that show it.
     std::function<void()> onCleanupChanged;
+    // The Help submenu's welcome item: the first-run window at its first page.
+    std::function<void()> onShowOnboarding;
 
     // While the coding agent waits for an approval the menu offers allow and deny, which
     // answer it.

@@ -4,6 +4,7 @@
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
+#include "app/settings/FnKeySetting.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -138,8 +139,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     connect(&m_menu, &StatusMenu::rebuilt, this, &AppDelegate::updateIcon);
     m_links.add(QStringLiteral("auth"), [this](const QString& link) {
         // Brought forward like the browser's sheet closing; a stray link changes nothing.
-        QWidget* window = m_settingsWindow.window();
-        if (m_webLogin.accept(link) && window && window->isVisible())
+        // The sign-in waits in the first-run window while it shows, else in the settings.
+        if (!m_webLogin.accept(link))
+            return;
+        QWidget* window = m_onboarding && m_onboarding->isVisible() ? m_onboarding->window()
+                                                                    : m_settingsWindow.window();
+        if (window && window->isVisible())
             window->raise();
     });
     m_links.add(ProjectVocabLink::host,
@@ -249,6 +254,14 @@ void AppDelegate::launch()
         if (self)
             self->m_settingsWindow.prefs.reload();
     };
+    m_menu.onShowOnboarding = [self] {
+        if (self)
+            self->onboarding().show(OnboardingModel::Step::welcome);
+    };
+    m_flow.onInserted = [self] {
+        if (self)
+            self->markDictated();
+    };
 
     m_approvals.onRequest = [self](const HandoffApprovals::Pending& request) {
         if (self)
@@ -271,6 +284,55 @@ void AppDelegate::launch()
 
     m_services.ducker.recoverIfNeeded();
     startHotkey();
+
+    if (!Settings::onboardingDone.get())
+        onboarding().show();
+}
+
+OnboardingWindow& AppDelegate::onboarding()
+{
+    if (!m_onboarding) {
+        QPointer<AppDelegate> self(this);
+        m_onboarding = std::make_unique<OnboardingWindow>(OnboardingWindow::Services{
+            .account = m_accountState,
+            .permissions = m_permissions,
+            .loginItem = m_services.loginItem,
+            .shortcutHint = [] { return StatusMenu::shortcutHint(); },
+            .openShortcuts =
+                [self] {
+                    if (self)
+                        self->m_settingsWindow.show(SettingsTab::shortcuts);
+                },
+            .accountView = [self](QWidget* parent) -> QWidget* {
+                return self ? new AccountPane(self->m_accountState, true, parent) : nullptr;
+            },
+            // The dictation shortcuts only: the command shortcut is not the practice's.
+            .fnWarning = [] { return FnKeySetting::warns(Settings::shortcutBindings.get()); },
+            .fnDescribe = [] { return FnKeySetting::describe(); },
+            .openKeyboardSettings =
+                [self] {
+                    if (self)
+                        FnKeySetting::openKeyboardSettings(self->m_services.permissions);
+                },
+        });
+    }
+    return *m_onboarding;
+}
+
+void AppDelegate::openSignIn()
+{
+    if (!Settings::onboardingDone.get() || (m_onboarding && m_onboarding->isVisible()))
+        onboarding().show(OnboardingModel::Step::signIn);
+    else
+        m_settingsWindow.show(SettingsTab::account);
+}
+
+void AppDelegate::markDictated()
+{
+    // Asking must not build the window: only one already on screen can show the mark.
+    if (m_onboarding && m_onboarding->isVisible() &&
+        m_onboarding->model.step() == OnboardingModel::Step::tryIt)
+        m_onboarding->model.setDictated(true);
 }
 
 void AppDelegate::importProjectVocab()
@@ -337,11 +399,6 @@ void AppDelegate::openLinks(const QStringList& arguments)
         }
         m_links.open(argument);
     }
-}
-
-void AppDelegate::openSignIn()
-{
-    m_settingsWindow.show(SettingsTab::account);
 }
 
 AccountPane* AppDelegate::accountPane() const

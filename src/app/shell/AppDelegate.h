@@ -18,6 +18,7 @@
 #include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/projects/ProjectServices.h"
 #include "app/projects/ProjectVocabOpener.h"
 #include "app/settings/SettingsWindow.h"
@@ -126,7 +127,8 @@ public:
     // Links of the application's scheme among arguments handed over by a later start (or
     // given to this one): "parlora://auth" goes to the sign-in waiting for it.
     void openLinks(const QStringList& arguments);
-    // The settings window at its Account tab, brought to the front.
+    // A sign-in request: the first-run window at its sign-in page while onboarding is not
+    // done or that window is on screen, else the settings window at its Account tab.
     void openSignIn();
     // The Account tab's pane; null until the settings window was first shown.
     AccountPane* accountPane() const;
@@ -138,6 +140,8 @@ public:
     AccountState& accountState() { return m_accountState; }
     HotkeyMonitor& hotkey() { return m_hotkey; }
     SettingsWindow& settingsWindow() { return m_settingsWindow; }
+    // The first-run window's controller, built on first use and kept for the run.
+    OnboardingWindow& onboarding();
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     ProjectServices& projects() { return m_projects; }
@@ -174,6 +178,8 @@ private:
     Notice insertNewline();
     bool secureInputOn() const;
     bool askForAccessibility();
+    // A dictation inserted: the practice page, when on screen, shows its success.
+    void markDictated();
 
     void startHotkey();
     bool tryStartHotkey();
@@ -215,4 +221,5 @@ private:
     // the questions still out, whose answers the flow must still be there to drop.
     std::unique_ptr<AccountPort> m_account;
     std::unique_ptr<AccountActions> m_accountActions;
+    std::unique_ptr<OnboardingWindow> m_onboarding; // null until first needed
 };

@@ -134,6 +134,7 @@ struct CommandEndToEnd : ::testing::Test
                              .network = real.network,
                              .makeAccount = real.makeAccount};
         services.handoff = agent.config;
+        Settings::onboardingDone.set(true); // no first-run window over the field
         app = std::make_unique<AppDelegate>(services);
         app->launch();
         ASSERT_TRUE(testenv::waitFor([&] { return app->hotkey().isRunning(); }));

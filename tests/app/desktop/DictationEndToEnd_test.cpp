@@ -59,6 +59,7 @@ struct EndToEnd : ::testing::Test
         desktop = std::make_unique<DesktopServices>();
         AppServices services = desktop->services();
         services.errorResetMs = 400;
+        Settings::onboardingDone.set(true); // no first-run window over the field
         app = std::make_unique<AppDelegate>(services);
         app->launch();
         ASSERT_TRUE(testenv::waitFor([&] { return app->hotkey().isRunning(); }));

@@ -8,6 +8,7 @@
 // services: x11 dbus atspi keyring pulse
 #include "app/account/AccountPane.h"
 #include "app/desktop/DesktopServices.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StringsBundle.h"
@@ -128,6 +129,8 @@ struct SignInEndToEnd : ::testing::Test
         desktop = std::make_unique<DesktopServices>();
         AppServices services = desktop->services();
         services.trayIcon = false;
+        // Sign-in requests go to the settings window once the first run is behind.
+        Settings::onboardingDone.set(true);
         app = std::make_unique<AppDelegate>(services);
         instance->onArguments = [this](const QStringList& links) { app->openLinks(links); };
         app->launch();
@@ -305,6 +308,35 @@ TEST_F(SignInEndToEnd, DeletionAsksThenDeletesAndSignsOut)
     EXPECT_TRUE(peer.accountDeleted(QStringLiteral("user-1")));
     EXPECT_FALSE(keyringTokens().has_value());
     EXPECT_TRUE(showsUp(localized("account.deleted")));
+}
+
+TEST_F(SignInEndToEnd, SigningInDuringTheFirstRunMovesOnToThePracticePage)
+{
+    // While onboarding is not done, a sign-in request goes to the first-run window, whose
+    // sign-in page is the compact account pane.
+    Settings::onboardingDone.set(false);
+    app->openSignIn();
+    OnboardingWindow& onboarding = app->onboarding();
+    ASSERT_TRUE(onboarding.isVisible());
+    EXPECT_EQ(onboarding.model.step(), OnboardingModel::Step::signIn);
+    const auto* pane = onboarding.window()->findChild<AccountPane*>();
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(app->settingsWindow().window(), nullptr);
+
+    ASSERT_TRUE(press(localized("account.google")));
+    ASSERT_TRUE(testenv::waitFor([&] { return app->accountState().signedIn(); }, 30000))
+        << browserVisits().join('\n').toStdString();
+    EXPECT_TRUE(
+        testenv::waitFor([&] { return onboarding.model.step() == OnboardingModel::Step::tryIt; }));
+    EXPECT_TRUE(onboarding.isVisible());
+
+    // The next test starts signed out, as every one here does.
+    Settings::onboardingDone.set(true);
+    app->accountState().signOut();
+    ASSERT_TRUE(testenv::waitFor([&] { return !app->accountState().signedIn(); }, 5000));
+    ASSERT_TRUE(testenv::waitFor([&] { return !keyringTokens(); }, 5000));
+    QFile::remove(browserLog);
 }
 
 } // namespace

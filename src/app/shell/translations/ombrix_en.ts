@@ -619,6 +619,114 @@
         <source>Hold a shortcut, speak, and your words appear where you type.</source>
         <translation>Hold a shortcut, speak, and your words appear where you type.</translation>
     </message>
+    <message id="onb.windowTitle">
+        <source>Welcome to Parlora</source>
+        <translation>Welcome to Parlora</translation>
+    </message>
+    <message id="onb.permTitle">
+        <source>What dictation needs</source>
+        <translation>What dictation needs</translation>
+    </message>
+    <message id="onb.permBody">
+        <source>Parlora listens only while you hold or tap your shortcut, and types where your cursor is.</source>
+        <translation>Parlora listens only while you hold or tap your shortcut, and types where your cursor is.</translation>
+    </message>
+    <message id="onb.voiceNotice">
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
+        <translation>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</translation>
+    </message>
+    <message id="perm.mic">
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message id="perm.micWhy">
+        <source>To hear what you say.</source>
+        <translation>To hear what you say.</translation>
+    </message>
+    <message id="perm.ax">
+        <source>Accessibility</source>
+        <translation>Accessibility</translation>
+    </message>
+    <message id="perm.axWhy">
+        <source>To put the text where your cursor is.</source>
+        <translation>To put the text where your cursor is.</translation>
+    </message>
+    <message id="perm.axRestart">
+        <source>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</source>
+        <translation>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</translation>
+    </message>
+    <message id="perm.im">
+        <source>Input Monitoring</source>
+        <translation>Input Monitoring</translation>
+    </message>
+    <message id="perm.imWhy">
+        <source>To notice your dictation shortcut in any application.</source>
+        <translation>To notice your dictation shortcut in any application.</translation>
+    </message>
+    <message id="perm.imWayland">
+        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
+        <translation>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</translation>
+    </message>
+    <message id="perm.allow">
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message id="perm.allowed">
+        <source>Allowed</source>
+        <translation>Allowed</translation>
+    </message>
+    <message id="onb.tryTitle">
+        <source>Try it</source>
+        <translation>Try it</translation>
+    </message>
+    <message id="onb.tryBody">
+        <source>Click into the box below and dictate: %1.</source>
+        <translation>Click into the box below and dictate: %1.</translation>
+    </message>
+    <message id="onb.tryMissingPerms">
+        <source>Some permissions are still missing, so dictation may not work yet.</source>
+        <translation>Some permissions are still missing, so dictation may not work yet.</translation>
+    </message>
+    <message id="onb.backToPerms">
+        <source>Back to Permissions</source>
+        <translation>Back to Permissions</translation>
+    </message>
+    <message id="onb.tryPlaceholder">
+        <source>Dictate here…</source>
+        <translation>Dictate here…</translation>
+    </message>
+    <message id="onb.trySuccess">
+        <source>It works! Your words arrived.</source>
+        <translation>It works! Your words arrived.</translation>
+    </message>
+    <message id="onb.changeShortcut">
+        <source>Change shortcut…</source>
+        <translation>Change shortcut…</translation>
+    </message>
+    <message id="onb.doneTitle">
+        <source>You're all set</source>
+        <translation>You're all set</translation>
+    </message>
+    <message id="onb.doneBody">
+        <source>Parlora waits in the panel. Use your shortcut in any application.</source>
+        <translation>Parlora waits in the panel. Use your shortcut in any application.</translation>
+    </message>
+    <message id="onb.back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="onb.next">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="onb.later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="onb.finish">
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
     <message id="settings.windowTitle">
         <source>Parlora Settings</source>
         <translation>Parlora Settings</translation>

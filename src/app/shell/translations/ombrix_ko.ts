@@ -619,6 +619,114 @@
         <source>Hold a shortcut, speak, and your words appear where you type.</source>
         <translation>단축키를 누른 채 말하면 입력하던 자리에 글이 들어갑니다.</translation>
     </message>
+    <message id="onb.windowTitle">
+        <source>Welcome to Parlora</source>
+        <translation>Parlora 시작하기</translation>
+    </message>
+    <message id="onb.permTitle">
+        <source>What dictation needs</source>
+        <translation>받아쓰기에 필요한 권한</translation>
+    </message>
+    <message id="onb.permBody">
+        <source>Parlora listens only while you hold or tap your shortcut, and types where your cursor is.</source>
+        <translation>Parlora는 단축키를 누르는 동안에만 듣고, 커서가 있는 자리에 글을 넣습니다.</translation>
+    </message>
+    <message id="onb.voiceNotice">
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
+        <translation>녹음은 받아쓰기를 위해 Parlora 서비스로 보내지며 보관하지 않습니다. [개인정보 처리방침](%1)</translation>
+    </message>
+    <message id="perm.mic">
+        <source>Microphone</source>
+        <translation>마이크</translation>
+    </message>
+    <message id="perm.micWhy">
+        <source>To hear what you say.</source>
+        <translation>말하는 내용을 듣기 위해 필요합니다.</translation>
+    </message>
+    <message id="perm.ax">
+        <source>Accessibility</source>
+        <translation>접근성</translation>
+    </message>
+    <message id="perm.axWhy">
+        <source>To put the text where your cursor is.</source>
+        <translation>커서 위치에 글을 넣기 위해 필요합니다.</translation>
+    </message>
+    <message id="perm.axRestart">
+        <source>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</source>
+        <translation>접근성을 켰습니다. 이미 실행 중이던 앱은 다시 시작해야 글을 넣을 수 있을 수 있습니다.</translation>
+    </message>
+    <message id="perm.im">
+        <source>Input Monitoring</source>
+        <translation>입력 모니터링</translation>
+    </message>
+    <message id="perm.imWhy">
+        <source>To notice your dictation shortcut in any application.</source>
+        <translation>어느 앱에서든 받아쓰기 단축키를 알아채기 위해 필요합니다.</translation>
+    </message>
+    <message id="perm.imWayland">
+        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
+        <translation>Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션에서만 작동합니다.</translation>
+    </message>
+    <message id="perm.allow">
+        <source>Allow</source>
+        <translation>허용</translation>
+    </message>
+    <message id="perm.allowed">
+        <source>Allowed</source>
+        <translation>허용됨</translation>
+    </message>
+    <message id="onb.tryTitle">
+        <source>Try it</source>
+        <translation>직접 해 보세요</translation>
+    </message>
+    <message id="onb.tryBody">
+        <source>Click into the box below and dictate: %1.</source>
+        <translation>아래 칸을 누른 뒤 받아써 보세요: %1</translation>
+    </message>
+    <message id="onb.tryMissingPerms">
+        <source>Some permissions are still missing, so dictation may not work yet.</source>
+        <translation>아직 허용되지 않은 권한이 있어 받아쓰기가 작동하지 않을 수 있습니다.</translation>
+    </message>
+    <message id="onb.backToPerms">
+        <source>Back to Permissions</source>
+        <translation>권한으로 돌아가기</translation>
+    </message>
+    <message id="onb.tryPlaceholder">
+        <source>Dictate here…</source>
+        <translation>여기에 받아써 보세요…</translation>
+    </message>
+    <message id="onb.trySuccess">
+        <source>It works! Your words arrived.</source>
+        <translation>성공했습니다! 말한 내용이 들어왔습니다.</translation>
+    </message>
+    <message id="onb.changeShortcut">
+        <source>Change shortcut…</source>
+        <translation>단축키 바꾸기…</translation>
+    </message>
+    <message id="onb.doneTitle">
+        <source>You're all set</source>
+        <translation>준비가 끝났습니다</translation>
+    </message>
+    <message id="onb.doneBody">
+        <source>Parlora waits in the panel. Use your shortcut in any application.</source>
+        <translation>Parlora는 패널에서 기다립니다. 어느 앱에서든 단축키를 사용하세요.</translation>
+    </message>
+    <message id="onb.back">
+        <source>Back</source>
+        <translation>이전</translation>
+    </message>
+    <message id="onb.next">
+        <source>Next</source>
+        <translation>다음</translation>
+    </message>
+    <message id="onb.later">
+        <source>Later</source>
+        <translation>나중에</translation>
+    </message>
+    <message id="onb.finish">
+        <source>Finish</source>
+        <translation>완료</translation>
+    </message>
     <message id="settings.windowTitle">
         <source>Parlora Settings</source>
         <translation>Parlora 설정</translation>

@@ -1,0 +1,70 @@
+#pragma once
+// The first-run window's controller, one for the whole run: it owns the onboarding state, the
+// window (built at the first show(), then only hidden and shown again) and the once-a-second
+// refresh of the permission rows, which runs from each show() to the next close. Onboarding
+// is done only once the closing page's finish button is pressed; a window closed otherwise
+// comes back at the next launch. GUI thread only.
+#include "core/onboarding/OnboardingModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class AccountState;
+class LoginItem;
+class OnboardingView;
+class Permissions;
+class QTimer;
+class QWidget;
+
+class OnboardingWindow : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        AccountState& account;
+        Permissions& permissions;
+        LoginItem* loginItem = nullptr; // null: the launch-at-login choice is not carried out
+        std::function<QString()> shortcutHint;
+        std::function<void()> openShortcuts;
+        // The compact account view of the sign-in page; null: the page stays empty.
+        std::function<QWidget*(QWidget* parent)> accountView;
+        // The Fn-key warning over the dictation shortcuts, the name of the desktop's Fn-key
+        // setting and its settings page; absent: no warning.
+        std::function<bool()> fnWarning;
+        std::function<QString()> fnDescribe;
+        std::function<void()> openKeyboardSettings;
+        // A Wayland session delivers no global key events, whatever is granted.
+        bool wayland = waylandSession();
+    };
+
+    explicit OnboardingWindow(Services services, QObject* parent = nullptr);
+    ~OnboardingWindow() override;
+
+    OnboardingModel model;
+
+    // Opens the window in front at the step given, or at the one it was left on.
+    void show(std::optional<OnboardingModel::Step> step = std::nullopt);
+    // Null until the first show().
+    QWidget* window() const { return m_window; }
+    // The window exists and is on screen; never builds it.
+    bool isVisible() const;
+
+    static bool waylandSession();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void finish();
+    void allowAccessibility();
+
+    Services m_services;
+    QPointer<QWidget> m_window;
+    OnboardingView* m_view = nullptr;
+    QTimer* m_timer = nullptr;
+};

@@ -1,0 +1,425 @@
+// services: x11 dbus atspi pulse
+// The first-run window on a real desktop, driven as a screen-reader user would through the
+// accessibility bus (tests/support/atspi-client over python3-pyatspi): its pages and footer,
+// the live permission rows over the session's accessibility switch, XInput and the test
+// PulseAudio server, the sign-in page over the account state, and finishing with the XDG
+// autostart entry as the login item.
+#include "app/account/AccountPane.h"
+#include "app/account/AccountState.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/shell/Permissions.h"
+#include "app/shell/StringsBundle.h"
+#include "core/settings/DefaultsStore.h"
+#include "core/settings/Settings.h"
+#include "platform/linux/AtSpiAccessibility.h"
+#include "platform/linux/LinuxSystemPermissions.h"
+#include "platform/linux/XdgAutostart.h"
+
+#include "PulseControl.h"
+#include "TestEnv.h"
+#include "XTestKeys.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+namespace {
+
+using Step = OnboardingModel::Step;
+
+bool setAccessibility(bool on)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                    "org.freedesktop.DBus.Properties", "Set");
+    m << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+      << QVariant::fromValue(QDBusVariant(on));
+    return QDBusConnection::sessionBus().call(m).type() == QDBusMessage::ReplyMessage;
+}
+
+struct OnboardingDesktop : ::testing::Test
+{
+    QTemporaryDir tmp;
+    AtSpiAccessibility a11y;
+    LinuxSystemPermissions system{QString()};
+    Permissions permissions{system, a11y};
+    std::unique_ptr<XdgAutostart> autostart;
+    AccountState account;
+    int shortcutsOpened = 0;
+    bool fnShortcut = false; // a dictation shortcut uses Fn
+    int keyboardOpened = 0;
+    bool wayland = false;
+    std::unique_ptr<OnboardingWindow> onboarding;
+
+    void SetUp() override
+    {
+        OMBRIX_REQUIRE_SERVICE("x11");
+        OMBRIX_REQUIRE_SERVICE("atspi");
+        OMBRIX_REQUIRE_SERVICE("pulse");
+        testenv::freshXdgHome();
+        DefaultsStore::standard().remove(Settings::serverURL.name);
+        Settings::onboardingDone.set(false);
+        ASSERT_TRUE(setAccessibility(true));
+        autostart = std::make_unique<XdgAutostart>(QStringLiteral("dev.ombrix.mac"),
+                                                   QStringLiteral("/usr/bin/ombrix"),
+                                                   tmp.path() + QStringLiteral("/config"));
+    }
+    void TearDown() override
+    {
+        onboarding.reset();
+        setAccessibility(true);
+        DefaultsStore::standard().remove(Settings::serverURL.name);
+    }
+
+    OnboardingWindow& make()
+    {
+        onboarding = std::make_unique<OnboardingWindow>(OnboardingWindow::Services{
+            .account = account,
+            .permissions = permissions,
+            .loginItem = autostart.get(),
+            .shortcutHint = [] { return QStringLiteral("hold Right Ctrl and speak"); },
+            .openShortcuts = [this] { ++shortcutsOpened; },
+            .accountView = [this](QWidget* parent) -> QWidget* {
+                return new AccountPane(account, true, parent);
+            },
+            .fnWarning = [this] { return fnShortcut; },
+            .fnDescribe = [] { return QStringLiteral("no setting"); },
+            .openKeyboardSettings = [this] { ++keyboardOpened; },
+            .wayland = wayland,
+        });
+        return *onboarding;
+    }
+    void open(std::optional<Step> step = std::nullopt)
+    {
+        onboarding->show(step);
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return QApplication::activeWindow() == onboarding->window(); }, 5000));
+    }
+    Step step() const { return onboarding->model.step(); }
+
+    std::optional<QString> client(const QStringList& args)
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/atspi-client"));
+        process.setArguments(QStringList{QString::number(QCoreApplication::applicationPid())} +
+                             args);
+        process.start();
+        const bool done =
+            testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        EXPECT_TRUE(done) << args.join(u' ').toStdString();
+        if (!done) {
+            process.kill();
+            process.waitForFinished();
+            return std::nullopt;
+        }
+        if (process.exitCode() != 0) {
+            ADD_FAILURE() << args.join(u' ').toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+            return std::nullopt;
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    void press(const QString& name) { client({QStringLiteral("press"), name}); }
+    void press(const char* key) { press(localized(key)); }
+    bool showing(const QString& name)
+    {
+        return client({QStringLiteral("showing"), name}) == QStringLiteral("yes");
+    }
+    bool showing(const char* key) { return showing(localized(key)); }
+    bool enabled(const char* key)
+    {
+        const auto state = client({QStringLiteral("state"), localized(key)});
+        return state && state->split(u' ').contains(QStringLiteral("enabled"));
+    }
+    bool waitShowing(const QString& name, bool shown, int ms = 3000)
+    {
+        return testenv::waitFor([&] { return showing(name) == shown; }, ms);
+    }
+    static QString allowOf(const char* title)
+    {
+        return localized("perm.allow") + QStringLiteral(": ") + localized(title);
+    }
+    static QString allowedOf(const char* title)
+    {
+        return localized(title) + QStringLiteral(": ") + localized("perm.allowed");
+    }
+    void pressReturn()
+    {
+        XTestKeys x;
+        ASSERT_TRUE(x.isOpen());
+        x.tap(x.keyCodeOf(XK_Return));
+        testenv::pumpFor(300);
+    }
+};
+
+TEST_F(OnboardingDesktop, OpensAtTheFirstPageAndWalksForwardAndBack)
+{
+    OnboardingWindow& w = make();
+    EXPECT_EQ(w.window(), nullptr); // nothing is built before the first show
+    EXPECT_FALSE(w.isVisible());
+    open();
+    QWidget* window = w.window();
+    EXPECT_EQ(window->windowTitle(), localized("onb.windowTitle"));
+    EXPECT_EQ(window->size(), QSize(600, 520));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()); // not resizable
+    EXPECT_EQ(step(), Step::welcome);
+
+    // The welcome page has no way back; Return moves on as Next does.
+    EXPECT_FALSE(showing("onb.back"));
+    EXPECT_FALSE(showing("onb.finish"));
+    pressReturn();
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::permissions; }));
+    press("onb.back");
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::welcome; }));
+    press("onb.next");
+    press("onb.next");
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::signIn; }));
+    EXPECT_TRUE(window->findChild<AccountPane*>()->isVisible());
+    EXPECT_TRUE(showing("account.google")); // the compact pane's sign-in buttons
+
+    // A second show: the same window, one timer, at the step it was on.
+    w.show();
+    w.show();
+    EXPECT_EQ(w.window(), window);
+    EXPECT_EQ(w.findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(step(), Step::signIn);
+}
+
+TEST_F(OnboardingDesktop, SignInPageWantsASignInWithTheDefaultServer)
+{
+    make();
+    open(Step::signIn);
+    EXPECT_FALSE(enabled("onb.next"));
+    EXPECT_FALSE(showing("onb.later"));
+    pressReturn(); // a disabled Next ignores Return
+    EXPECT_EQ(step(), Step::signIn);
+
+    // Signing in moves on to the practice page, without an earlier success mark.
+    onboarding->model.setDictated(true);
+    account.setSignedInEmail(QStringLiteral("ada@example.com"));
+    EXPECT_EQ(step(), Step::tryIt);
+    EXPECT_FALSE(onboarding->model.dictated());
+
+    // Back on the sign-in page while signed in: no move, Next enabled; another account moves.
+    press("onb.back");
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::signIn; }));
+    testenv::pumpFor(200);
+    EXPECT_EQ(step(), Step::signIn);
+    EXPECT_TRUE(enabled("onb.next"));
+    account.setSignedInEmail(QStringLiteral("grace@example.com"));
+    EXPECT_EQ(step(), Step::tryIt);
+
+    // Signing out elsewhere, or a sign-in while another page shows, moves nothing.
+    onboarding->model.setStep(Step::done);
+    account.setSignedInEmail(std::nullopt);
+    account.setSignedInEmail(QStringLiteral("ada@example.com"));
+    EXPECT_EQ(step(), Step::done);
+}
+
+TEST_F(OnboardingDesktop, CustomServerOffersLater)
+{
+    DefaultsStore::standard().setValue(Settings::serverURL.name,
+                                       QStringLiteral("http://127.0.0.1:9/"));
+    make();
+    open(Step::signIn);
+    EXPECT_TRUE(showing("onb.later"));
+    EXPECT_FALSE(enabled("onb.next"));
+    press("onb.later");
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::tryIt; }));
+}
+
+TEST_F(OnboardingDesktop, PermissionRowsFollowTheSessionWithinASecond)
+{
+    // The test microphone goes away: a Linux desktop authorises every application, and a
+    // missing device is the recording's own failure, so the row stays granted.
+    pulsetest::Module mic(
+        pulsetest::extraMicrophone(QStringLiteral("onbmic"), QStringLiteral("Onboarding Mic")));
+    ASSERT_TRUE(mic.loaded());
+    make();
+    open(Step::permissions);
+    EXPECT_TRUE(waitShowing(allowedOf("perm.mic"), true));
+    EXPECT_TRUE(waitShowing(allowedOf("perm.ax"), true));
+    EXPECT_TRUE(waitShowing(allowedOf("perm.im"), true)); // Xvfb's XInput is 2.2
+    mic.unload();
+    testenv::pumpFor(1200);
+    EXPECT_TRUE(showing(allowedOf("perm.mic")));
+
+    // Accessibility switched off by the session: the row asks within a second.
+    ASSERT_TRUE(setAccessibility(false));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(testenv::waitFor([&] { return !onboarding->model.accessibility(); }, 3000));
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(waitShowing(allowOf("perm.ax"), true));
+
+    // Its button switches it on and says that running applications may need a restart.
+    press(allowOf("perm.ax"));
+    EXPECT_TRUE(testenv::waitFor([&] { return onboarding->model.accessibility(); }, 3000));
+    EXPECT_TRUE(waitShowing(allowedOf("perm.ax"), true));
+    EXPECT_FALSE(showing(allowOf("perm.ax")));
+    EXPECT_TRUE(showing("perm.axRestart"));
+
+    // Closed, nothing refreshes; shown again, the rows are read at once.
+    onboarding->window()->close();
+    ASSERT_TRUE(setAccessibility(false));
+    testenv::pumpFor(1300);
+    EXPECT_TRUE(onboarding->model.accessibility());
+    onboarding->show();
+    EXPECT_FALSE(onboarding->model.accessibility());
+}
+
+TEST_F(OnboardingDesktop, WaylandSessionSaysTheShortcutCannotWork)
+{
+    wayland = true;
+    make();
+    open(Step::permissions);
+    EXPECT_FALSE(onboarding->model.inputMonitoring());
+    // The row tells why, and offers no button that could not help.
+    const auto row = client({QStringLiteral("state"), localized("perm.im")});
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(showing(allowedOf("perm.im")));
+    EXPECT_FALSE(showing(allowOf("perm.im")));
+    QStringList texts;
+    for (const QLabel* label : onboarding->window()->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(localized("perm.imWayland")));
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        onboarding->window()->grab().save(
+            QStringLiteral("%1/onboarding-wayland-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
+}
+
+TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
+{
+    make();
+    open(Step::tryIt);
+    EXPECT_FALSE(showing("onb.tryMissingPerms"));
+    EXPECT_FALSE(showing("onb.trySuccess"));
+    press("onb.changeShortcut");
+    EXPECT_TRUE(testenv::waitFor([&] { return shortcutsOpened == 1; }));
+
+    // A shortcut with Fn: the warning names the desktop's Fn setting and opens its page.
+    EXPECT_FALSE(showing("settings.openKeyboard"));
+    fnShortcut = true;
+    const QString fnText = localized("settings.fnWarning", QStringLiteral("no setting"));
+    EXPECT_TRUE(waitShowing(fnText, true));
+    press("settings.openKeyboard");
+    EXPECT_TRUE(testenv::waitFor([&] { return keyboardOpened == 1; }));
+    fnShortcut = false;
+    EXPECT_TRUE(waitShowing(fnText, false));
+
+    ASSERT_TRUE(setAccessibility(false));
+    EXPECT_TRUE(waitShowing(localized("onb.tryMissingPerms"), true));
+    press("onb.backToPerms");
+    EXPECT_TRUE(testenv::waitFor([&] { return step() == Step::permissions; }));
+    ASSERT_TRUE(setAccessibility(true));
+
+    // Typed text stays across pages and a close and reopening within the run.
+    onboarding->model.setStep(Step::tryIt);
+    auto* box = onboarding->window()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(box);
+    client({QStringLiteral("focus"), localized("onb.tryPlaceholder")});
+    ASSERT_TRUE(testenv::waitFor([&] { return box->hasFocus(); }));
+    XTestKeys x;
+    x.tap(x.keyCodeOf(XK_h));
+    x.tap(x.keyCodeOf(XK_i));
+    ASSERT_TRUE(testenv::waitFor([&] { return onboarding->model.tryText() == u"hi"; }));
+    pressReturn(); // in the box Return is a new line, not Next
+    EXPECT_EQ(step(), Step::tryIt);
+    onboarding->model.setStep(Step::done);
+    onboarding->window()->close();
+    onboarding->show(Step::tryIt);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("hi\n"));
+    EXPECT_EQ(client({QStringLiteral("text"), localized("onb.tryPlaceholder")}),
+              QStringLiteral("hi"));
+}
+
+TEST_F(OnboardingDesktop, FinishingWritesTheChoiceAndClosingDoesNot)
+{
+    struct Case
+    {
+        bool launchAtLogin;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        Settings::onboardingDone.set(false);
+        QFile::remove(autostart->entryPath());
+        if (!c.launchAtLogin)
+            autostart->setRegistered(true); // unregistered by the choice
+        make();
+        open(Step::done);
+        EXPECT_FALSE(showing("onb.next"));
+        EXPECT_TRUE(showing("onb.back"));
+
+        // Closing with the close button finishes nothing.
+        onboarding->window()->close();
+        EXPECT_FALSE(Settings::onboardingDone.get());
+        open();
+        EXPECT_EQ(step(), Step::done);
+
+        if (!c.launchAtLogin)
+            press("general.launchAtLogin");
+        ASSERT_TRUE(
+            testenv::waitFor([&] { return onboarding->model.launchAtLogin() == c.launchAtLogin; }));
+        pressReturn(); // Return finishes on the closing page
+        EXPECT_TRUE(testenv::waitFor([&] { return !onboarding->isVisible(); }));
+        EXPECT_TRUE(Settings::onboardingDone.get());
+        EXPECT_EQ(QFileInfo::exists(autostart->entryPath()), c.launchAtLogin);
+    }
+}
+
+// Screenshots of every page for the eye, in the language and look the run is given.
+TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
+{
+    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
+    if (dark) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+        palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+        palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        QApplication::setPalette(palette);
+    }
+    ASSERT_TRUE(setAccessibility(false)); // the permission page shows a button and a check
+    fnShortcut = true;                    // the practice page with every line it can show
+    make();
+    open();
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    const QString language = stringsBundle().preferredLocalizations().value(0);
+    const char* names[] = {"welcome", "permissions", "signin", "tryit", "done"};
+    for (const Step s : OnboardingModel::allSteps) {
+        onboarding->model.setStep(s);
+        if (s == Step::tryIt)
+            onboarding->model.setDictated(true);
+        testenv::pumpFor(1200);
+        QWidget* window = onboarding->window();
+        // Nothing asks for more room than the fixed window has.
+        EXPECT_LE(window->minimumSizeHint().height(), 520) << names[int(s)];
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(600, 520));
+        if (!folder.isEmpty())
+            shot.save(QStringLiteral("%1/onboarding-%2-%3-%4.png")
+                          .arg(folder, QLatin1String(names[int(s)]), language,
+                               dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    if (dark)
+        QApplication::setPalette(QPalette());
+}
+
+} // namespace
