@@ -14,11 +14,13 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ protected:
     QString agentScript = dir.path() + "/bin/slow-agent";
     bool slowAgent = false;
     std::optional<QString> commonFolder;
+    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
 
     void SetUp() override
     {
@@ -71,6 +74,36 @@ protected:
         projects.suggestionsFile = dir.path() + "/data/vocab-suggest.json";
         pickProjectFolder = [this] { return commonFolder; };
         Settings::userVocab.set({});
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+            palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+            QApplication::setPalette(palette);
+        }
+    }
+    void TearDown() override
+    {
+        if (dark)
+            QApplication::setPalette(QPalette());
+        DelegateRig::TearDown();
+    }
+    // OMBRIX_SCREENSHOT_DIR keeps a picture of the settings window; OMBRIX_DARK=1 takes it
+    // in a dark palette.
+    void screenshot(AppDelegate& d, const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        testenv::pumpFor(200);
+        const QString language = stringsBundle().preferredLocalizations().value(0);
+        d.settingsWindow().window()->grab().toImage().save(
+            QStringLiteral("%1/%2-%3-%4.png")
+                .arg(folder, name, language, dark ? u"dark"_qs : u"light"_qs));
     }
 
     ImportCandidatesView* sheet(AppDelegate& d) const
@@ -178,6 +211,10 @@ TEST_F(DictionaryEndToEnd, AProjectScanIsWatchedCancelledPickedAndHidden)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.at(0).toObject().value(u"term").toString(), u"Quillmark"_qs);
     EXPECT_TRUE(stored.value(u"hidden").toArray().contains(QJsonValue(u"brambleport"_qs)));
+    // The tab shows the project's list.
+    EXPECT_TRUE(
+        testenv::waitFor([] { return atspi::showing(localized("dict.delete", u"Quillmark"_qs)); }));
+    screenshot(*d, u"dictionary-project"_qs);
 
     // The next offer of this project leaves out the hidden one and the added one.
     import.scan(repo, VocabImport::Target::project(repo));
