@@ -155,7 +155,9 @@ protected:
 
 TEST_F(DictionaryEndToEnd, AProjectScanIsWatchedCancelledPickedAndHidden)
 {
+    // The agent step is on: the scan waits for the sleeping agent.
     slowAgent = true;
+    Settings::projectVocabAgent.set(true);
     auto d = make();
     VocabImport& import = d->projects().import();
 
@@ -180,6 +182,7 @@ TEST_F(DictionaryEndToEnd, AProjectScanIsWatchedCancelledPickedAndHidden)
 
     // Scanned again without the agent, the candidates are offered in the sheet.
     slowAgent = false;
+    Settings::projectVocabAgent.set(false);
     import.scan(repo, VocabImport::Target::project(repo));
     ASSERT_TRUE(waitSheet(*d, true));
     ASSERT_TRUE(testenv::waitFor([&] { return import.candidates().has_value(); }, 20000));
