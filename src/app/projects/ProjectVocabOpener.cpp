@@ -64,6 +64,8 @@ void ProjectVocabOpener::open(const std::optional<QString>& root)
         context.pin(chosen);
         m_ports.import.scan(chosen, VocabImport::Target::project(chosen));
         // The Dictionary tab, where the candidates are picked, shows the published scan.
+        if (m_ports.showDictionary)
+            m_ports.showDictionary();
         return;
     }
     const std::optional<QString> picked = m_ports.pickFolder ? m_ports.pickFolder() : std::nullopt;

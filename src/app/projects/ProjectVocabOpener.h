@@ -37,6 +37,8 @@ public:
         // answer may come later.
         std::function<void(const QString& root, std::function<void(bool)> answer)> confirmImport;
         std::function<QDateTime()> now = {};
+        // Brings up the Dictionary tab, where the candidates of a started scan are picked.
+        std::function<void()> showDictionary = {};
     };
 
     static constexpr double noticeSeconds = 2.0;

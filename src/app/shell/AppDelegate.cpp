@@ -1,8 +1,11 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/dictionary/DictionarySettingsView.h"
+
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
+#include "app/dictionary/DictionarySettingsView.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
 #include "app/shell/Announce.h"
@@ -102,7 +105,13 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
                                                      : &VocabImport::pickFolder,
           .confirmImport = m_services.confirmProjectImport ? m_services.confirmProjectImport
                                                            : ProjectVocabOpener::askToImport,
+          .showDictionary = [this] { m_settingsWindow.show(SettingsTab::dictionary); },
       })
+    , m_dictionaryImport(m_projects.import(), m_projects.context(),
+                         m_services.pickProjectFolder ? m_services.pickProjectFolder
+                                                      : &VocabImport::pickFolder)
+    , m_dictionarySuggestions(m_projects.suggestions())
+    , m_dictionaryProjects(m_projects.context())
     , m_flow(DictationFlow::Ports{
           .capture = m_services.audio,
           .overlay = m_services.overlay,
@@ -152,6 +161,11 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
         return new AccountPane(window.account());
     });
+    m_settingsWindow.setPane(SettingsTab::dictionary,
+                             DictionarySettingsView::pane(m_dictionaryImport,
+                                                          m_dictionarySuggestions,
+                                                          m_dictionaryProjects));
+    m_menu.suggestionCount = [this] { return m_projects.suggestions().items().size(); };
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
     };

@@ -15,6 +15,7 @@
 #include "app/dictation/NetworkPort.h"
 #include "app/dictation/OverlayPort.h"
 #include "app/dictation/TextInserter.h"
+#include "app/dictionary/ProjectSources.h"
 #include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
@@ -206,6 +207,10 @@ private:
     TextInserter m_inserter;
     ProjectServices m_projects;
     ProjectVocabOpener m_projectOpener;
+    // The Dictionary tab's view of the project vocabulary above.
+    VocabImportSource m_dictionaryImport;
+    VocabSuggestionsSource m_dictionarySuggestions;
+    ProjectContextLists m_dictionaryProjects;
     // A command the current command session's transcript held, carried out when heard; the
     // session's result then only ends it.
     std::optional<LocalCommand> m_localCommand;
