@@ -5,6 +5,7 @@
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
+#include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -151,6 +152,22 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
                 [this](const QString& link) { openProjectVocabLink(link); });
     m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
         return new AccountPane(window.account());
+    });
+    m_settingsWindow.setPane(SettingsTab::modes, [this](SettingsWindow& window) -> QWidget* {
+        return new ModesPane(
+            window.modes,
+            ModesPane::Projects{
+                .context = m_projects.context(),
+                .makeImport =
+                    [this](QObject* parent) {
+                        return new VocabImport(
+                            m_projects.context(),
+                            [this] { return ProjectScanner::create(m_projects.scannerConfig()); },
+                            parent);
+                    },
+                .pickFolder = m_services.pickProjectFolder ? m_services.pickProjectFolder
+                                                           : &VocabImport::pickFolder,
+            });
     });
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
