@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -192,6 +194,41 @@ TEST_F(ModesProjectsTest, TheAgentFilterAsksItsConsentOnce)
     const bool was = d->projects().context().autoEnabled();
     press(tracking);
     EXPECT_TRUE(testenv::waitFor([&] { return d->projects().context().autoEnabled() != was; }));
+}
+
+// With a project registered the pane still fits the window's width; with
+// OMBRIX_SCREENSHOT_DIR set it is saved, scrolled to the projects section, as
+// modes-projects-<language>-<light|dark>.png (OMBRIX_DARK=1 gives it a dark palette first).
+TEST_F(ModesProjectsTest, TheSectionFitsTheWindow)
+{
+    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
+    if (dark) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+        QApplication::setPalette(palette);
+    }
+    auto d = make();
+    d->projects().context().update([&](ProjectVocabStore& store) { store.add(repo); });
+    openModes(*d);
+    QWidget* window = d->settingsWindow().window();
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    testenv::pumpFor(200);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(QStringLiteral("%1/modes-projects-%2-%3.png")
+                                .arg(folder, stringsBundle().preferredLocalizations().value(0),
+                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    if (dark)
+        QApplication::setPalette(QPalette());
 }
 
 } // namespace
