@@ -13,6 +13,7 @@
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 
+#include "AtSpiClient.h"
 #include "GatewayPeer.h"
 #include "TestEnv.h"
 #include "XTestKeys.h"
@@ -95,28 +96,7 @@ struct OnboardingEndToEnd : ::testing::Test
         testenv::pumpFor(300);
     }
 
-    std::optional<QString> client(const QStringList& args)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/atspi-client"));
-        process.setArguments(QStringList{QString::number(QCoreApplication::applicationPid())} +
-                             args);
-        process.start();
-        const bool done =
-            testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-        EXPECT_TRUE(done) << args.join(u' ').toStdString();
-        if (!done) {
-            process.kill();
-            process.waitForFinished();
-            return std::nullopt;
-        }
-        if (process.exitCode() != 0) {
-            ADD_FAILURE() << args.join(u' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-            return std::nullopt;
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    std::optional<QString> client(const QStringList& args) { return atspi::run(args); }
     void press(const char* key) { client({QStringLiteral("press"), localized(key)}); }
     Step step() { return app->onboarding().model.step(); }
     bool waitForStep(Step s)

@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/XdgAutostart.h"
 
+#include "AtSpiClient.h"
 #include "PulseControl.h"
 #include "TestEnv.h"
 #include "XTestKeys.h"
@@ -106,28 +107,7 @@ struct OnboardingDesktop : ::testing::Test
     }
     Step step() const { return onboarding->model.step(); }
 
-    std::optional<QString> client(const QStringList& args)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/atspi-client"));
-        process.setArguments(QStringList{QString::number(QCoreApplication::applicationPid())} +
-                             args);
-        process.start();
-        const bool done =
-            testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-        EXPECT_TRUE(done) << args.join(u' ').toStdString();
-        if (!done) {
-            process.kill();
-            process.waitForFinished();
-            return std::nullopt;
-        }
-        if (process.exitCode() != 0) {
-            ADD_FAILURE() << args.join(u' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-            return std::nullopt;
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    std::optional<QString> client(const QStringList& args) { return atspi::run(args); }
     void press(const QString& name) { client({QStringLiteral("press"), name}); }
     void press(const char* key) { press(localized(key)); }
     bool showing(const QString& name)

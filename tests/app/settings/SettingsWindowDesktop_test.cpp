@@ -15,6 +15,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/XdgAutostart.h"
 
+#include "AtSpiClient.h"
 #include "DictationDoubles.h"
 #include "FakeAccessibility.h"
 #include "FakeFrontAppMonitor.h"
@@ -104,29 +105,7 @@ struct SettingsDesktop : ::testing::Test
     QString diagnosticsPath() const { return tmp.path() + QStringLiteral("/diagnostics"); }
 
     // One command of the accessibility client; its output, or nothing when it failed.
-    std::optional<QString> client(const QStringList& args)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/atspi-client"));
-        process.setArguments(QStringList{QString::number(QCoreApplication::applicationPid())} +
-                             args);
-        process.start();
-        // The application answers the client's questions from this event loop.
-        const bool done =
-            testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-        EXPECT_TRUE(done) << args.join(u' ').toStdString();
-        if (!done) {
-            process.kill();
-            process.waitForFinished();
-            return std::nullopt;
-        }
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        if (process.exitCode() != 0) {
-            ADD_FAILURE() << args.join(u' ').toStdString() << ": " << err.toStdString();
-            return std::nullopt;
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    std::optional<QString> client(const QStringList& args) { return atspi::run(args); }
     void press(const QString& name) { client({QStringLiteral("press"), name}); }
     bool checked(const QString& name)
     {
