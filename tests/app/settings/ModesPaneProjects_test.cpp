@@ -8,6 +8,7 @@
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
+#include "AtSpiClient.h"
 #include "DelegateRig.h"
 #include "TestFiles.h"
 
@@ -52,28 +53,7 @@ protected:
         };
     }
 
-    std::optional<QString> client(const QStringList& args)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/atspi-client"));
-        process.setArguments(QStringList{QString::number(QCoreApplication::applicationPid())} +
-                             args);
-        process.start();
-        const bool done =
-            testenv::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-        EXPECT_TRUE(done) << args.join(u' ').toStdString();
-        if (!done) {
-            process.kill();
-            process.waitForFinished();
-            return std::nullopt;
-        }
-        if (process.exitCode() != 0) {
-            ADD_FAILURE() << args.join(u' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-            return std::nullopt;
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    std::optional<QString> client(const QStringList& args) { return atspi::run(args); }
     void press(const QString& name) { client({QStringLiteral("press"), name}); }
     bool checked(const QString& name)
     {
