@@ -3,6 +3,7 @@
 // accessibility bus as a screen-reader user would: a project added by folder (the folder
 // chooser is the test's), its scan sheet, a rescan and its removal, and the coding-agent
 // filter that asks for its consent once.
+#include "app/settings/ModesPane.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/StringsBundle.h"
@@ -110,7 +111,10 @@ TEST_F(ModesProjectsTest, AProjectAddedByFolderIsScannedRescannedAndRemoved)
     EXPECT_TRUE(appears(localized("dict.hideFor", QStringLiteral("Quillmark"))));
     const QString rescan = localized("modes.projectRescanFor", QStringLiteral("quillproj"));
     EXPECT_TRUE(showing(rescan));
-    EXPECT_TRUE(showing(localized("modes.projectNever", 0)));
+    // The shown scan dates the row.
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return d->projects().context().store().record(repo)->lastScan.has_value(); }));
+    EXPECT_TRUE(appears(ModesPane::projectDetail(*d->projects().context().store().record(repo))));
     EXPECT_FALSE(showing(empty));
 
     // Dismissed, the sheet stays away until the rescan brings it back.
