@@ -244,6 +244,12 @@ void ImportCandidatesView::syncRows()
     }
 }
 
+// The rows' widgets go with the sheet; their records are the sheet's own.
+ImportCandidatesView::~ImportCandidatesView()
+{
+    qDeleteAll(m_rows);
+}
+
 ImportCandidatesView::Row* ImportCandidatesView::makeRow(const ProjectTerm& term)
 {
     auto* row = new Row;

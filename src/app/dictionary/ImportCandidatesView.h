@@ -24,6 +24,7 @@ class ImportCandidatesView : public QDialog
     Q_OBJECT
 public:
     ImportCandidatesView(ImportFlow& import, QWidget* parent);
+    ~ImportCandidatesView() override;
 
     // The line under a candidate's term: where it was found, with its file or prompt count.
     static QString sourceLabel(const ProjectTerm& term);
