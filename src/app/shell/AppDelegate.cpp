@@ -1,13 +1,12 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
-#include "app/dictionary/DictionarySettingsView.h"
-
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
+#include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
@@ -160,6 +159,22 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
                 [this](const QString& link) { openProjectVocabLink(link); });
     m_settingsWindow.setPane(SettingsTab::account, [](SettingsWindow& window) -> QWidget* {
         return new AccountPane(window.account());
+    });
+    m_settingsWindow.setPane(SettingsTab::modes, [this](SettingsWindow& window) -> QWidget* {
+        return new ModesPane(
+            window.modes,
+            ModesPane::Projects{
+                .context = m_projects.context(),
+                .makeImport =
+                    [this](QObject* parent) {
+                        return new VocabImport(
+                            m_projects.context(),
+                            [this] { return ProjectScanner::create(m_projects.scannerConfig()); },
+                            parent);
+                    },
+                .pickFolder = m_services.pickProjectFolder ? m_services.pickProjectFolder
+                                                           : &VocabImport::pickFolder,
+            });
     });
     m_settingsWindow.setPane(SettingsTab::dictionary,
                              DictionarySettingsView::pane(m_dictionaryImport,

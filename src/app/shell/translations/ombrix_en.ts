@@ -1087,6 +1087,74 @@
         <source>Delete rule for %1</source>
         <translation>Delete rule for %1</translation>
     </message>
+    <message id="modes.projects">
+        <source>Project vocabulary</source>
+        <translation>Project vocabulary</translation>
+    </message>
+    <message id="modes.projectsHint">
+        <source>Terms of the current project ride along with each dictation, so names from your code are written correctly.</source>
+        <translation>Terms of the current project ride along with each dictation, so names from your code are written correctly.</translation>
+    </message>
+    <message id="modes.projectAuto">
+        <source>Follow the current project</source>
+        <translation>Follow the current project</translation>
+    </message>
+    <message id="modes.projectAutoHint">
+        <source>Finds the project from the folder of the editor or terminal in front.</source>
+        <translation>Finds the project from the folder of the editor or terminal in front.</translation>
+    </message>
+    <message id="modes.agent">
+        <source>Filter scans with the coding agent</source>
+        <translation>Filter scans with the coding agent</translation>
+    </message>
+    <message id="modes.agentHint">
+        <source>The coding agent picks the useful terms from each folder scan before they are shown.</source>
+        <translation>The coding agent picks the useful terms from each folder scan before they are shown.</translation>
+    </message>
+    <message id="modes.projectsEmpty">
+        <source>No projects yet</source>
+        <translation>No projects yet</translation>
+    </message>
+    <message id="modes.projectAdd">
+        <source>Add Project Folder…</source>
+        <translation>Add Project Folder…</translation>
+    </message>
+    <message id="modes.projectActive">
+        <source>Current</source>
+        <translation>Current</translation>
+    </message>
+    <message id="modes.projectRescan">
+        <source>Rescan</source>
+        <translation>Rescan</translation>
+    </message>
+    <message id="modes.projectRescanFor">
+        <source>Rescan %1</source>
+        <translation>Rescan %1</translation>
+    </message>
+    <message id="modes.projectDelete">
+        <source>Delete project %1</source>
+        <translation>Delete project %1</translation>
+    </message>
+    <message id="modes.agentConsentTitle">
+        <source>Send terms to the coding agent?</source>
+        <translation>Send terms to the coding agent?</translation>
+    </message>
+    <message id="modes.agentConsentBody">
+        <source>The terms found in a scanned folder, with the names of the files they come from, are sent to the coding agent on this computer, which may pass them to its online service.</source>
+        <translation>The terms found in a scanned folder, with the names of the files they come from, are sent to the coding agent on this computer, which may pass them to its online service.</translation>
+    </message>
+    <message id="modes.agentConsentOK">
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message id="modes.projectNever">
+        <source>%1 terms · never scanned</source>
+        <translation>%1 terms · never scanned</translation>
+    </message>
+    <message id="modes.projectDetail">
+        <source>%1 terms · scanned %2</source>
+        <translation>%1 terms · scanned %2</translation>
+    </message>
     <message id="settings.segment">
         <source>%1: %2</source>
         <translation>%1: %2</translation>

@@ -1087,6 +1087,74 @@
         <source>Delete rule for %1</source>
         <translation>%1 규칙 삭제</translation>
     </message>
+    <message id="modes.projects">
+        <source>Project vocabulary</source>
+        <translation>프로젝트 어휘</translation>
+    </message>
+    <message id="modes.projectsHint">
+        <source>Terms of the current project ride along with each dictation, so names from your code are written correctly.</source>
+        <translation>현재 프로젝트의 용어가 받아쓰기마다 함께 전달되어 코드 속 이름이 올바르게 적힙니다.</translation>
+    </message>
+    <message id="modes.projectAuto">
+        <source>Follow the current project</source>
+        <translation>현재 프로젝트 따라가기</translation>
+    </message>
+    <message id="modes.projectAutoHint">
+        <source>Finds the project from the folder of the editor or terminal in front.</source>
+        <translation>앞에 있는 편집기나 터미널의 폴더에서 프로젝트를 찾습니다.</translation>
+    </message>
+    <message id="modes.agent">
+        <source>Filter scans with the coding agent</source>
+        <translation>코딩 에이전트로 스캔 결과 거르기</translation>
+    </message>
+    <message id="modes.agentHint">
+        <source>The coding agent picks the useful terms from each folder scan before they are shown.</source>
+        <translation>폴더를 스캔할 때마다 코딩 에이전트가 쓸모 있는 용어를 먼저 골라 보여 줍니다.</translation>
+    </message>
+    <message id="modes.projectsEmpty">
+        <source>No projects yet</source>
+        <translation>아직 프로젝트가 없습니다</translation>
+    </message>
+    <message id="modes.projectAdd">
+        <source>Add Project Folder…</source>
+        <translation>프로젝트 폴더 추가…</translation>
+    </message>
+    <message id="modes.projectActive">
+        <source>Current</source>
+        <translation>현재</translation>
+    </message>
+    <message id="modes.projectRescan">
+        <source>Rescan</source>
+        <translation>다시 스캔</translation>
+    </message>
+    <message id="modes.projectRescanFor">
+        <source>Rescan %1</source>
+        <translation>%1 다시 스캔</translation>
+    </message>
+    <message id="modes.projectDelete">
+        <source>Delete project %1</source>
+        <translation>%1 프로젝트 삭제</translation>
+    </message>
+    <message id="modes.agentConsentTitle">
+        <source>Send terms to the coding agent?</source>
+        <translation>코딩 에이전트에 용어를 보낼까요?</translation>
+    </message>
+    <message id="modes.agentConsentBody">
+        <source>The terms found in a scanned folder, with the names of the files they come from, are sent to the coding agent on this computer, which may pass them to its online service.</source>
+        <translation>스캔한 폴더에서 찾은 용어와 그 파일 이름이 이 컴퓨터의 코딩 에이전트로 보내지며, 에이전트가 이를 온라인 서비스로 전달할 수 있습니다.</translation>
+    </message>
+    <message id="modes.agentConsentOK">
+        <source>Allow</source>
+        <translation>허용</translation>
+    </message>
+    <message id="modes.projectNever">
+        <source>%1 terms · never scanned</source>
+        <translation>용어 %1개 · 스캔한 적 없음</translation>
+    </message>
+    <message id="modes.projectDetail">
+        <source>%1 terms · scanned %2</source>
+        <translation>용어 %1개 · %2 스캔</translation>
+    </message>
     <message id="settings.segment">
         <source>%1: %2</source>
         <translation>%1: %2</translation>
