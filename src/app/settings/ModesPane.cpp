@@ -318,16 +318,7 @@ ModesPane::ModesPane(ModePrefs& prefs, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    auto* pane = new QVBoxLayout(content);
+    QVBoxLayout* pane = SettingsForm::scrollingPane(this);
 
     QVBoxLayout* modes = SettingsForm::section(pane);
     m_auto = new QCheckBox(localized("modes.auto"));

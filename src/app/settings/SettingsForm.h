@@ -12,6 +12,9 @@ class QWidget;
 
 namespace SettingsForm {
 
+// The pane's own layout inside a frameless scroll area that fills the widget and scrolls only
+// up and down; the pane's sections go into the returned layout.
+QVBoxLayout* scrollingPane(QWidget* owner);
 // A group of rows with an optional header; rows go into the returned layout.
 QVBoxLayout* section(QVBoxLayout* pane, const QString& header = {});
 // A caption-size line in the secondary colour, wrapping.

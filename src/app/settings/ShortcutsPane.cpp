@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -137,16 +136,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     , m_permissions(permissions)
     , m_bypassOn(Settings::handoffBypass.get())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    auto* pane = new QVBoxLayout(content);
+    QVBoxLayout* pane = SettingsForm::scrollingPane(this);
 
     // The dictation shortcuts.
     QVBoxLayout* dictation = SettingsForm::section(pane);

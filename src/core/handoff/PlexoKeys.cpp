@@ -87,9 +87,9 @@ QMap<QString, QString> keyValues(const QString& toml)
     return pairs;
 }
 
-std::optional<KeyStroke> parse(const QString& specification)
+std::optional<KeyStroke> parse(const QString& binding)
 {
-    const QStringList pieces = specification.toLower().split(u'+');
+    const QStringList pieces = binding.toLower().split(u'+');
     const QString last = trimmedBlanks(pieces.last()).toString();
     if (last.isEmpty())
         return std::nullopt;

@@ -48,7 +48,7 @@ QString configPath(const std::optional<QString>& configPathVariable, const QStri
 QMap<QString, QString> keyValues(const QString& toml);
 
 // "ctrl+b", "cmd+shift+f5"...; none when a piece is unknown or empty.
-std::optional<KeyStroke> parse(const QString& specification);
+std::optional<KeyStroke> parse(const QString& binding);
 
 // The three bindings, with the defaults for keys the table lacks (or no file at all); none
 // when any of them cannot be read.

@@ -338,16 +338,8 @@ std::optional<AccessibleRef> AtSpiAccessibility::focusOfProcess(qint64 pid,
             return focus;
         }
         // A toolkit without Collection: its active window is walked.
-        const auto windows = children(app, deadline);
-        if (!windows)
-            continue;
-        for (const AccessibleRef& window : *windows) {
-            const auto s = states(window, deadline);
-            if (s && (*s & (1ull << stateActive))) {
-                if (auto focus = focusIn(window, deadline))
-                    return focus;
-            }
-        }
+        if (auto focus = activeWindowFocus(app, deadline))
+            return focus;
         if (deadline.hasExpired())
             break;
     }
@@ -398,16 +390,8 @@ std::optional<AccessibleRef> AtSpiAccessibility::searchedFocus(const QDeadlineTi
         // Our own process answers on its GUI thread, which is the one waiting here.
         if (processId(app, deadline) == qint32(::getpid()))
             continue;
-        const auto windows = children(app, deadline);
-        if (!windows)
-            continue;
-        for (const AccessibleRef& window : *windows) {
-            const auto s = states(window, deadline);
-            if (s && (*s & (1ull << stateActive))) {
-                if (auto focus = focusIn(window, deadline))
-                    return focus;
-            }
-        }
+        if (auto focus = activeWindowFocus(app, deadline))
+            return focus;
         if (deadline.hasExpired())
             break;
     }
@@ -476,6 +460,23 @@ std::optional<QString> AtSpiAccessibility::documentIn(const AccessibleRef& windo
             queue.insert(queue.end(), kids->begin(), kids->end());
         if (deadline.hasExpired())
             break;
+    }
+    return std::nullopt;
+}
+
+// The focused element inside the application's active window, found by walking it.
+std::optional<AccessibleRef> AtSpiAccessibility::activeWindowFocus(const AccessibleRef& app,
+                                                                   const QDeadlineTimer& deadline)
+{
+    const auto windows = children(app, deadline);
+    if (!windows)
+        return std::nullopt;
+    for (const AccessibleRef& window : *windows) {
+        const auto s = states(window, deadline);
+        if (s && (*s & (1ull << stateActive))) {
+            if (auto focus = focusIn(window, deadline))
+                return focus;
+        }
     }
     return std::nullopt;
 }

@@ -79,6 +79,8 @@ private:
     std::optional<QString> documentIn(const AccessibleRef& window, const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> focusIn(const AccessibleRef& window,
                                          const QDeadlineTimer& deadline);
+    std::optional<AccessibleRef> activeWindowFocus(const AccessibleRef& app,
+                                                   const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> searchedFocus(const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> focusOfProcess(qint64 pid, const QDeadlineTimer& deadline);
     std::optional<AccessibleRef> collectionFocus(const QString& service,
