@@ -4,6 +4,7 @@
 #include "app/dictionary/DictionarySources.h"
 #include "app/dictionary/ImportCandidatesView.h"
 #include "app/settings/SettingsForm.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 #include "core/vocab/ProjectVocab.h"
@@ -41,7 +42,7 @@ void clearRows(QVBoxLayout* rows)
 
 QLabel* secondary(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = PlainText::label(text);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
     return label;
@@ -87,7 +88,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     // 2. Add form
     QVBoxLayout* form = SettingsForm::section(pane);
     auto* termRow = new QHBoxLayout;
-    auto* termLabel = new QLabel(localized("dict.term"));
+    auto* termLabel = PlainText::label(localized("dict.term"));
     m_term = new QLineEdit;
     m_term->setPlaceholderText(localized("dict.termPrompt"));
     m_term->setAccessibleName(localized("dict.term"));
@@ -96,7 +97,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     termRow->addWidget(m_term, 1);
     form->addLayout(termRow);
     auto* aliasRow = new QHBoxLayout;
-    auto* aliasLabel = new QLabel(localized("dict.aliases"));
+    auto* aliasLabel = PlainText::label(localized("dict.aliases"));
     m_aliases = new QLineEdit;
     m_aliases->setPlaceholderText(localized("dict.aliasesPrompt"));
     m_aliases->setAccessibleName(localized("dict.aliases"));
@@ -269,7 +270,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new QLabel(item.term));
+        line->addWidget(PlainText::label(item.term));
         QLabel* count = SettingsForm::hint(localized("suggest.count", item.count));
         count->setWordWrap(false);
         line->addWidget(count);
@@ -281,7 +282,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* dismiss = new QToolButton;
         dismiss->setAutoRaise(true);
         dismiss->setIcon(SettingsForm::icon("window-close", QStyle::SP_DialogCloseButton));
-        dismiss->setToolTip(localized("suggest.dismiss"));
+        PlainText::setToolTip(dismiss, localized("suggest.dismiss"));
         dismiss->setAccessibleName(localized("suggest.dismissFor", item.term));
         line->addWidget(dismiss);
         const QString word = item.term;
@@ -310,7 +311,7 @@ QWidget* DictionarySettingsView::entryRow(const UserVocabEntry& entry, std::func
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    text->addWidget(new QLabel(entry.term));
+    text->addWidget(PlainText::label(entry.term));
     if (!entry.aliases.isEmpty()) {
         QLabel* aliases = SettingsForm::hint(entry.aliases.join(QStringLiteral(", ")));
         text->addWidget(aliases);
@@ -320,7 +321,7 @@ QWidget* DictionarySettingsView::entryRow(const UserVocabEntry& entry, std::func
     auto* trash = new QToolButton;
     trash->setAutoRaise(true);
     trash->setIcon(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon));
-    trash->setToolTip(localized("settings.delete"));
+    PlainText::setToolTip(trash, localized("settings.delete"));
     trash->setAccessibleName(localized("dict.delete", entry.term));
     line->addWidget(trash);
     connect(trash, &QToolButton::clicked, this, std::move(remove));
