@@ -40,6 +40,15 @@ void clearRows(QVBoxLayout* rows)
     }
 }
 
+// The line that says a list's file could not be saved.
+QWidget* unsavedNotice(const char* key)
+{
+    QWidget* notice = SettingsForm::notice(
+        localized(key), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    notice->setVisible(false);
+    return notice;
+}
+
 QLabel* secondary(const QString& text)
 {
     auto* label = PlainText::label(text);
@@ -82,6 +91,10 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     suggestLayout->setSpacing(4);
     m_suggestRows = new QVBoxLayout;
     suggestLayout->addLayout(m_suggestRows);
+    // A failed save is said where the edit was made: a dismissed word comes back, and the
+    // words counted are forgotten, when the application ends.
+    m_suggestUnsaved = unsavedNotice("suggest.unsaved");
+    suggestLayout->addWidget(m_suggestUnsaved);
     suggestLayout->addWidget(SettingsForm::hint(localized("suggest.hint", suggestMinCount)));
     pane->addWidget(m_suggestBox);
 
@@ -136,6 +149,8 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "orange");
     m_overLimitText = m_overLimit->findChildren<QLabel*>().constLast();
     projectLayout->addWidget(m_overLimit);
+    m_projectUnsaved = unsavedNotice("dict.unsaved");
+    projectLayout->addWidget(m_projectUnsaved);
     m_projectHint = SettingsForm::hint(QString());
     projectLayout->addWidget(m_projectHint);
     pane->addWidget(m_projectBox);
@@ -173,6 +188,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     connect(m_prefs, &DictionaryPrefs::changed, this, &DictionarySettingsView::sync);
     connect(&m_suggest, &SuggestionSource::itemsChanged, this, &DictionarySettingsView::sync);
     connect(&m_suggest, &SuggestionSource::enabledChanged, this, &DictionarySettingsView::sync);
+    connect(&m_suggest, &SuggestionSource::unsavedChanged, this, &DictionarySettingsView::sync);
     connect(&m_projects, &ProjectLists::changed, this, &DictionarySettingsView::sync);
     connect(&m_importer, &ImportFlow::changed, this, &DictionarySettingsView::syncSheet);
     sync();
@@ -256,7 +272,9 @@ void DictionarySettingsView::sync()
 void DictionarySettingsView::syncSuggestions()
 {
     const QList<VocabSuggestion>& items = m_suggest.items();
-    m_suggestBox->setVisible(!items.isEmpty());
+    // Kept up while it says the last dismissal was not saved, even with no word left.
+    m_suggestBox->setVisible(!items.isEmpty() || m_suggest.unsaved());
+    m_suggestUnsaved->setVisible(m_suggest.unsaved());
     const bool full = m_prefs->entries().size() >= UserVocab::maxEntries;
     QStringList key;
     for (const VocabSuggestion& item : items)
@@ -361,6 +379,7 @@ void DictionarySettingsView::syncProject()
     m_overLimitText->setText(localized("dict.overLimit", merged.dropped));
     m_overLimit->setAccessibleName(m_overLimitText->text());
     m_overLimit->setVisible(merged.dropped >= 1);
+    m_projectUnsaved->setVisible(m_projects.unsaved());
     m_projectHint->setText(localized("dict.projectHint", record->name));
 
     QStringList key{record->root};

@@ -117,6 +117,13 @@ ImportCandidatesView::ImportCandidatesView(ImportFlow& import, QWidget* parent)
     m_none->setWordWrap(true);
     stack->addWidget(m_none);
 
+    // The project's file could not be saved: what is added or hidden here lasts only until
+    // the application ends.
+    m_unsaved = SettingsForm::notice(
+        localized("dict.unsaved"),
+        SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    stack->addWidget(m_unsaved);
+
     m_error = SettingsForm::notice(
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
     m_errorText = m_error->findChildren<QLabel*>().constLast();
@@ -178,6 +185,8 @@ void ImportCandidatesView::sync()
     m_partial->setVisible(results && m_import.partial());
     m_list->setVisible(results);
     m_none->setVisible(!scanning && count == 0);
+
+    m_unsaved->setVisible(m_import.unsaved());
 
     QString error;
     if (m_projectGone)

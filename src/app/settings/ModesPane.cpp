@@ -58,6 +58,7 @@ public:
         , m_projects(projects)
     {
         connect(&m_import, &VocabImport::changed, this, &ImportFlow::changed);
+        connect(&m_projects, &ProjectContext::unsavedChanged, this, &ImportFlow::changed);
     }
 
     const std::optional<QList<ProjectTerm>>& candidates() const override
@@ -85,6 +86,7 @@ public:
         }
         return std::nullopt;
     }
+    bool unsaved() const override { return m_projects.unsaved(); }
     void setPicked(const QSet<QString>& picked) override { m_import.setPicked(picked); }
     void setAlias(const QString& term, const QString& text) override
     {
@@ -156,6 +158,13 @@ void ModesPane::buildProjects(QVBoxLayout* pane)
     section->addWidget(m_projectsEmpty);
     m_projectRows = new QVBoxLayout;
     section->addLayout(m_projectRows);
+    // A removal, or the words a rescan added, that "projects.json" did not take last only
+    // until the application ends.
+    m_unsaved = SettingsForm::notice(
+        localized("dict.unsaved"),
+        SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    m_unsaved->setVisible(context.unsaved());
+    section->addWidget(m_unsaved);
 
     auto* bottom = new QHBoxLayout;
     m_tooBroad = SettingsForm::notice(
@@ -177,6 +186,8 @@ void ModesPane::buildProjects(QVBoxLayout* pane)
     connect(&context, &ProjectContext::activeRootChanged, this, &ModesPane::syncProjects);
     connect(&context, &ProjectContext::autoEnabledChanged, this, &ModesPane::syncProjects);
     connect(&context, &ProjectContext::pinnedChanged, this, &ModesPane::syncProjects);
+    connect(&context, &ProjectContext::unsavedChanged, this,
+            [this] { m_unsaved->setVisible(m_projects->context.unsaved()); });
     syncProjects();
 }
 
