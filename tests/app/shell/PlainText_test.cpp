@@ -25,6 +25,7 @@
 #include "FakeDictionarySources.h"
 #include "FakeFrontAppMonitor.h"
 #include "ManualClock.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
 
@@ -76,7 +77,6 @@ struct Shown
 {
     QStringList labels;
     QStringList tips;
-    QStringList autoFormat; // labels with a text left to Qt's guess
 };
 
 Shown shownIn(QWidget* window)
@@ -85,11 +85,8 @@ Shown shownIn(QWidget* window)
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* widget : std::as_const(widgets)) {
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
             shown.labels << shownBy(label);
-            if (label->textFormat() == Qt::AutoText)
-                shown.autoFormat << label->text();
-        }
         if (!widget->toolTip().isEmpty())
             shown.tips << rendered(widget->toolTip());
     }
@@ -325,7 +322,7 @@ TEST_F(PlainTextTest, EveryPaneShowsOutsideTextAsWritten)
         SCOPED_TRACE(places[i].window);
         ASSERT_TRUE(windows[i]);
         const Shown shown = shownIn(windows[i]);
-        EXPECT_TRUE(shown.autoFormat.isEmpty()) << shown.autoFormat.join(u'|').toStdString();
+        EXPECT_EQ(testenv::labelsLeftToGuess(windows[i]).join(u'|').toStdString(), "");
         EXPECT_GE(shown.labels.filter(harmless).size(), places[i].labels)
             << shown.labels.join(u'|').toStdString();
         EXPECT_GE(shown.tips.filter(harmless).size(), places[i].tips)
