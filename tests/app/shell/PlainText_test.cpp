@@ -265,11 +265,14 @@ TEST_F(PlainTextTest, LabelsMessageBoxesAndToolTipsShowMarkupAsWritten)
         PlainText::setToolTip(&owner, text);
         owner.show();
         QToolTip::showText(QPoint(40, 40), owner.toolTip(), &owner);
+        // The tip that holds this tooltip (one that holds the last may still be going).
         QLabel* tip = nullptr;
         ASSERT_TRUE(testenv::waitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel") && w->isVisible())
-                    tip = qobject_cast<QLabel*>(w);
+                if (auto* label = qobject_cast<QLabel*>(w); label && w->inherits("QTipLabel") &&
+                                                            w->isVisible() &&
+                                                            label->text() == owner.toolTip())
+                    tip = label;
             return tip != nullptr;
         }));
         EXPECT_EQ(shownBy(tip), text);
