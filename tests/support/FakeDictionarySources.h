@@ -12,6 +12,8 @@ public:
     ProjectVocabStore store;
     std::optional<QString> activeRoot;
     int updates = 0;
+    // Saving "projects.json" fails.
+    bool failing = false;
 
     std::optional<ProjectVocabRecord> active() const override
     {
@@ -23,6 +25,7 @@ public:
         ++updates;
         Q_EMIT changed();
     }
+    bool unsaved() const override { return failing; }
 };
 
 class FakeSuggestions : public SuggestionSource
@@ -32,6 +35,8 @@ public:
     QList<VocabSuggestion> current;
     QStringList dismissed;
     int refreshes = 0;
+    // Saving "vocab-suggest.json" fails.
+    bool failing = false;
 
     bool enabled() const override { return on; }
     const QList<VocabSuggestion>& items() const override { return current; }
@@ -58,6 +63,7 @@ public:
         Q_EMIT enabledChanged();
         Q_EMIT itemsChanged();
     }
+    bool unsaved() const override { return failing; }
 };
 
 class FakeImportFlow : public ImportFlow
@@ -118,6 +124,8 @@ public:
             return record->entries;
         return std::nullopt;
     }
+    // Only a project's list is in the project file.
+    bool unsaved() const override { return projectRoot && m_projects.failing; }
 
     void setPicked(const QSet<QString>& picked) override
     {

@@ -5,6 +5,7 @@
 #include "app/account/SignInButton.h"
 #include "app/account/UsageSection.h"
 #include "app/shell/Links.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -31,7 +32,7 @@ const QColor redOnDark(255, 105, 97);
 
 QLabel* wrapped(const QString& text, Qt::Alignment alignment = Qt::AlignHCenter)
 {
-    auto* label = new QLabel(text);
+    auto* label = PlainText::label(text);
     label->setWordWrap(true);
     label->setAlignment(alignment);
     return label;
@@ -59,10 +60,10 @@ QWidget* markLine(QLabel*& mark, QLabel*& text, const char* name, bool centre)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    mark = new QLabel;
+    mark = PlainText::label();
     mark->setAccessibleName(QString());
     mark->setFixedSize(16, 16);
-    text = new QLabel;
+    text = PlainText::label();
     text->setObjectName(QLatin1String(name) + QStringLiteral("Text"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -141,7 +142,7 @@ QWidget* AccountPane::buildSignInView(bool compact)
     if (!compact) {
         const QIcon icon = QApplication::windowIcon();
         if (!icon.isNull()) {
-            auto* image = new QLabel;
+            auto* image = PlainText::label();
             image->setPixmap(icon.pixmap(64, 64));
             image->setAccessibleName(QString());
             image->setAlignment(Qt::AlignHCenter);
@@ -188,7 +189,7 @@ QWidget* AccountPane::buildSignInView(bool compact)
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(48, 10);
-    m_progressText = new QLabel;
+    m_progressText = PlainText::label();
     m_progressText->setObjectName(QStringLiteral("progressText"));
     progressRow->addStretch(1);
     progressRow->addWidget(spinner, 0, Qt::AlignVCenter);
@@ -234,10 +235,10 @@ QWidget* AccountPane::buildAccountForm()
     column->setSpacing(14);
 
     auto* who = new QFormLayout;
-    m_address = new QLabel;
+    m_address = PlainText::label();
     m_address->setObjectName(QStringLiteral("signedInAs"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* whoLabel = new QLabel(localized("account.signedInAs"));
+    auto* whoLabel = PlainText::label(localized("account.signedInAs"));
     whoLabel->setBuddy(m_address);
     who->addRow(whoLabel, m_address);
     column->addLayout(who);
@@ -262,11 +263,11 @@ QWidget* AccountPane::buildAccountForm()
     m_errorMarks << errorMark;
     column->addWidget(m_formError);
 
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                .arg(Links::page(QStringLiteral("delete-account"))
-                                         .toString(QUrl::FullyEncoded)
-                                         .toHtmlEscaped(),
-                                     localized("link.deleteAccount").toHtmlEscaped()));
+    auto* link = PlainText::label(QStringLiteral("<a href=\"%1\">%2</a>")
+                                      .arg(Links::page(QStringLiteral("delete-account"))
+                                               .toString(QUrl::FullyEncoded)
+                                               .toHtmlEscaped(),
+                                           localized("link.deleteAccount").toHtmlEscaped()));
     link->setObjectName(QStringLiteral("deleteAccountLink"));
     link->setAccessibleName(localized("link.deleteAccount"));
     link->setTextFormat(Qt::RichText);

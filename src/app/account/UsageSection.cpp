@@ -1,6 +1,7 @@
 #include "app/account/UsageSection.h"
 
 #include "app/account/AccountState.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QFormLayout>
@@ -10,11 +11,11 @@
 UsageSection::UsageSection(AccountState& state, QWidget* parent)
     : QGroupBox(localized("usage.title"), parent)
     , m_state(state)
-    , m_weekLabel(new QLabel(localized("usage.week")))
-    , m_week(new QLabel)
-    , m_monthLabel(new QLabel(localized("usage.month")))
-    , m_month(new QLabel)
-    , m_typed(new QLabel)
+    , m_weekLabel(PlainText::label(localized("usage.week")))
+    , m_week(PlainText::label())
+    , m_monthLabel(PlainText::label(localized("usage.month")))
+    , m_month(PlainText::label())
+    , m_typed(PlainText::label())
 {
     setObjectName(QStringLiteral("usage"));
     m_week->setObjectName(QStringLiteral("usageWeek"));

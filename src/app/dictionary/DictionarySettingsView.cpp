@@ -4,6 +4,7 @@
 #include "app/dictionary/DictionarySources.h"
 #include "app/dictionary/ImportCandidatesView.h"
 #include "app/settings/SettingsForm.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 #include "core/vocab/ProjectVocab.h"
@@ -39,9 +40,18 @@ void clearRows(QVBoxLayout* rows)
     }
 }
 
+// The line that says a list's file could not be saved.
+QWidget* unsavedNotice(const char* key)
+{
+    QWidget* notice = SettingsForm::notice(
+        localized(key), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    notice->setVisible(false);
+    return notice;
+}
+
 QLabel* secondary(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = PlainText::label(text);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
     return label;
@@ -81,13 +91,17 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     suggestLayout->setSpacing(4);
     m_suggestRows = new QVBoxLayout;
     suggestLayout->addLayout(m_suggestRows);
+    // A failed save is said where the edit was made: a dismissed word comes back, and the
+    // words counted are forgotten, when the application ends.
+    m_suggestUnsaved = unsavedNotice("suggest.unsaved");
+    suggestLayout->addWidget(m_suggestUnsaved);
     suggestLayout->addWidget(SettingsForm::hint(localized("suggest.hint", suggestMinCount)));
     pane->addWidget(m_suggestBox);
 
     // 2. Add form
     QVBoxLayout* form = SettingsForm::section(pane);
     auto* termRow = new QHBoxLayout;
-    auto* termLabel = new QLabel(localized("dict.term"));
+    auto* termLabel = PlainText::label(localized("dict.term"));
     m_term = new QLineEdit;
     m_term->setPlaceholderText(localized("dict.termPrompt"));
     m_term->setAccessibleName(localized("dict.term"));
@@ -96,7 +110,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     termRow->addWidget(m_term, 1);
     form->addLayout(termRow);
     auto* aliasRow = new QHBoxLayout;
-    auto* aliasLabel = new QLabel(localized("dict.aliases"));
+    auto* aliasLabel = PlainText::label(localized("dict.aliases"));
     m_aliases = new QLineEdit;
     m_aliases->setPlaceholderText(localized("dict.aliasesPrompt"));
     m_aliases->setAccessibleName(localized("dict.aliases"));
@@ -135,6 +149,8 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "orange");
     m_overLimitText = m_overLimit->findChildren<QLabel*>().constLast();
     projectLayout->addWidget(m_overLimit);
+    m_projectUnsaved = unsavedNotice("dict.unsaved");
+    projectLayout->addWidget(m_projectUnsaved);
     m_projectHint = SettingsForm::hint(QString());
     projectLayout->addWidget(m_projectHint);
     pane->addWidget(m_projectBox);
@@ -172,6 +188,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     connect(m_prefs, &DictionaryPrefs::changed, this, &DictionarySettingsView::sync);
     connect(&m_suggest, &SuggestionSource::itemsChanged, this, &DictionarySettingsView::sync);
     connect(&m_suggest, &SuggestionSource::enabledChanged, this, &DictionarySettingsView::sync);
+    connect(&m_suggest, &SuggestionSource::unsavedChanged, this, &DictionarySettingsView::sync);
     connect(&m_projects, &ProjectLists::changed, this, &DictionarySettingsView::sync);
     connect(&m_importer, &ImportFlow::changed, this, &DictionarySettingsView::syncSheet);
     sync();
@@ -255,7 +272,9 @@ void DictionarySettingsView::sync()
 void DictionarySettingsView::syncSuggestions()
 {
     const QList<VocabSuggestion>& items = m_suggest.items();
-    m_suggestBox->setVisible(!items.isEmpty());
+    // Kept up while it says the last dismissal was not saved, even with no word left.
+    m_suggestBox->setVisible(!items.isEmpty() || m_suggest.unsaved());
+    m_suggestUnsaved->setVisible(m_suggest.unsaved());
     const bool full = m_prefs->entries().size() >= UserVocab::maxEntries;
     QStringList key;
     for (const VocabSuggestion& item : items)
@@ -269,7 +288,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new QLabel(item.term));
+        line->addWidget(PlainText::label(item.term));
         QLabel* count = SettingsForm::hint(localized("suggest.count", item.count));
         count->setWordWrap(false);
         line->addWidget(count);
@@ -281,7 +300,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* dismiss = new QToolButton;
         dismiss->setAutoRaise(true);
         dismiss->setIcon(SettingsForm::icon("window-close", QStyle::SP_DialogCloseButton));
-        dismiss->setToolTip(localized("suggest.dismiss"));
+        PlainText::setToolTip(dismiss, localized("suggest.dismiss"));
         dismiss->setAccessibleName(localized("suggest.dismissFor", item.term));
         line->addWidget(dismiss);
         const QString word = item.term;
@@ -310,7 +329,7 @@ QWidget* DictionarySettingsView::entryRow(const UserVocabEntry& entry, std::func
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    text->addWidget(new QLabel(entry.term));
+    text->addWidget(PlainText::label(entry.term));
     if (!entry.aliases.isEmpty()) {
         QLabel* aliases = SettingsForm::hint(entry.aliases.join(QStringLiteral(", ")));
         text->addWidget(aliases);
@@ -320,7 +339,7 @@ QWidget* DictionarySettingsView::entryRow(const UserVocabEntry& entry, std::func
     auto* trash = new QToolButton;
     trash->setAutoRaise(true);
     trash->setIcon(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon));
-    trash->setToolTip(localized("settings.delete"));
+    PlainText::setToolTip(trash, localized("settings.delete"));
     trash->setAccessibleName(localized("dict.delete", entry.term));
     line->addWidget(trash);
     connect(trash, &QToolButton::clicked, this, std::move(remove));
@@ -360,6 +379,7 @@ void DictionarySettingsView::syncProject()
     m_overLimitText->setText(localized("dict.overLimit", merged.dropped));
     m_overLimit->setAccessibleName(m_overLimitText->text());
     m_overLimit->setVisible(merged.dropped >= 1);
+    m_projectUnsaved->setVisible(m_projects.unsaved());
     m_projectHint->setText(localized("dict.projectHint", record->name));
 
     QStringList key{record->root};

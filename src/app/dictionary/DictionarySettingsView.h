@@ -59,6 +59,7 @@ private:
 
     QGroupBox* m_suggestBox;
     QVBoxLayout* m_suggestRows;
+    QWidget* m_suggestUnsaved;
     QLineEdit* m_term;
     QLineEdit* m_aliases;
     QWidget* m_refusal;
@@ -70,6 +71,7 @@ private:
     QVBoxLayout* m_projectRows;
     QWidget* m_overLimit;
     QLabel* m_overLimitText;
+    QWidget* m_projectUnsaved;
     QLabel* m_projectHint;
     QPushButton* m_import;
     QCheckBox* m_toggle;

@@ -38,6 +38,9 @@ public:
     // The list the ticked terms go to as stored now; none when it is a project's and the
     // project is no longer registered.
     virtual std::optional<QList<UserVocabEntry>> targetList() const = 0;
+    // The target list's file could not be saved at its last change: what the import added
+    // or hid there lasts only until the application ends.
+    virtual bool unsaved() const = 0;
 
     virtual void setPicked(const QSet<QString>& picked) = 0;
     virtual void setAlias(const QString& term, const QString& text) = 0;
@@ -66,10 +69,14 @@ public:
     virtual void refresh() = 0;
     virtual void dismiss(const QString& word) = 0;
     virtual void setEnabled(bool on) = 0;
+    // The last save of the suggestions' file failed: they last only until the application
+    // ends.
+    virtual bool unsaved() const = 0;
 
 Q_SIGNALS:
     void itemsChanged();
     void enabledChanged();
+    void unsavedChanged();
 };
 
 // The registered projects and the current one.
@@ -83,8 +90,11 @@ public:
     virtual std::optional<ProjectVocabRecord> active() const = 0;
     // Changes the store and saves "projects.json".
     virtual void update(const std::function<void(ProjectVocabStore&)>& change) = 0;
+    // The last save of "projects.json" failed: the store lasts only until the application
+    // ends.
+    virtual bool unsaved() const = 0;
 
 Q_SIGNALS:
-    // The store or the current project changed.
+    // The store, the current project or whether the store is saved changed.
     void changed();
 };

@@ -3,6 +3,7 @@
 #include "app/dictionary/DictionarySettingsView.h"
 #include "app/dictionary/DictionarySources.h"
 #include "app/settings/SettingsForm.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/common/RawText.h"
 
@@ -43,7 +44,7 @@ QWidget* infoLine(const char* key)
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel;
+    auto* icon = PlainText::label();
     const int size = line->style()->pixelMetric(QStyle::PM_SmallIconSize);
     icon->setPixmap(SettingsForm::icon("dialog-information", QStyle::SP_MessageBoxInformation)
                         .pixmap(size, size));
@@ -68,7 +69,7 @@ ImportCandidatesView::ImportCandidatesView(ImportFlow& import, QWidget* parent)
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(10);
 
-    m_title = new QLabel(localized("dict.importTitle"));
+    m_title = PlainText::label(localized("dict.importTitle"));
     QFont headline = m_title->font();
     headline.setBold(true);
     headline.setPointSizeF(headline.pointSizeF() * 1.15);
@@ -83,7 +84,7 @@ ImportCandidatesView::ImportCandidatesView(ImportFlow& import, QWidget* parent)
     m_spinner->setRange(0, 0); // indeterminate
     m_spinner->setTextVisible(false);
     m_spinner->setFixedWidth(80);
-    m_progressText = new QLabel;
+    m_progressText = PlainText::label();
     m_progressText->setForegroundRole(QPalette::PlaceholderText);
     progressRow->addStretch(1);
     progressRow->addWidget(m_spinner);
@@ -111,10 +112,17 @@ ImportCandidatesView::ImportCandidatesView(ImportFlow& import, QWidget* parent)
     m_list->setWidget(rows);
     stack->addWidget(m_list, 1);
 
-    m_none = new QLabel(localized("dict.importNone"));
+    m_none = PlainText::label(localized("dict.importNone"));
     m_none->setForegroundRole(QPalette::PlaceholderText);
     m_none->setWordWrap(true);
     stack->addWidget(m_none);
+
+    // The project's file could not be saved: what is added or hidden here lasts only until
+    // the application ends.
+    m_unsaved = SettingsForm::notice(
+        localized("dict.unsaved"),
+        SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    stack->addWidget(m_unsaved);
 
     m_error = SettingsForm::notice(
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
@@ -177,6 +185,8 @@ void ImportCandidatesView::sync()
     m_partial->setVisible(results && m_import.partial());
     m_list->setVisible(results);
     m_none->setVisible(!scanning && count == 0);
+
+    m_unsaved->setVisible(m_import.unsaved());
 
     QString error;
     if (m_projectGone)
@@ -280,20 +290,20 @@ ImportCandidatesView::Row* ImportCandidatesView::makeRow(const ProjectTerm& term
     row->aliases = new QLineEdit;
     row->aliases->setFixedWidth(140);
     row->aliases->setPlaceholderText(localized("dict.aliases"));
-    row->aliases->setToolTip(localized("dict.aliases"));
+    PlainText::setToolTip(row->aliases, localized("dict.aliases"));
     row->aliases->setAccessibleName(localized("dict.aliasesFor", term.term));
     first->addWidget(row->aliases);
 
     row->files = new QToolButton;
     row->files->setAutoRaise(true);
-    row->files->setToolTip(localized("dict.showFiles"));
+    PlainText::setToolTip(row->files, localized("dict.showFiles"));
     row->files->setAccessibleName(localized("dict.showFilesFor", term.term));
     first->addWidget(row->files);
 
     auto* hide = new QToolButton;
     hide->setAutoRaise(true);
     hide->setIcon(QIcon(QStringLiteral(":/dictionary/hide.svg")));
-    hide->setToolTip(localized("dict.hide"));
+    PlainText::setToolTip(hide, localized("dict.hide"));
     hide->setAccessibleName(localized("dict.hideFor", term.term));
     first->addWidget(hide);
     lines->addLayout(first);
@@ -349,11 +359,11 @@ void ImportCandidatesView::syncFiles(Row& row)
     mono.setPointSizeF(font().pointSizeF() * 0.85);
     const QFontMetrics metrics(mono);
     for (const QString& path : std::as_const(row.paths)) {
-        auto* line = new QLabel(metrics.elidedText(path, Qt::ElideMiddle, 400));
+        auto* line = PlainText::label(metrics.elidedText(path, Qt::ElideMiddle, 400));
         line->setFont(mono);
         line->setForegroundRole(QPalette::PlaceholderText);
         line->setAccessibleName(path);
-        line->setToolTip(path);
+        PlainText::setToolTip(line, path);
         row.fileLines->addWidget(line);
     }
 }

@@ -55,6 +55,7 @@ private:
     QScrollArea* m_list;
     QVBoxLayout* m_rowsLayout;
     QLabel* m_none;
+    QWidget* m_unsaved;
     QWidget* m_error;
     QLabel* m_errorText;
     QPushButton* m_cancel;

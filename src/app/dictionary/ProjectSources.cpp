@@ -16,6 +16,7 @@ VocabImportSource::VocabImportSource(VocabImport& import, ProjectContext& projec
     connect(&m_import, &VocabImport::changed, this, &ImportFlow::changed);
     // The room left in a project's list changes with the store.
     connect(&m_projects, &ProjectContext::storeChanged, this, &ImportFlow::changed);
+    connect(&m_projects, &ProjectContext::unsavedChanged, this, &ImportFlow::changed);
 }
 
 const std::optional<QList<ProjectTerm>>& VocabImportSource::candidates() const
@@ -69,6 +70,12 @@ std::optional<QList<UserVocabEntry>> VocabImportSource::targetList() const
     return std::nullopt;
 }
 
+// Only a project's list is in projects.json; the common list is one of the settings.
+bool VocabImportSource::unsaved() const
+{
+    return m_import.target().kind == VocabImport::Target::Kind::project && m_projects.unsaved();
+}
+
 void VocabImportSource::setPicked(const QSet<QString>& picked)
 {
     m_import.setPicked(picked);
@@ -107,6 +114,7 @@ VocabSuggestionsSource::VocabSuggestionsSource(VocabSuggestions& store, QObject*
 {
     connect(&m_store, &VocabSuggestions::itemsChanged, this, &SuggestionSource::itemsChanged);
     connect(&m_store, &VocabSuggestions::enabledChanged, this, &SuggestionSource::enabledChanged);
+    connect(&m_store, &VocabSuggestions::unsavedChanged, this, &SuggestionSource::unsavedChanged);
 }
 
 bool VocabSuggestionsSource::enabled() const
@@ -129,13 +137,18 @@ void VocabSuggestionsSource::setEnabled(bool on)
 {
     m_store.setEnabled(on);
 }
+bool VocabSuggestionsSource::unsaved() const
+{
+    return m_store.unsaved();
+}
 
 ProjectContextLists::ProjectContextLists(ProjectContext& context, QObject* parent)
     : ProjectLists(parent)
     , m_context(context)
 {
     for (auto signal : {&ProjectContext::storeChanged, &ProjectContext::activeRootChanged,
-                        &ProjectContext::autoEnabledChanged, &ProjectContext::pinnedChanged})
+                        &ProjectContext::autoEnabledChanged, &ProjectContext::pinnedChanged,
+                        &ProjectContext::unsavedChanged})
         connect(&m_context, signal, this, &ProjectLists::changed);
 }
 
@@ -146,4 +159,8 @@ std::optional<ProjectVocabRecord> ProjectContextLists::active() const
 void ProjectContextLists::update(const std::function<void(ProjectVocabStore&)>& change)
 {
     m_context.update(change);
+}
+bool ProjectContextLists::unsaved() const
+{
+    return m_context.unsaved();
 }

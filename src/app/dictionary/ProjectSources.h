@@ -31,6 +31,7 @@ public:
     bool codeOnly() const override;
     const std::optional<UserVocab::AddError>& importError() const override;
     std::optional<QList<UserVocabEntry>> targetList() const override;
+    bool unsaved() const override;
     void setPicked(const QSet<QString>& picked) override;
     void setAlias(const QString& term, const QString& text) override;
     void addPicked() override;
@@ -56,6 +57,7 @@ public:
     void refresh() override;
     void dismiss(const QString& word) override;
     void setEnabled(bool on) override;
+    bool unsaved() const override;
 
 private:
     VocabSuggestions& m_store;
@@ -69,6 +71,7 @@ public:
 
     std::optional<ProjectVocabRecord> active() const override;
     void update(const std::function<void(ProjectVocabStore&)>& change) override;
+    bool unsaved() const override;
 
 private:
     ProjectContext& m_context;

@@ -1,5 +1,6 @@
 #include "app/history/HistoryMenu.h"
 
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QAction>
@@ -58,7 +59,7 @@ void HistoryMenu::addItems(QMenu* menu, const std::optional<Shortcut>& revertSho
                 title = localized("hist.notInserted", title);
             QAction* main = submenu->addAction(menuText(title));
             main->setData(QVariant::fromValue(row.id));
-            main->setToolTip(row.text);
+            PlainText::setToolTip(main, row.text);
             connect(main, &QAction::triggered, this, [this, main] { chooseRow(main, false); });
             // The raw transcript as a second item; where it equals the text it would only
             // repeat the item above.
@@ -66,7 +67,7 @@ void HistoryMenu::addItems(QMenu* menu, const std::optional<Shortcut>& revertSho
                 QAction* raw = submenu->addAction(menuText(
                     localized("hist.rawItem", InsertionHistory::menuTitle(row.raw, titleLength))));
                 raw->setData(QVariant::fromValue(row.id));
-                raw->setToolTip(row.raw);
+                PlainText::setToolTip(raw, row.raw);
                 connect(raw, &QAction::triggered, this, [this, raw] { chooseRow(raw, true); });
             }
         }

@@ -7,6 +7,7 @@
 #include "app/settings/FnKeySetting.h"
 #include "app/shell/Links.h"
 #include "app/shell/Permissions.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
@@ -181,14 +182,14 @@ void StatusMenu::rebuild()
     QAction* copy = addAction(localized("menu.copyResult"));
     copy->setObjectName(QStringLiteral("copyResult"));
     copy->setEnabled(lastResult.has_value());
-    copy->setToolTip(lastResult ? lastResult->text : localized("menu.copyEmpty"));
+    PlainText::setToolTip(copy, lastResult ? lastResult->text : localized("menu.copyEmpty"));
     connect(copy, &QAction::triggered, this, &StatusMenu::copyLastText);
     // A tray host gives no modifier state with a click, so the raw text has an item of its
     // own rather than an alternate one.
     if (lastResult && !lastResult->raw.isEmpty() && lastResult->raw != lastResult->text) {
         QAction* copyRaw = addAction(localized("menu.copyRaw"));
         copyRaw->setObjectName(QStringLiteral("copyRaw"));
-        copyRaw->setToolTip(lastResult->raw);
+        PlainText::setToolTip(copyRaw, lastResult->raw);
         connect(copyRaw, &QAction::triggered, this, &StatusMenu::copyLastRaw);
     }
     if (m_history)

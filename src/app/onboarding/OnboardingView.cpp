@@ -5,6 +5,7 @@
 #include "app/onboarding/OnboardingMarks.h"
 #include "app/onboarding/PermissionRow.h"
 #include "app/shell/Links.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -100,7 +101,7 @@ QWidget* header(const QString& title, const QString& body, QLabel** bodyLabel = 
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* heading = new QLabel(title, box);
+    auto* heading = PlainText::label(title, box);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.45);
@@ -108,7 +109,7 @@ QWidget* header(const QString& title, const QString& body, QLabel** bodyLabel = 
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    auto* text = new QLabel(body, box);
+    auto* text = PlainText::label(body, box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setForegroundRole(QPalette::PlaceholderText);
@@ -125,11 +126,11 @@ QWidget* markedLabel(const QPixmap& mark, const QString& text, QLabel** textLabe
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel(box);
+    auto* icon = PlainText::label({}, box);
     icon->setPixmap(mark);
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
-    auto* label = new QLabel(text, box);
+    auto* label = PlainText::label(text, box);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
     box->setAccessibleName(text);
@@ -190,7 +191,7 @@ QWidget* OnboardingView::buildWelcome()
 {
     auto* page = new QWidget;
     QVBoxLayout* layout = centredStack(page, 18);
-    auto* icon = new QLabel(page);
+    auto* icon = PlainText::label({}, page);
     icon->setPixmap(OnboardingMarks::appIcon(96, palette().color(QPalette::Highlight)));
     icon->setFixedSize(96, 96);
     icon->setScaledContents(true);
@@ -228,7 +229,7 @@ QWidget* OnboardingView::buildPermissions()
     rows->addWidget(m_imRow);
     layout->addWidget(panel);
 
-    auto* notice = new QLabel(page);
+    auto* notice = PlainText::label({}, page);
     notice->setTextFormat(Qt::RichText);
     notice->setText(markdownText(
         localized("onb.voiceNotice", Links::page(QStringLiteral("privacy")).toString())));
@@ -318,7 +319,7 @@ QWidget* OnboardingView::buildDone()
 {
     auto* page = new QWidget;
     QVBoxLayout* layout = centredStack(page, 18);
-    auto* mark = new QLabel(page);
+    auto* mark = PlainText::label({}, page);
     mark->setPixmap(OnboardingMarks::check(56));
     layout->addWidget(mark, 0, Qt::AlignHCenter);
     layout->addWidget(header(localized("onb.doneTitle"), localized("onb.doneBody")));

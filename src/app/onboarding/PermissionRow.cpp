@@ -1,6 +1,7 @@
 #include "app/onboarding/PermissionRow.h"
 
 #include "app/onboarding/OnboardingMarks.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ PermissionRow::PermissionRow(const QString& themeIcon, const QString& title, con
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(12);
 
-    auto* icon = new QLabel(this);
+    auto* icon = PlainText::label({}, this);
     icon->setPixmap(OnboardingMarks::themed(themeIcon, palette().color(QPalette::Highlight), 18));
     icon->setFixedWidth(28);
     icon->setAlignment(Qt::AlignCenter);
@@ -26,16 +27,16 @@ PermissionRow::PermissionRow(const QString& themeIcon, const QString& title, con
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new QLabel(title, this);
+    auto* heading = PlainText::label(title, this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     texts->addWidget(heading);
-    m_why = new QLabel(why, this);
+    m_why = PlainText::label(why, this);
     m_why->setWordWrap(true);
     m_why->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(m_why);
-    m_note = new QLabel(this);
+    m_note = PlainText::label({}, this);
     m_note->setWordWrap(true);
     m_note->hide();
     texts->addWidget(m_note);
@@ -45,10 +46,10 @@ PermissionRow::PermissionRow(const QString& themeIcon, const QString& title, con
     auto* allowedLayout = new QHBoxLayout(m_allowed);
     allowedLayout->setContentsMargins(0, 0, 0, 0);
     allowedLayout->setSpacing(4);
-    auto* check = new QLabel(m_allowed);
+    auto* check = PlainText::label({}, m_allowed);
     check->setPixmap(OnboardingMarks::check(16));
     allowedLayout->addWidget(check);
-    auto* allowedText = new QLabel(localized("perm.allowed"), m_allowed);
+    auto* allowedText = PlainText::label(localized("perm.allowed"), m_allowed);
     allowedLayout->addWidget(allowedText);
     m_allowed->setAccessibleName(title + QStringLiteral(": ") + localized("perm.allowed"));
     layout->addWidget(m_allowed);

@@ -148,8 +148,14 @@ void ProjectContext::update(const std::function<void(ProjectVocabStore&)>& chang
 
 void ProjectContext::save()
 {
-    if (const auto error = m_file.write(ProjectVocab::fileData(m_store)))
+    const auto error = m_file.write(ProjectVocab::fileData(m_store));
+    if (error)
         qCCritical(logProject, "프로젝트 사전 저장 실패: %s", qUtf8Printable(*error));
+    // The whole store is written each time: one success saves every change before it.
+    if (error.has_value() != m_unsaved) {
+        m_unsaved = error.has_value();
+        Q_EMIT unsavedChanged();
+    }
 }
 
 std::optional<ProjectVocabRecord> ProjectContext::active() const

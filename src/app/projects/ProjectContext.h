@@ -61,6 +61,9 @@ public:
                         std::function<void(const std::optional<QString>& root)> done);
     // Changes the store and saves it; a failed save is logged and retried with the next one.
     void update(const std::function<void(ProjectVocabStore&)>& change);
+    // The last save failed: the store holds changes that last only until the application
+    // ends, which the panes that edit it say.
+    bool unsaved() const { return m_unsaved; }
     // The current project's record while tracking is on or the project is pinned.
     std::optional<ProjectVocabRecord> active() const;
     void setAuto(bool on);
@@ -79,6 +82,7 @@ Q_SIGNALS:
     void activeRootChanged();
     void autoEnabledChanged();
     void pinnedChanged();
+    void unsavedChanged();
 
 private:
     void startTimer();
@@ -94,6 +98,7 @@ private:
     quint64 m_seq = 0;
     QTimer m_timer;
     bool m_pinned = false;
+    bool m_unsaved = false;
     KeptFile m_file;
     QThread m_thread;
     QObject* m_worker; // lives on m_thread

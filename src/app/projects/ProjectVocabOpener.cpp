@@ -2,6 +2,7 @@
 
 #include "app/projects/ProjectContext.h"
 #include "app/projects/VocabImport.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/common/Log.h"
 #include "core/vocab/ProjectVocab.h"
@@ -141,8 +142,10 @@ void ProjectVocabOpener::openAsked(const QString& root)
 
 void ProjectVocabOpener::askToImport(const QString& root, std::function<void(bool)> answer)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, localized("cmdx.projectAskTitle"),
-                                localized("cmdx.projectAsk", root));
+    // The folder's name comes from the link: shown as written.
+    QMessageBox* box =
+        PlainText::messageBox(QMessageBox::Question, localized("cmdx.projectAskTitle"),
+                              localized("cmdx.projectAsk", root));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAccessibleName(localized("cmdx.projectAskTitle"));
     QPushButton* import =

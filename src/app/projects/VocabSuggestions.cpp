@@ -84,4 +84,8 @@ void VocabSuggestions::save()
     const auto error = m_enabled ? m_file.write(VocabSuggest::fileData(m_state)) : m_file.remove();
     if (error)
         qCCritical(logVocab, "사전 제안 저장 실패: %s", qUtf8Printable(*error));
+    if (error.has_value() != m_unsaved) {
+        m_unsaved = error.has_value();
+        Q_EMIT unsavedChanged();
+    }
 }

@@ -33,11 +33,15 @@ public:
     void record(const QString& text);
     void dismiss(const QString& word);
     void setEnabled(bool on);
+    // The last save failed: the samples and dismissed words as they are now last only until
+    // the application ends.
+    bool unsaved() const { return m_unsaved; }
 
 Q_SIGNALS:
     // On every refresh, changed or not.
     void itemsChanged();
     void enabledChanged();
+    void unsavedChanged();
 
 private:
     void save();
@@ -47,6 +51,7 @@ private:
     std::function<QDateTime()> m_now;
     KeptFile m_file;
     bool m_enabled;
+    bool m_unsaved = false;
     QList<VocabSuggestion> m_items;
     VocabSuggestState m_state;
 };

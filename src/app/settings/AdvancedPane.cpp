@@ -3,6 +3,7 @@
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/settings/SettingsForm.h"
 #include "app/shell/Announce.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 #include "platform/Pasteboard.h"
@@ -29,7 +30,7 @@ AdvancedPane::AdvancedPane(Services services, QWidget* parent)
     m_address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_address->setAccessibleName(localized("advanced.server"));
     server->addWidget(m_address);
-    m_defaultMarker = new QLabel(localized("advanced.serverDefault"));
+    m_defaultMarker = PlainText::label(localized("advanced.serverDefault"));
     m_defaultMarker->setForegroundRole(QPalette::PlaceholderText);
     server->addWidget(m_defaultMarker);
     server->addWidget(SettingsForm::hint(localized("advanced.serverHint")));

@@ -2,6 +2,7 @@
 
 #include "app/settings/GeneralPrefs.h"
 #include "app/settings/SettingsForm.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ QCheckBox* toggle(QVBoxLayout* rows, const char* title, const char* hintKey)
 
 QComboBox* picker(QVBoxLayout* rows, const char* title, const char* hintKey)
 {
-    auto* label = new QLabel(localized(title));
+    auto* label = PlainText::label(localized(title));
     auto* combo = new QComboBox;
     label->setBuddy(combo);
     combo->setAccessibleName(label->text());

@@ -4,6 +4,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/shell/Announce.h"
 #include "app/shell/KeyCap.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -33,7 +34,7 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
     m_clearedLabel = SettingsForm::notice(
         localized("hist.cleared"),
         SettingsForm::icon("emblem-ok-symbolic", QStyle::SP_DialogApplyButton), "green");
-    m_count = new QLabel;
+    m_count = PlainText::label();
     m_count->setForegroundRole(QPalette::PlaceholderText);
     clearRow->addWidget(m_clear);
     clearRow->addWidget(m_clearedLabel);
@@ -43,12 +44,12 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
 
     QVBoxLayout* shortcut = SettingsForm::section(pane, localized("hist.shortcut"));
     auto* shortcutRow = new QHBoxLayout;
-    m_none = new QLabel(localized("hist.shortcutNone"));
+    m_none = PlainText::label(localized("hist.shortcutNone"));
     m_none->setForegroundRole(QPalette::PlaceholderText);
     m_keyCap = new KeyCap;
     m_delete = new QPushButton(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon), QString());
     m_delete->setFlat(true);
-    m_delete->setToolTip(localized("settings.delete"));
+    PlainText::setToolTip(m_delete, localized("settings.delete"));
     shortcutRow->addWidget(m_none);
     shortcutRow->addWidget(m_keyCap);
     shortcutRow->addStretch(1);
@@ -65,7 +66,7 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
     buttonRow->addStretch(1);
     buttonRow->addWidget(reset);
     shortcut->addLayout(buttonRow);
-    m_message = new QLabel;
+    m_message = PlainText::label();
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: red;"));
     shortcut->addWidget(m_message);

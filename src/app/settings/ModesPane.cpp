@@ -8,6 +8,7 @@
 #include "app/settings/ModePrefs.h"
 #include "app/settings/SegmentedPicker.h"
 #include "app/settings/SettingsForm.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -57,6 +58,7 @@ public:
         , m_projects(projects)
     {
         connect(&m_import, &VocabImport::changed, this, &ImportFlow::changed);
+        connect(&m_projects, &ProjectContext::unsavedChanged, this, &ImportFlow::changed);
     }
 
     const std::optional<QList<ProjectTerm>>& candidates() const override
@@ -84,6 +86,7 @@ public:
         }
         return std::nullopt;
     }
+    bool unsaved() const override { return m_projects.unsaved(); }
     void setPicked(const QSet<QString>& picked) override { m_import.setPicked(picked); }
     void setAlias(const QString& term, const QString& text) override
     {
@@ -149,12 +152,19 @@ void ModesPane::buildProjects(QVBoxLayout* pane)
     m_agent = titledToggle(section, "modes.agent", "modes.agentHint");
     m_agentOn = Settings::projectVocabAgent.get();
     m_agent->setChecked(m_agentOn);
-    m_projectsEmpty = new QLabel(localized("modes.projectsEmpty"));
+    m_projectsEmpty = PlainText::label(localized("modes.projectsEmpty"));
     m_projectsEmpty->setWordWrap(true);
     m_projectsEmpty->setForegroundRole(QPalette::PlaceholderText);
     section->addWidget(m_projectsEmpty);
     m_projectRows = new QVBoxLayout;
     section->addLayout(m_projectRows);
+    // A removal, or the words a rescan added, that "projects.json" did not take last only
+    // until the application ends.
+    m_unsaved = SettingsForm::notice(
+        localized("dict.unsaved"),
+        SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
+    m_unsaved->setVisible(context.unsaved());
+    section->addWidget(m_unsaved);
 
     auto* bottom = new QHBoxLayout;
     m_tooBroad = SettingsForm::notice(
@@ -176,6 +186,8 @@ void ModesPane::buildProjects(QVBoxLayout* pane)
     connect(&context, &ProjectContext::activeRootChanged, this, &ModesPane::syncProjects);
     connect(&context, &ProjectContext::autoEnabledChanged, this, &ModesPane::syncProjects);
     connect(&context, &ProjectContext::pinnedChanged, this, &ModesPane::syncProjects);
+    connect(&context, &ProjectContext::unsavedChanged, this,
+            [this] { m_unsaved->setVisible(m_projects->context.unsaved()); });
     syncProjects();
 }
 
@@ -191,8 +203,9 @@ void ModesPane::agentToggled(bool on)
         const QSignalBlocker blocker(m_agent);
         m_agent->setChecked(m_agentOn);
     }
-    auto* alert = new QMessageBox(QMessageBox::Question, localized("modes.agentConsentTitle"),
-                                  localized("modes.agentConsentBody"), QMessageBox::NoButton, this);
+    QMessageBox* alert =
+        PlainText::messageBox(QMessageBox::Question, localized("modes.agentConsentTitle"),
+                              localized("modes.agentConsentBody"), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* ok = alert->addButton(localized("modes.agentConsentOK"), QMessageBox::AcceptRole);
     QPushButton* cancel = alert->addButton(localized("dict.cancel"), QMessageBox::RejectRole);
@@ -250,9 +263,9 @@ void ModesPane::syncProjects()
         lines->setSpacing(1);
         auto* nameLine = new QHBoxLayout;
         nameLine->setSpacing(6);
-        nameLine->addWidget(new QLabel(record.name));
+        nameLine->addWidget(PlainText::label(record.name));
         if (active && active->root == record.root) {
-            auto* badge = new QLabel(localized("modes.projectActive"));
+            auto* badge = PlainText::label(localized("modes.projectActive"));
             QFont small = badge->font();
             small.setPointSizeF(small.pointSizeF() * 0.8);
             badge->setFont(small);
@@ -263,13 +276,13 @@ void ModesPane::syncProjects()
         lines->addLayout(nameLine);
         QLabel* detail = SettingsForm::hint(projectDetail(record));
         lines->addWidget(detail);
-        auto* path = new QLabel;
+        auto* path = PlainText::label();
         QFont small = path->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         path->setFont(small);
         path->setForegroundRole(QPalette::PlaceholderText);
         path->setText(QFontMetrics(small).elidedText(record.root, Qt::ElideMiddle, 330));
-        path->setToolTip(record.root);
+        PlainText::setToolTip(path, record.root);
         path->setAccessibleName(record.root);
         lines->addWidget(path);
         layout->addLayout(lines, 1);
@@ -278,7 +291,7 @@ void ModesPane::syncProjects()
         auto* trash =
             new QPushButton(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon), QString());
         trash->setFlat(true);
-        trash->setToolTip(localized("settings.delete"));
+        PlainText::setToolTip(trash, localized("settings.delete"));
         trash->setAccessibleName(localized("modes.projectDelete", record.name));
         layout->addWidget(rescan);
         layout->addWidget(trash);
@@ -329,7 +342,7 @@ ModesPane::ModesPane(ModePrefs& prefs, QWidget* parent)
     m_manualLine = new QWidget;
     auto* manualLayout = new QHBoxLayout(m_manualLine);
     manualLayout->setContentsMargins(0, 0, 0, 0);
-    auto* manualLabel = new QLabel(localized("modes.manual"));
+    auto* manualLabel = PlainText::label(localized("modes.manual"));
     m_manual = modePicker(manualLabel->text());
     manualLayout->addWidget(manualLabel);
     manualLayout->addStretch(1);
@@ -338,7 +351,7 @@ ModesPane::ModesPane(ModePrefs& prefs, QWidget* parent)
     modes->addWidget(SettingsForm::hint(localized("modes.modesHint")));
 
     QVBoxLayout* rules = SettingsForm::section(pane, localized("modes.rules"));
-    m_rulesEmpty = new QLabel(localized("modes.rulesEmpty"));
+    m_rulesEmpty = PlainText::label(localized("modes.rulesEmpty"));
     m_rulesEmpty->setWordWrap(true);
     m_rulesEmpty->setForegroundRole(QPalette::PlaceholderText);
     rules->addWidget(m_rulesEmpty);
@@ -383,7 +396,7 @@ void ModesPane::syncRules()
         layout->setContentsMargins(0, 0, 0, 0);
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
-        names->addWidget(new QLabel(rule.name));
+        names->addWidget(PlainText::label(rule.name));
         QLabel* id = SettingsForm::hint(rule.bundleID);
         id->setWordWrap(false);
         names->addWidget(id);
@@ -394,7 +407,7 @@ void ModesPane::syncRules()
         auto* trash =
             new QPushButton(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon), QString());
         trash->setFlat(true);
-        trash->setToolTip(localized("settings.delete"));
+        PlainText::setToolTip(trash, localized("settings.delete"));
         trash->setAccessibleName(localized("modes.deleteRule", rule.name));
         layout->addWidget(picker);
         layout->addWidget(trash);

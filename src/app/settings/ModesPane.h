@@ -66,6 +66,7 @@ private:
     QLabel* m_projectsEmpty = nullptr;
     QVBoxLayout* m_projectRows = nullptr;
     QWidget* m_tooBroad = nullptr;
+    QWidget* m_unsaved = nullptr;
     bool m_agentOn = false;
     ImportFlow* m_sheetFlow = nullptr;
     QPointer<QWidget> m_sheet;

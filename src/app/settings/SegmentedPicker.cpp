@@ -1,5 +1,6 @@
 #include "app/settings/SegmentedPicker.h"
 
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QButtonGroup>
@@ -12,7 +13,7 @@ SegmentedPicker::SegmentedPicker(const QString& title, const QStringList& option
     , m_group(new QButtonGroup(this))
 {
     setAccessibleName(title);
-    setToolTip(title);
+    PlainText::setToolTip(this, title);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsForm.h"
 
+#include "app/shell/PlainText.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,7 +38,7 @@ QVBoxLayout* section(QVBoxLayout* pane, const QString& header)
 
 QLabel* hint(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::label(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -58,11 +60,11 @@ QWidget* notice(const QString& text, const QIcon& iconImage, const char* colour,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(row);
+    auto* icon = PlainText::label({}, row);
     const int size = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
     icon->setPixmap(iconImage.pixmap(size, size));
     icon->setAccessibleName(QString());
-    auto* label = new QLabel(text, row);
+    auto* label = PlainText::label(text, row);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
     layout->addWidget(icon);

@@ -5,6 +5,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/settings/ShortcutStore.h"
 #include "app/shell/KeyCap.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -80,7 +81,7 @@ QWidget* bindingRow(const ShortcutBinding& binding, const std::function<void(Tri
     auto* trash =
         new QPushButton(SettingsForm::icon("edit-delete", QStyle::SP_TrashIcon), QString());
     trash->setFlat(true);
-    trash->setToolTip(localized("settings.delete"));
+    PlainText::setToolTip(trash, localized("settings.delete"));
     trash->setAccessibleName(localized("settings.deleteShortcut", label));
     layout->addWidget(cap);
     layout->addStretch(1);
@@ -140,7 +141,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
 
     // The dictation shortcuts.
     QVBoxLayout* dictation = SettingsForm::section(pane);
-    m_empty = new QLabel(localized("settings.empty"));
+    m_empty = PlainText::label(localized("settings.empty"));
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     dictation->addWidget(m_empty);
     m_rows = new QWidget;
@@ -162,7 +163,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
 
     // The command shortcut.
     QVBoxLayout* command = SettingsForm::section(pane, localized("settings.command"));
-    m_commandNone = new QLabel(localized("settings.commandNone"));
+    m_commandNone = PlainText::label(localized("settings.commandNone"));
     m_commandNone->setForegroundRole(QPalette::PlaceholderText);
     command->addWidget(m_commandNone);
     m_commandRow = new QWidget;
@@ -198,7 +199,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     // The toggle limit.
     QVBoxLayout* limit = SettingsForm::section(pane);
     auto* limitLine = new QHBoxLayout;
-    auto* limitLabel = new QLabel(localized("settings.maxToggle"));
+    auto* limitLabel = PlainText::label(localized("settings.maxToggle"));
     m_limit = new QComboBox;
     limitLabel->setBuddy(m_limit);
     m_limit->setAccessibleName(limitLabel->text());
@@ -263,8 +264,9 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
 
 void ShortcutsPane::askBypass()
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, localized("handoff.bypassTitle"),
-                                  localized("handoff.bypassMessage"), QMessageBox::NoButton, this);
+    QMessageBox* alert =
+        PlainText::messageBox(QMessageBox::Warning, localized("handoff.bypassTitle"),
+                              localized("handoff.bypassMessage"), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* on = alert->addButton(localized("handoff.bypassOn"), QMessageBox::DestructiveRole);
     QPushButton* cancel =

@@ -9,6 +9,7 @@
 #include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
+#include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
@@ -47,8 +48,8 @@ QString distributionLine()
 // keeps serving the tray and the accessibility bus meanwhile.
 void askToDeleteAccount(std::function<void(bool)> answer)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, localized("account.deleteTitle"),
-                                localized("account.deleteMessage"));
+    QMessageBox* box = PlainText::messageBox(QMessageBox::Warning, localized("account.deleteTitle"),
+                                             localized("account.deleteMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     QPushButton* confirm =

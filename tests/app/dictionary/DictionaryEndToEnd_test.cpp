@@ -4,6 +4,7 @@
 // driven through the accessibility bus as a screen-reader user would. The coding agent is a
 // script that sleeps, so a scan stays running long enough to be watched and cancelled.
 #include "app/dictionary/ImportCandidatesView.h"
+#include "app/projects/VocabSuggestions.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
@@ -255,6 +256,55 @@ TEST_F(DictionaryEndToEnd, AFolderImportFillsTheCommonList)
     // The pane lists it at once.
     EXPECT_TRUE(
         testenv::waitFor([] { return atspi::showing(localized("dict.delete", u"Zentrofy"_qs)); }));
+}
+
+TEST_F(DictionaryEndToEnd, ChangesThatCannotBeSavedAreSaidToLastForThisRunOnly)
+{
+    // The data folder's place is taken by a file: neither projects.json nor
+    // vocab-suggest.json can be written.
+    const QString data = dir.path() + "/data";
+    testenv::writeFile(data, "not a folder");
+    auto d = make();
+    VocabImport& import = d->projects().import();
+    const QString unsaved = localized("dict.unsaved");
+    const QString unsavedSuggestions = localized("suggest.unsaved");
+
+    // The project's registration was not saved: the sheet says so before anything is picked.
+    d->openProjectVocab(repo);
+    ASSERT_TRUE(waitSheet(*d, true));
+    ASSERT_TRUE(testenv::waitFor([&] { return import.candidates().has_value(); }, 20000));
+    ASSERT_TRUE(testenv::waitFor([] { return atspi::showing(u"Quillmark"_qs); }));
+    EXPECT_TRUE(atspi::showing(unsaved));
+    atspi::press(u"Quillmark"_qs);
+    atspi::press(localized("dict.addPicked", 1));
+    ASSERT_TRUE(waitSheet(*d, false));
+    // The tab lists the word, and says it lasts only for this run.
+    EXPECT_TRUE(
+        testenv::waitFor([] { return atspi::showing(localized("dict.delete", u"Quillmark"_qs)); }));
+    EXPECT_TRUE(atspi::showing(unsaved));
+    EXPECT_FALSE(atspi::showing(unsavedSuggestions));
+
+    // A suggestion dismissed while its file cannot be written: the section stays to say so.
+    VocabSuggestions& suggestions = d->projects().suggestions();
+    for (int i = 0; i < 3; ++i)
+        suggestions.record(QStringLiteral("Zorblat again, take %1").arg(i));
+    const QString dismiss = localized("suggest.dismissFor", u"Zorblat"_qs);
+    ASSERT_TRUE(testenv::waitFor([&] { return atspi::showing(dismiss); }));
+    EXPECT_TRUE(atspi::showing(unsavedSuggestions));
+    screenshot(*d, u"dictionary-unsaved"_qs);
+    atspi::press(dismiss);
+    ASSERT_TRUE(testenv::waitFor([&] { return !atspi::showing(dismiss); }));
+    EXPECT_TRUE(atspi::showing(unsavedSuggestions));
+
+    // Once the folder can be written again, the next change saves all and the notices go.
+    QFile::remove(data);
+    QDir().mkpath(data);
+    atspi::press(localized("dict.delete", u"Quillmark"_qs));
+    EXPECT_TRUE(testenv::waitFor([&] { return !atspi::showing(unsaved); }));
+    EXPECT_FALSE(storedProject().isEmpty());
+    suggestions.record(u"Brambleport"_qs);
+    EXPECT_TRUE(testenv::waitFor([&] { return !atspi::showing(unsavedSuggestions); }));
+    EXPECT_TRUE(QFile::exists(projects.suggestionsFile));
 }
 
 } // namespace

@@ -143,4 +143,33 @@ TEST_F(SheetTest, LooksFollowTheImport)
     EXPECT_EQ(tick(sheet, QStringLiteral("Alpha")), nullptr);
 }
 
+TEST_F(SheetTest, AProjectFileThatCannotBeSavedIsSaid)
+{
+    projects.failing = true;
+    projects.update([](ProjectVocabStore& store) { store.add(QStringLiteral("/src/p")); });
+    // Into the common list: not the project file's business.
+    import.startScan();
+    ImportCandidatesView sheet(import, &parent);
+    import.offer({term(QStringLiteral("Alpha"))});
+    EXPECT_FALSE(shows(sheet, localized("dict.unsaved")));
+
+    import.startScan(QStringLiteral("/src/p"));
+    import.offer({term(QStringLiteral("Alpha"))});
+    EXPECT_TRUE(shows(sheet, localized("dict.unsaved")));
+    // Said while scanning too: the registration went unsaved already.
+    import.startScan(QStringLiteral("/src/p"));
+    EXPECT_TRUE(shows(sheet, localized("dict.unsaved")));
+
+    projects.failing = false;
+    import.offer({term(QStringLiteral("Alpha"))});
+    EXPECT_FALSE(shows(sheet, localized("dict.unsaved")));
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        projects.failing = true;
+        import.offer({term(QStringLiteral("Alpha"))});
+        sheet.grab().save(folder + QStringLiteral("/sheet-unsaved-%1.png")
+                                       .arg(stringsBundle().preferredLocalizations().value(0)));
+    }
+}
+
 } // namespace

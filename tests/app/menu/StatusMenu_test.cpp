@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +100,34 @@ TEST_F(MenuTest, MenuStaysCurrentWithoutOpeningAndOffersTheRawTextAsItsOwnItem)
     d.handle(Action::stop());
     ASSERT_TRUE(testenv::waitFor([&] { return item("copyResult")->toolTip() == "Same."; }));
     EXPECT_FALSE(item("copyRaw"));
+}
+
+TEST_F(MenuTest, TheGatewaysTextIsShownAsWrittenInTheCopyItemsToolTips)
+{
+    // Text that Qt would take for markup, as the gateway may send it back.
+    answer({Step::awaitType("stop"),
+            Step::text(R"({"type":"final","text":"<b>bold</b>","raw":"<i>raw</i>"})"),
+            Step::close(1000)});
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(waitForStatus(d, Kind::idle));
+    menu->rebuild();
+    // What a tooltip shows: the rendered form of a text Qt takes for markup.
+    const auto shown = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    const auto tip = [&](const char* name) {
+        QAction* item = menu->findChild<QAction*>(QString::fromLatin1(name));
+        return item ? shown(item->toolTip()) : QString();
+    };
+    EXPECT_EQ(tip("copyResult"), "<b>bold</b>");
+    EXPECT_EQ(tip("copyRaw"), "<i>raw</i>");
 }
 
 TEST_F(MenuTest, OpeningRebuildsAndClosingClearsAnError)

@@ -17,6 +17,7 @@
 
 #include "AtSpiClient.h"
 #include "PulseControl.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "XTestKeys.h"
 
@@ -389,6 +390,8 @@ TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
             onboarding->model.setDictated(true);
         testenv::pumpFor(1200);
         QWidget* window = onboarding->window();
+        // Every text is shown as written, none left to Qt's guess at markup.
+        EXPECT_EQ(testenv::labelsLeftToGuess(window).join(u'|').toStdString(), "") << names[int(s)];
         // Nothing asks for more room than the fixed window has.
         EXPECT_LE(window->minimumSizeHint().height(), 520) << names[int(s)];
         const QImage shot = window->grab().toImage();

@@ -238,4 +238,33 @@ TEST_F(ProjectContextTest, ActiveNeedsTrackingOrAPin)
     EXPECT_EQ(context->active()->root, "/src/a");
 }
 
+TEST_F(ProjectContextTest, AFailedSaveIsKnownUntilTheNextSaveWritesEverything)
+{
+    // The data folder's place is taken by a file: nothing can be written under it.
+    writeFile(dir.path() + "/data", "not a folder");
+    ProjectContext& projects = make();
+    int changes = 0;
+    QObject::connect(&projects, &ProjectContext::unsavedChanged, [&] { ++changes; });
+    EXPECT_FALSE(projects.unsaved());
+    registerRoots({"/src/a"});
+    EXPECT_TRUE(projects.unsaved());
+    projects.update([](ProjectVocabStore& store) {
+        store.update("/src/a", [](ProjectVocabRecord& r) { r.entries = {{"Zorblat", {}}}; });
+    });
+    EXPECT_TRUE(projects.unsaved());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(projects.store().record("/src/a")->entries.size(), 1) << "kept for this run";
+
+    QFile::remove(dir.path() + "/data");
+    QDir().mkpath(dir.path() + "/data");
+    registerRoots({"/src/b"});
+    EXPECT_FALSE(projects.unsaved());
+    EXPECT_EQ(changes, 2);
+    const auto stored = ProjectVocab::decode(readFile(file));
+    ASSERT_TRUE(std::holds_alternative<ProjectVocabStore>(stored));
+    const ProjectVocabStore& store = std::get<ProjectVocabStore>(stored);
+    ASSERT_EQ(store.projects.size(), 2);
+    EXPECT_EQ(store.record("/src/a")->entries.size(), 1);
+}
+
 } // namespace

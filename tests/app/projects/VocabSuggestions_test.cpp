@@ -115,4 +115,29 @@ TEST_F(VocabSuggestionsTest, TurningOffDeletesTheFileAndForgets)
     EXPECT_EQ(VocabSuggest::state(readFile(file)), VocabSuggestState{});
 }
 
+TEST_F(VocabSuggestionsTest, AFailedSaveIsKnownUntilTheNextSaveWritesEverything)
+{
+    // The data folder's place is taken by a file: nothing can be written under it.
+    writeFile(dir.path() + "/data", "not a folder");
+    auto suggestions = make();
+    int changes = 0;
+    QObject::connect(suggestions.get(), &VocabSuggestions::unsavedChanged, [&] { ++changes; });
+    EXPECT_FALSE(suggestions->unsaved());
+    for (int i = 0; i < 3; ++i)
+        suggestions->record("Zorblat");
+    EXPECT_TRUE(suggestions->unsaved());
+    EXPECT_EQ(changes, 1);
+    suggestions->dismiss("Zorblat");
+    EXPECT_TRUE(terms(*suggestions).isEmpty()) << "the change holds for this run";
+
+    QFile::remove(dir.path() + "/data");
+    QDir().mkpath(dir.path() + "/data");
+    suggestions->record("Quillmark");
+    EXPECT_FALSE(suggestions->unsaved());
+    EXPECT_EQ(changes, 2);
+    const VocabSuggestState stored = VocabSuggest::state(readFile(file));
+    EXPECT_EQ(stored.samples.size(), 4);
+    EXPECT_EQ(stored.dismissed.size(), 1);
+}
+
 } // namespace

@@ -138,6 +138,39 @@ TEST_F(ModesProjectsTest, AProjectAddedByFolderIsScannedRescannedAndRemoved)
     EXPECT_FALSE(showing(rescan));
 }
 
+TEST_F(ModesProjectsTest, AProjectThatCannotBeSavedIsSaidToLastForThisRunOnly)
+{
+    // The data folder's place is taken by a file: projects.json cannot be written.
+    const QString data = dir.path() + "/data";
+    testenv::writeFile(data, "not a folder");
+    auto d = make();
+    openModes(*d);
+    const QString unsaved = localized("dict.unsaved");
+    const QString sheet = localized("dict.candidates");
+    EXPECT_FALSE(showing(unsaved));
+
+    // Registered and scanned for this run, said in the pane and in its sheet.
+    pick = repo;
+    press(localized("modes.projectAdd"));
+    EXPECT_TRUE(appears(sheet));
+    EXPECT_TRUE(appears(localized("dict.hideFor", QStringLiteral("Quillmark"))));
+    EXPECT_TRUE(showing(unsaved));
+    press(localized("dict.cancel"));
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(sheet); }));
+    EXPECT_TRUE(showing(unsaved));
+
+    // The next change that can be saved writes the project too, and the notice goes.
+    QFile::remove(data);
+    QDir().mkpath(data);
+    d->projects().context().setAuto(!d->projects().context().autoEnabled());
+    EXPECT_TRUE(showing(unsaved)) << "a switch of tracking saves no store";
+    press(localized("modes.projectRescanFor", QStringLiteral("quillproj")));
+    EXPECT_TRUE(appears(sheet));
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(unsaved); }, 20000));
+    EXPECT_TRUE(QFile::exists(projects.projectsFile));
+    press(localized("dict.cancel"));
+}
+
 TEST_F(ModesProjectsTest, TheAgentFilterAsksItsConsentOnce)
 {
     auto d = make();

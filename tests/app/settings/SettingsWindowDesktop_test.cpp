@@ -23,6 +23,7 @@
 #include "ManualClock.h"
 #include "MemoryPasteboard.h"
 #include "RecordingAnnouncer.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
 #include "XTestKeys.h"
@@ -597,6 +598,8 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
         tabWidget->setCurrentIndex(i);
         testenv::pumpFor(100);
         QWidget* page = tabWidget->currentWidget();
+        // Every text is shown as written, none left to Qt's guess at markup.
+        EXPECT_EQ(testenv::labelsLeftToGuess(page).join(u'|').toStdString(), "") << i;
         // The page's content asks for no more room than the page has.
         EXPECT_LE(page->minimumSizeHint().height(), page->height()) << i;
         EXPECT_LE(page->minimumSizeHint().width(), page->width()) << i;

@@ -1287,6 +1287,10 @@
         <source>This project was removed, so its words can't be added.</source>
         <translation>This project was removed, so its words can't be added.</translation>
     </message>
+    <message id="dict.unsaved">
+        <source>Couldn't save the project's words. Your changes last only until you quit Parlora.</source>
+        <translation>Couldn't save the project's words. Your changes last only until you quit Parlora.</translation>
+    </message>
     <message id="suggest.title">
         <source>Suggestions from your dictation</source>
         <translation>Suggestions from your dictation</translation>
@@ -1310,6 +1314,10 @@
     <message id="suggest.dismissFor">
         <source>Dismiss %1</source>
         <translation>Dismiss %1</translation>
+    </message>
+    <message id="suggest.unsaved">
+        <source>Couldn't save the suggestions. Your changes last only until you quit Parlora.</source>
+        <translation>Couldn't save the suggestions. Your changes last only until you quit Parlora.</translation>
     </message>
     <message id="suggest.hint">
         <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>

@@ -1287,6 +1287,10 @@
         <source>This project was removed, so its words can't be added.</source>
         <translation>프로젝트가 삭제되어 단어를 추가할 수 없습니다.</translation>
     </message>
+    <message id="dict.unsaved">
+        <source>Couldn't save the project's words. Your changes last only until you quit Parlora.</source>
+        <translation>프로젝트 단어를 저장하지 못했습니다. 바꾼 내용은 Parlora를 종료할 때까지만 유지됩니다.</translation>
+    </message>
     <message id="suggest.title">
         <source>Suggestions from your dictation</source>
         <translation>받아쓰기에서 찾은 제안</translation>
@@ -1310,6 +1314,10 @@
     <message id="suggest.dismissFor">
         <source>Dismiss %1</source>
         <translation>%1 무시</translation>
+    </message>
+    <message id="suggest.unsaved">
+        <source>Couldn't save the suggestions. Your changes last only until you quit Parlora.</source>
+        <translation>제안 목록을 저장하지 못했습니다. 바꾼 내용은 Parlora를 종료할 때까지만 유지됩니다.</translation>
     </message>
     <message id="suggest.hint">
         <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
