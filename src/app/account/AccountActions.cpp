@@ -130,14 +130,11 @@ void AccountActions::cancelLogin()
 void AccountActions::logout()
 {
     AccountState& state = m_services.state;
-    ++m_signOuts;
+    // Drops the usage figures with the address.
     state.setSignedInEmail(std::nullopt);
     m_services.tokensChanged();
     state.setError(std::nullopt);
     state.setNotice(std::nullopt);
-    // The next user must not see this one's figures, not even for a moment.
-    state.setStats(std::nullopt);
-    state.setTypedChars(0);
     m_services.manager.logout();
 }
 
@@ -165,7 +162,7 @@ void AccountActions::deleteAccount()
             const QString text = localized("account.deleted");
             state.setNotice(text);
             announce(self->m_services.announcer, text);
-            ++self->m_signOuts;
+            // The figures go at once; the address when the manager's set is read below.
             state.setStats(std::nullopt);
             state.setTypedChars(0);
         } else {
@@ -197,9 +194,9 @@ void AccountActions::loadUsage()
     m_services.state.setTypedChars(
         TypedCharsLog::load().thisMonth(m_services.now(), DayCalendar::current()));
     QPointer<AccountActions> self(this);
-    const quint64 signOuts = m_signOuts;
+    const quint64 signOuts = m_services.state.signOuts();
     m_services.manager.me().then(this, [self, signOuts](const AccountResult<MeResponse>& result) {
-        if (!self || self->m_signOuts != signOuts)
+        if (!self || self->m_services.state.signOuts() != signOuts)
             return;
         const auto* me = std::get_if<MeResponse>(&result);
         self->m_services.state.setStats(me ? me->stats : std::nullopt);

@@ -62,7 +62,4 @@ private:
     void followManager();
 
     Services m_services;
-    // Counts sign-outs: an answer to a usage request started before the last one belongs to
-    // the previous user and is dropped.
-    quint64 m_signOuts = 0;
 };

@@ -16,8 +16,15 @@ template <typename T> bool assign(T& field, const T& value)
 
 void AccountState::setSignedInEmail(const std::optional<QString>& email)
 {
-    if (assign(m_email, email))
-        Q_EMIT changed();
+    const bool signingOut = m_email && !email;
+    if (!assign(m_email, email))
+        return;
+    if (signingOut) {
+        ++m_signOuts;
+        m_stats.reset();
+        m_typedChars = 0;
+    }
+    Q_EMIT changed();
 }
 
 void AccountState::setPhase(Phase phase)
