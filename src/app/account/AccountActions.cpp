@@ -53,6 +53,12 @@ void AccountActions::login(AuthProvider provider)
         loginFailed(QStringLiteral("no API base for ") + redactedUrl(server));
         return;
     }
+    if (m_services.serverChanged()) {
+        // The exchange would be refused after the user went through the provider's page.
+        loginFailed(QStringLiteral("the server changed since launch: ") + redactedUrl(server),
+                    "fail.restartToSignIn");
+        return;
+    }
     const std::optional<PKCE> pkce = PKCE::generate();
     if (!pkce) {
         loginFailed(QStringLiteral("no secure random source for the sign-in"));
@@ -111,13 +117,13 @@ void AccountActions::exchange(const QString& code, const QString& verifier)
         });
 }
 
-void AccountActions::loginFailed(const QString& detail)
+void AccountActions::loginFailed(const QString& detail, const char* textKey)
 {
     m_services.recordFailure(QStringLiteral("loginFailed — ") + detail);
     qCWarning(logApp).noquote() << QStringLiteral("로그인 실패: ") + detail;
     AccountState& state = m_services.state;
     state.setPhase(AccountState::Phase::idle);
-    const QString text = localized("fail.loginFailed");
+    const QString text = localized(textKey);
     state.setError(text);
     announce(m_services.announcer, text);
 }

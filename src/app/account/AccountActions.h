@@ -41,6 +41,9 @@ public:
         // This computer's name as sent with the code exchange; none when there is none.
         std::function<std::optional<QString>()> deviceName;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // The server was changed since the token manager was made for another one; its
+        // requests are refused until a restart (serverChangedSinceLaunch in AuthSetup.h).
+        std::function<bool()> serverChanged = [] { return false; };
     };
 
     explicit AccountActions(Services services, QObject* parent = nullptr);
@@ -57,7 +60,7 @@ public:
 private:
     void completed(const WebLogin::Outcome& outcome, const QString& verifier);
     void exchange(const QString& code, const QString& verifier);
-    void loginFailed(const QString& detail);
+    void loginFailed(const QString& detail, const char* textKey = "fail.loginFailed");
     void deleteAccount();
     void followManager();
 

@@ -63,6 +63,7 @@ struct AccountActionsTest : ::testing::Test
             .tokensChanged = [this] { ++iconUpdates; },
             .signedIn = [this] { ++signIns; },
             .deviceName = [] { return std::optional<QString>(QStringLiteral("desk")); },
+            .serverChanged = [this] { return serverChanged; },
         });
         actions->install();
         if (initial)
@@ -103,6 +104,7 @@ struct AccountActionsTest : ::testing::Test
     }};
     RecordingAnnouncer announcer;
     bool confirm = true;
+    bool serverChanged = false;
     QStringList details;
     int iconUpdates = 0;
     int signIns = 0;
@@ -223,6 +225,30 @@ TEST_F(AccountActionsTest, NoApiBaseOpensNothingAndKeepsThePasswordOutOfTheDetai
     EXPECT_EQ(state.phase(), Phase::idle);
     EXPECT_EQ(state.error(), localized("fail.loginFailed"));
     EXPECT_EQ(details, QStringList{"loginFailed — no API base for https://example.com/v1/dictate"});
+}
+
+TEST_F(AccountActionsTest, AServerChangedSinceLaunchIsRefusedBeforeTheBrowser)
+{
+    make();
+    serverChanged = true;
+    state.setNotice(QStringLiteral("earlier notice"));
+    state.signIn(AuthProvider::google);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(webLogin.isOpen());
+    EXPECT_EQ(state.phase(), Phase::idle);
+    EXPECT_EQ(state.notice(), std::nullopt);
+    const QString text = localized("fail.restartToSignIn");
+    EXPECT_NE(text, localized("fail.loginFailed"));
+    EXPECT_EQ(state.error(), text);
+    EXPECT_EQ(announcer.posted, QStringList{text});
+    EXPECT_EQ(details, QStringList{"loginFailed — the server changed since launch: " +
+                                   peer.dictationUrl().toString()});
+
+    // Back on the server of the launch, the sign-in goes ahead.
+    serverChanged = false;
+    startSignIn();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(state.error(), std::nullopt);
 }
 
 TEST_F(AccountActionsTest, SignOutClearsTokensAndFiguresEvenOffline)

@@ -79,6 +79,10 @@
         <source>Sign-in failed.</source>
         <translation>Sign-in failed.</translation>
     </message>
+    <message id="fail.restartToSignIn">
+        <source>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</source>
+        <translation>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</translation>
+    </message>
     <message id="fail.deleteFailed">
         <source>The account could not be deleted.</source>
         <translation>The account could not be deleted.</translation>

@@ -79,6 +79,10 @@
         <source>Sign-in failed.</source>
         <translation>로그인하지 못했습니다.</translation>
     </message>
+    <message id="fail.restartToSignIn">
+        <source>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</source>
+        <translation>Parlora를 시작한 뒤 서버가 바뀌었습니다. 로그인하려면 Parlora를 종료하고 다시 여세요.</translation>
+    </message>
     <message id="fail.deleteFailed">
         <source>The account could not be deleted.</source>
         <translation>계정을 삭제하지 못했습니다.</translation>
