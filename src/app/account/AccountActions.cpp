@@ -146,23 +146,33 @@ void AccountActions::logout()
 
 void AccountActions::confirmDeleteAccount()
 {
-    if (!m_services.confirmDeletion)
+    if (!m_services.confirmDeletion || m_askingDeletion || m_deleting ||
+        !m_services.state.signedIn())
         return;
+    m_askingDeletion = true;
+    const quint64 question = ++m_deletionQuestion;
+    const quint64 signOuts = m_services.state.signOuts();
     QPointer<AccountActions> self(this);
-    m_services.confirmDeletion([self](bool confirmed) {
-        if (!self || !confirmed)
+    m_services.confirmDeletion([self, question, signOuts](bool confirmed) {
+        if (!self || !self->m_askingDeletion || self->m_deletionQuestion != question)
             return;
-        self->m_services.state.setError(std::nullopt);
+        self->m_askingDeletion = false;
+        AccountState& state = self->m_services.state;
+        if (!confirmed || !state.signedIn() || state.signOuts() != signOuts)
+            return;
+        state.setError(std::nullopt);
         self->deleteAccount();
     });
 }
 
 void AccountActions::deleteAccount()
 {
+    m_deleting = true;
     QPointer<AccountActions> self(this);
     m_services.manager.deleteAccount().then(this, [self](const std::optional<AccountError>& error) {
         if (!self)
             return;
+        self->m_deleting = false;
         AccountState& state = self->m_services.state;
         if (!error) {
             const QString text = localized("account.deleted");

@@ -65,4 +65,11 @@ private:
     void followManager();
 
     Services m_services;
+    // One deletion question at a time, and none while a deletion runs: a second question (a
+    // press that reached the pane past the first one's modality) would be answered after
+    // the account is gone. An answer counts once, for the question now open, and only while
+    // the account that was asked about is still signed in.
+    quint64 m_deletionQuestion = 0;
+    bool m_askingDeletion = false;
+    bool m_deleting = false;
 };

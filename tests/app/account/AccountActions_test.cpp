@@ -58,7 +58,12 @@ struct AccountActionsTest : ::testing::Test
             .manager = *manager,
             .webLogin = webLogin,
             .announcer = announcer,
-            .confirmDeletion = [this](const auto& answer) { answer(confirm); },
+            .confirmDeletion =
+                [this](const auto& answer) {
+                    questions << answer;
+                    if (!holdQuestions)
+                        answer(confirm);
+                },
             .recordFailure = [this](const QString& detail) { details << detail; },
             .tokensChanged = [this] { ++iconUpdates; },
             .signedIn = [this] { ++signIns; },
@@ -104,6 +109,8 @@ struct AccountActionsTest : ::testing::Test
     }};
     RecordingAnnouncer announcer;
     bool confirm = true;
+    bool holdQuestions = false; // the questions stay open until the test answers them
+    QList<AccountActions::Services::Answer> questions;
     bool serverChanged = false;
     QStringList details;
     int iconUpdates = 0;
@@ -334,6 +341,48 @@ TEST_F(AccountActionsTest, DeletionAsksThenDeletesWithOneRefreshAfterA401)
     EXPECT_EQ(state.notice(), localized("account.deleted"));
     EXPECT_EQ(announcer.posted, QStringList{localized("account.deleted")});
     EXPECT_FALSE(store->load().has_value());
+}
+
+TEST_F(AccountActionsTest, OneDeletionQuestionAtATimeAndAStaleAnswerDoesNothing)
+{
+    makeSignedIn();
+    holdQuestions = true;
+    state.deleteAccount();
+    state.deleteAccount(); // a second press reached the pane while the question is up
+    ASSERT_EQ(questions.size(), 1);
+
+    questions[0](true);
+    state.deleteAccount(); // while the deletion runs
+    EXPECT_EQ(questions.size(), 1);
+    ASSERT_TRUE(testenv::waitFor([&] { return !state.signedIn(); }));
+    EXPECT_EQ(state.notice(), localized("account.deleted"));
+
+    // The same answer again, after the deletion: nothing is sent, no failure beside the
+    // success.
+    questions[0](true);
+    testenv::pumpFor(200);
+    EXPECT_EQ(peer.requests("DELETE", "/me").size(), 1);
+    EXPECT_EQ(state.error(), std::nullopt);
+    EXPECT_TRUE(details.isEmpty());
+    EXPECT_EQ(announcer.posted, QStringList{localized("account.deleted")});
+}
+
+TEST_F(AccountActionsTest, AQuestionLeftOpenOverASignOutDeletesNothing)
+{
+    makeSignedIn();
+    holdQuestions = true;
+    state.deleteAccount();
+    ASSERT_EQ(questions.size(), 1);
+    state.signOut();
+    state.setSignedInEmail(QStringLiteral("ben@example.com")); // someone signed in since
+    questions[0](true);
+    testenv::pumpFor(200);
+    EXPECT_TRUE(peer.requests("DELETE", "/me").isEmpty());
+    EXPECT_TRUE(state.signedIn());
+
+    // The question is over: the next press asks again.
+    state.deleteAccount();
+    EXPECT_EQ(questions.size(), 2);
 }
 
 TEST_F(AccountActionsTest, AFailedDeletionKeepsTheUserSignedIn)
