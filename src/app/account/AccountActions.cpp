@@ -12,7 +12,11 @@
 AccountActions::AccountActions(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-{}
+{
+    // Queued from the manager's thread, in order with the answers of its operations.
+    connect(&m_services.manager, &AuthManager::tokensUnsavedChanged, this,
+            [this](bool unsaved) { m_services.state.setTokensUnsaved(unsaved); });
+}
 
 void AccountActions::install()
 {

@@ -23,6 +23,7 @@ void AccountState::setSignedInEmail(const std::optional<QString>& email)
         ++m_signOuts;
         m_stats.reset();
         m_typedChars = 0;
+        m_tokensUnsaved = false;
     }
     Q_EMIT changed();
 }
@@ -54,6 +55,12 @@ void AccountState::setStats(const std::optional<UsageStats>& stats)
 void AccountState::setTypedChars(qint64 count)
 {
     if (assign(m_typedChars, count))
+        Q_EMIT changed();
+}
+
+void AccountState::setTokensUnsaved(bool unsaved)
+{
+    if (assign(m_tokensUnsaved, unsaved))
         Q_EMIT changed();
 }
 

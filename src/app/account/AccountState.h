@@ -52,6 +52,10 @@ public:
     void setStats(const std::optional<UsageStats>& stats);
     qint64 typedChars() const { return m_typedChars; }
     void setTypedChars(qint64 count);
+    // The keyring did not keep the token set held: the sign-in lasts until the application
+    // quits. The pane and the tray say so; a sign-out ends it.
+    bool tokensUnsaved() const { return m_tokensUnsaved; }
+    void setTokensUnsaved(bool unsaved);
 
     std::function<void(AuthProvider)> signIn = [](AuthProvider) {};
     std::function<void()> cancelSignIn = [] {};
@@ -70,4 +74,5 @@ private:
     std::optional<UsageStats> m_stats;
     qint64 m_typedChars = 0;
     quint64 m_signOuts = 0;
+    bool m_tokensUnsaved = false;
 };

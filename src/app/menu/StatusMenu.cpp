@@ -255,6 +255,9 @@ void StatusMenu::rebuild()
     };
     if (m_account.signedIn()) {
         addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        if (m_account.tokensUnsaved())
+            addDisabled(*this, localized("menu.tokensUnsaved"))
+                ->setObjectName(QStringLiteral("tokensUnsaved"));
         QAction* account = addAction(localized("menu.account"));
         account->setObjectName(QStringLiteral("account"));
         connect(account, &QAction::triggered, this, openAccount);

@@ -7,10 +7,12 @@
 #include "core/account/AuthManager.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/KeychainTokenStore.h"
 
 #include "AccountPeer.h"
 #include "FutureWait.h"
 #include "RecordingAnnouncer.h"
+#include "RecordingSecretStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,12 +49,14 @@ struct AccountActionsTest : ::testing::Test
         DefaultsStore::standard().remove(QStringLiteral("usage.typedChars"));
     }
 
-    // The actions over a manager whose store holds `initial`.
-    void make(std::optional<AuthTokens> initial = std::nullopt)
+    // The actions over a manager whose store holds `initial`, or over the keyring store given.
+    void make(std::optional<AuthTokens> initial = std::nullopt,
+              std::shared_ptr<TokenStore> keyring = nullptr)
     {
         store = std::make_shared<MemoryTokenStore>(initial);
-        manager = std::make_unique<AuthManager>(accountAPIBase, store,
-                                                std::make_unique<NetworkAccessTransport>());
+        manager = std::make_unique<AuthManager>(
+            accountAPIBase, keyring ? keyring : std::shared_ptr<TokenStore>(store),
+            std::make_unique<NetworkAccessTransport>());
         actions = std::make_unique<AccountActions>(AccountActions::Services{
             .state = state,
             .manager = *manager,
@@ -155,6 +159,32 @@ TEST_F(AccountActionsTest, SignInTakesTheOneCallbackItWaitsFor)
     testenv::pumpFor(100);
     EXPECT_EQ(peer.requests("POST", "/auth/exchange").size(), 1);
     EXPECT_TRUE(details.isEmpty());
+}
+
+TEST_F(AccountActionsTest, ASignInTheKeyringDidNotKeepIsMarkedUntilSignOut)
+{
+    auto secrets = std::make_shared<RecordingSecretStore>();
+    secrets->setAvailable(false); // "keyring write failed"
+    make(std::nullopt,
+         std::make_shared<KeychainTokenStore>(KeychainTokenStore::customServerService,
+                                              KeychainTokenStore::tokensAccount, secrets));
+    ASSERT_TRUE(webLogin.accept("parlora://auth?code=" + startSignIn()));
+    ASSERT_TRUE(testenv::waitFor([&] { return state.signedIn() && state.tokensUnsaved(); }));
+    EXPECT_TRUE(secrets->calls().contains("write dev.ombrix.mac.auth.dev/tokens"));
+
+    state.signOut();
+    EXPECT_FALSE(state.tokensUnsaved());
+    testenv::pumpFor(100); // the manager's own word on the sign-out agrees
+    EXPECT_FALSE(state.tokensUnsaved());
+
+    // A keyring that keeps the next sign-in leaves no mark.
+    secrets->setAvailable(true);
+    ASSERT_TRUE(webLogin.accept("parlora://auth?code=" + startSignIn()));
+    ASSERT_TRUE(testenv::waitFor([&] { return state.signedIn(); }));
+    testenv::pumpFor(100);
+    EXPECT_FALSE(state.tokensUnsaved());
+    EXPECT_TRUE(
+        secrets->item(KeychainTokenStore::customServerService, KeychainTokenStore::tokensAccount));
 }
 
 TEST_F(AccountActionsTest, ACallbackWithNoSignInWaitingIsDropped)

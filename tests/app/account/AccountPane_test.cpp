@@ -121,6 +121,19 @@ TEST_F(PaneTest, NoticeAndErrorShowWhereTheyBelong)
     EXPECT_FALSE(onScreen("formError"));
 }
 
+TEST_F(PaneTest, ASignInTheKeyringDidNotKeepSaysItEndsAtQuit)
+{
+    state.setSignedInEmail(QStringLiteral("ana@example.com"));
+    EXPECT_FALSE(onScreen("tokensUnsaved"));
+    state.setTokensUnsaved(true);
+    EXPECT_TRUE(onScreen("tokensUnsaved"));
+    EXPECT_EQ(child<QLabel>("tokensUnsavedText")->text(), localized("account.tokensUnsaved"));
+    EXPECT_NE(localized("account.tokensUnsaved"), "account.tokensUnsaved");
+    state.setSignedInEmail(std::nullopt); // a sign-out ends it
+    state.setSignedInEmail(QStringLiteral("ben@example.com"));
+    EXPECT_FALSE(onScreen("tokensUnsaved"));
+}
+
 TEST_F(PaneTest, TheCustomServerNoteShowsOnlyWithACustomServer)
 {
     DefaultsStore::standard().setValue(QString::fromLatin1(Settings::serverURL.name),

@@ -251,6 +251,10 @@
         <source>Account…</source>
         <translation>Account…</translation>
     </message>
+    <message id="menu.tokensUnsaved">
+        <source>Signed in until Parlora quits (not kept in the keyring)</source>
+        <translation>Signed in until Parlora quits (not kept in the keyring)</translation>
+    </message>
     <message id="menu.help">
         <source>Help</source>
         <translation>Help</translation>
@@ -330,6 +334,10 @@
     <message id="account.deleted">
         <source>Your account was deleted.</source>
         <translation>Your account was deleted.</translation>
+    </message>
+    <message id="account.tokensUnsaved">
+        <source>The keyring did not keep this sign-in: it lasts only until Parlora quits.</source>
+        <translation>The keyring did not keep this sign-in: it lasts only until Parlora quits.</translation>
     </message>
     <message id="usage.title">
         <source>Usage</source>

@@ -251,6 +251,10 @@
         <source>Account…</source>
         <translation>계정…</translation>
     </message>
+    <message id="menu.tokensUnsaved">
+        <source>Signed in until Parlora quits (not kept in the keyring)</source>
+        <translation>Parlora를 종료할 때까지만 로그인됨 (키링에 저장되지 않음)</translation>
+    </message>
     <message id="menu.help">
         <source>Help</source>
         <translation>도움말</translation>
@@ -330,6 +334,10 @@
     <message id="account.deleted">
         <source>Your account was deleted.</source>
         <translation>계정을 삭제했습니다.</translation>
+    </message>
+    <message id="account.tokensUnsaved">
+        <source>The keyring did not keep this sign-in: it lasts only until Parlora quits.</source>
+        <translation>키링에 로그인 정보를 저장하지 못했습니다. Parlora를 종료하면 로그아웃됩니다.</translation>
     </message>
     <message id="usage.title">
         <source>Usage</source>
