@@ -49,6 +49,8 @@ StatusMenu::StatusMenu(DictationFlow& flow, AccountState& account, Permissions& 
     // the modes and clean-up change through this menu's own items.
     connect(&m_flow, &DictationFlow::statusChanged, this, &StatusMenu::scheduleRebuild);
     connect(this, &QMenu::triggered, this, &StatusMenu::scheduleRebuild);
+    // The account also changes on its own (a sign-in, a keyring that did not keep it).
+    connect(&m_account, &AccountState::changed, this, &StatusMenu::scheduleRebuild);
 }
 
 void StatusMenu::scheduleRebuild()

@@ -200,10 +200,10 @@ TEST_F(MenuTest, AccountItemsFollowTheSignIn)
     item("account")->trigger();
     EXPECT_EQ(opened, 2);
 
-    // A sign-in the keyring did not keep says that it ends when the application quits.
+    // A sign-in the keyring did not keep says that it ends when the application quits, also
+    // in a menu a tray host reads without opening it.
     made->accountState.setTokensUnsaved(true);
-    menu->rebuild();
-    ASSERT_TRUE(item("tokensUnsaved"));
+    ASSERT_TRUE(testenv::waitFor([&] { return item("tokensUnsaved") != nullptr; }));
     EXPECT_EQ(item("tokensUnsaved")->text(), localized("menu.tokensUnsaved"));
     EXPECT_FALSE(item("tokensUnsaved")->isEnabled());
     const QList<QAction*> actions = menu->actions();
