@@ -30,11 +30,13 @@ std::optional<AuthTokens> KeychainTokenStore::load()
     return tokens;
 }
 
-void KeychainTokenStore::save(const AuthTokens& tokens)
+bool KeychainTokenStore::save(const AuthTokens& tokens)
 {
     const QByteArray data = QJsonDocument(tokens.toJson()).toJson(QJsonDocument::Compact);
-    if (!m_secrets->write(m_service, m_account, data))
-        qCWarning(logApp) << "the token set could not be written to the keyring";
+    if (m_secrets->write(m_service, m_account, data))
+        return true;
+    qCWarning(logApp) << "the token set could not be written to the keyring";
+    return false;
 }
 
 void KeychainTokenStore::clear()

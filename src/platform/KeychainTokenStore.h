@@ -24,8 +24,8 @@ public:
     // None for a missing item, an unusable keyring or data that is no token set; such an
     // item is left as it is (the next save replaces it).
     std::optional<AuthTokens> load() override;
-    // Failures are logged and dropped: the previous item (or none) stays.
-    void save(const AuthTokens& tokens) override;
+    // A failure is logged and the previous item (or none) stays.
+    bool save(const AuthTokens& tokens) override;
     void clear() override;
 
 private:

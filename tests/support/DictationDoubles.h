@@ -88,12 +88,14 @@ public:
     {
         FinalResult result;
         bool inserted = false;
+        bool secret = false;
     };
     QList<Row> rows;
     void record(const FinalResult& result, bool inserted) override
     {
         rows.append({result, inserted});
     }
+    void recordSecret(const FinalResult& result) override { rows.append({result, false, true}); }
     void addMenuItems(QMenu*) override {}
 };
 

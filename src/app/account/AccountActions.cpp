@@ -12,7 +12,11 @@
 AccountActions::AccountActions(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-{}
+{
+    // Queued from the manager's thread, in order with the answers of its operations.
+    connect(&m_services.manager, &AuthManager::tokensUnsavedChanged, this,
+            [this](bool unsaved) { m_services.state.setTokensUnsaved(unsaved); });
+}
 
 void AccountActions::install()
 {
@@ -51,6 +55,12 @@ void AccountActions::login(AuthProvider provider)
     const std::optional<QUrl> base = AuthAPI::baseURL(server);
     if (!base) {
         loginFailed(QStringLiteral("no API base for ") + redactedUrl(server));
+        return;
+    }
+    if (m_services.serverChanged()) {
+        // The exchange would be refused after the user went through the provider's page.
+        loginFailed(QStringLiteral("the server changed since launch: ") + redactedUrl(server),
+                    "fail.restartToSignIn");
         return;
     }
     const std::optional<PKCE> pkce = PKCE::generate();
@@ -111,13 +121,13 @@ void AccountActions::exchange(const QString& code, const QString& verifier)
         });
 }
 
-void AccountActions::loginFailed(const QString& detail)
+void AccountActions::loginFailed(const QString& detail, const char* textKey)
 {
     m_services.recordFailure(QStringLiteral("loginFailed — ") + detail);
     qCWarning(logApp).noquote() << QStringLiteral("로그인 실패: ") + detail;
     AccountState& state = m_services.state;
     state.setPhase(AccountState::Phase::idle);
-    const QString text = localized("fail.loginFailed");
+    const QString text = localized(textKey);
     state.setError(text);
     announce(m_services.announcer, text);
 }
@@ -130,42 +140,49 @@ void AccountActions::cancelLogin()
 void AccountActions::logout()
 {
     AccountState& state = m_services.state;
-    ++m_signOuts;
+    // Drops the usage figures with the address.
     state.setSignedInEmail(std::nullopt);
     m_services.tokensChanged();
     state.setError(std::nullopt);
     state.setNotice(std::nullopt);
-    // The next user must not see this one's figures, not even for a moment.
-    state.setStats(std::nullopt);
-    state.setTypedChars(0);
     m_services.manager.logout();
 }
 
 void AccountActions::confirmDeleteAccount()
 {
-    if (!m_services.confirmDeletion)
+    if (!m_services.confirmDeletion || m_askingDeletion || m_deleting ||
+        !m_services.state.signedIn())
         return;
+    m_askingDeletion = true;
+    const quint64 question = ++m_deletionQuestion;
+    const quint64 signOuts = m_services.state.signOuts();
     QPointer<AccountActions> self(this);
-    m_services.confirmDeletion([self](bool confirmed) {
-        if (!self || !confirmed)
+    m_services.confirmDeletion([self, question, signOuts](bool confirmed) {
+        if (!self || !self->m_askingDeletion || self->m_deletionQuestion != question)
             return;
-        self->m_services.state.setError(std::nullopt);
+        self->m_askingDeletion = false;
+        AccountState& state = self->m_services.state;
+        if (!confirmed || !state.signedIn() || state.signOuts() != signOuts)
+            return;
+        state.setError(std::nullopt);
         self->deleteAccount();
     });
 }
 
 void AccountActions::deleteAccount()
 {
+    m_deleting = true;
     QPointer<AccountActions> self(this);
     m_services.manager.deleteAccount().then(this, [self](const std::optional<AccountError>& error) {
         if (!self)
             return;
+        self->m_deleting = false;
         AccountState& state = self->m_services.state;
         if (!error) {
             const QString text = localized("account.deleted");
             state.setNotice(text);
             announce(self->m_services.announcer, text);
-            ++self->m_signOuts;
+            // The figures go at once; the address when the manager's set is read below.
             state.setStats(std::nullopt);
             state.setTypedChars(0);
         } else {
@@ -197,9 +214,9 @@ void AccountActions::loadUsage()
     m_services.state.setTypedChars(
         TypedCharsLog::load().thisMonth(m_services.now(), DayCalendar::current()));
     QPointer<AccountActions> self(this);
-    const quint64 signOuts = m_signOuts;
+    const quint64 signOuts = m_services.state.signOuts();
     m_services.manager.me().then(this, [self, signOuts](const AccountResult<MeResponse>& result) {
-        if (!self || self->m_signOuts != signOuts)
+        if (!self || self->m_services.state.signOuts() != signOuts)
             return;
         const auto* me = std::get_if<MeResponse>(&result);
         self->m_services.state.setStats(me ? me->stats : std::nullopt);

@@ -41,6 +41,9 @@ public:
         // This computer's name as sent with the code exchange; none when there is none.
         std::function<std::optional<QString>()> deviceName;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // The server was changed since the token manager was made for another one; its
+        // requests are refused until a restart (serverChangedSinceLaunch in AuthSetup.h).
+        std::function<bool()> serverChanged = [] { return false; };
     };
 
     explicit AccountActions(Services services, QObject* parent = nullptr);
@@ -57,12 +60,16 @@ public:
 private:
     void completed(const WebLogin::Outcome& outcome, const QString& verifier);
     void exchange(const QString& code, const QString& verifier);
-    void loginFailed(const QString& detail);
+    void loginFailed(const QString& detail, const char* textKey = "fail.loginFailed");
     void deleteAccount();
     void followManager();
 
     Services m_services;
-    // Counts sign-outs: an answer to a usage request started before the last one belongs to
-    // the previous user and is dropped.
-    quint64 m_signOuts = 0;
+    // One deletion question at a time, and none while a deletion runs: a second question (a
+    // press that reached the pane past the first one's modality) would be answered after
+    // the account is gone. An answer counts once, for the question now open, and only while
+    // the account that was asked about is still signed in.
+    quint64 m_deletionQuestion = 0;
+    bool m_askingDeletion = false;
+    bool m_deleting = false;
 };

@@ -243,6 +243,13 @@ QWidget* AccountPane::buildAccountForm()
     who->addRow(whoLabel, m_address);
     column->addLayout(who);
 
+    QLabel* unsavedMark = nullptr;
+    QLabel* unsavedText = nullptr;
+    m_unsaved = markLine(unsavedMark, unsavedText, "tokensUnsaved", false);
+    unsavedText->setText(localized("account.tokensUnsaved"));
+    m_errorMarks << unsavedMark;
+    column->addWidget(m_unsaved);
+
     column->addWidget(new UsageSection(m_state));
 
     auto* row = new QHBoxLayout;
@@ -327,6 +334,7 @@ void AccountPane::update()
     m_devNote->setVisible(!Settings::usesDefaultServer());
 
     m_address->setText(m_state.displayName());
+    m_unsaved->setVisible(m_state.tokensUnsaved());
     if (!signedIn)
         m_formShown = false;
     formMayHaveAppeared();

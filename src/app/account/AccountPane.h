@@ -51,6 +51,7 @@ private:
     QLabel* m_devNote = nullptr;
     // Account form.
     QLabel* m_address = nullptr;
+    QWidget* m_unsaved = nullptr;
     QWidget* m_formError = nullptr;
     QLabel* m_formErrorText = nullptr;
     QList<QLabel*> m_errorMarks;

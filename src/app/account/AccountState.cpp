@@ -16,8 +16,16 @@ template <typename T> bool assign(T& field, const T& value)
 
 void AccountState::setSignedInEmail(const std::optional<QString>& email)
 {
-    if (assign(m_email, email))
-        Q_EMIT changed();
+    const bool signingOut = m_email && !email;
+    if (!assign(m_email, email))
+        return;
+    if (signingOut) {
+        ++m_signOuts;
+        m_stats.reset();
+        m_typedChars = 0;
+        m_tokensUnsaved = false;
+    }
+    Q_EMIT changed();
 }
 
 void AccountState::setPhase(Phase phase)
@@ -47,6 +55,12 @@ void AccountState::setStats(const std::optional<UsageStats>& stats)
 void AccountState::setTypedChars(qint64 count)
 {
     if (assign(m_typedChars, count))
+        Q_EMIT changed();
+}
+
+void AccountState::setTokensUnsaved(bool unsaved)
+{
+    if (assign(m_tokensUnsaved, unsaved))
         Q_EMIT changed();
 }
 

@@ -22,9 +22,15 @@ public:
     enum class Phase { idle, browser, exchanging };
 
     // The signed-in account's e-mail address ("" when it has none); none when signed out.
+    // Every way of signing out (the pane, a deletion, the token manager dropping a refused
+    // refresh token) comes through here, so a sign-out also drops the usage figures: the next
+    // account must not see this one's, not even for a moment.
     std::optional<QString> signedInEmail() const { return m_email; }
     bool signedIn() const { return m_email.has_value(); }
     void setSignedInEmail(const std::optional<QString>& email);
+    // Counts the sign-outs: an answer to a request started before the last one belongs to the
+    // previous user.
+    quint64 signOuts() const { return m_signOuts; }
 
     // The line the status menu and the pane show for the account: its address, the relay
     // text for a private relay address, else the text of "account.signedIn".
@@ -46,6 +52,10 @@ public:
     void setStats(const std::optional<UsageStats>& stats);
     qint64 typedChars() const { return m_typedChars; }
     void setTypedChars(qint64 count);
+    // The keyring did not keep the token set held: the sign-in lasts until the application
+    // quits. The pane and the tray say so; a sign-out ends it.
+    bool tokensUnsaved() const { return m_tokensUnsaved; }
+    void setTokensUnsaved(bool unsaved);
 
     std::function<void(AuthProvider)> signIn = [](AuthProvider) {};
     std::function<void()> cancelSignIn = [] {};
@@ -63,4 +73,6 @@ private:
     std::optional<QString> m_error;
     std::optional<UsageStats> m_stats;
     qint64 m_typedChars = 0;
+    quint64 m_signOuts = 0;
+    bool m_tokensUnsaved = false;
 };

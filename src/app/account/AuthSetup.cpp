@@ -26,6 +26,13 @@ std::optional<QUrl> accountAPIBase()
     return now;
 }
 
+bool serverChangedSinceLaunch()
+{
+    const std::optional<QUrl> now = AuthAPI::baseURL(Settings::serverURL.get());
+    QMutexLocker locker(&pinLock);
+    return now && pinnedOrigin && !sameOrigin(*now, *pinnedOrigin);
+}
+
 std::unique_ptr<AuthManager> makeAuthManager(bool usesDefaultServer,
                                              std::shared_ptr<SecretStore> secrets)
 {

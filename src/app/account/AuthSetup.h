@@ -15,6 +15,11 @@
 // to that server, and no caller (sign-in, usage, deletion) may send them elsewhere.
 std::optional<QUrl> accountAPIBase();
 
+// True when the server in effect now has another origin than the one pinned at launch: no
+// account request can reach it before the next launch, so a sign-in started now could only
+// fail after the browser. False before makeAuthManager has pinned one.
+bool serverChangedSinceLaunch();
+
 // A manager over the keyring item of the default server or of a custom one (chosen by the
 // caller once per launch), the network transport and the system clock. Pins the origin
 // accountAPIBase answers for to the server in effect now.

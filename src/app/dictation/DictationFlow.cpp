@@ -343,10 +343,15 @@ void DictationFlow::endTerminalDuringRecording()
 void DictationFlow::finalResult(const FinalResult& result)
 {
     m_lastResult = result;
-    finishDiagnostics(result.raw, result.text, result.reason);
+    // Finished once the insertion has told whether the text was meant for a password field:
+    // such a session leaves no recording on disk.
+    const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics();
     dropSession();
 
-    switch (m_ports.inserter.insert(result.text)) {
+    const TextInserter::Result inserted = m_ports.inserter.insert(result.text);
+    if (recorder && inserted != TextInserter::Result::secureInput)
+        recorder->finish(result.raw, result.text, result.reason);
+    switch (inserted) {
     case TextInserter::Result::noAccessibility:
         recordHistory(result, false);
         // The first time in a run, the application switches accessibility on itself: no
@@ -364,7 +369,8 @@ void DictationFlow::finalResult(const FinalResult& result)
         fail(Failure::empty);
         return;
     case TextInserter::Result::secureInput:
-        recordHistory(result, false);
+        if (m_ports.history)
+            m_ports.history->recordSecret(result);
         fail(Failure::secureInput, std::nullopt, localized("hist.savedSecure"));
         return;
     case TextInserter::Result::inserted:

@@ -70,6 +70,17 @@ void HistoryController::record(const FinalResult& result, bool inserted)
     Q_EMIT historyChanged();
 }
 
+void HistoryController::recordSecret(const FinalResult& result)
+{
+    const QDateTime at = m_services.clock.now();
+    m_history.add(HistoryEntry{QUuid::createUuid(), result.text, result.raw, result.polished, at,
+                               false, true});
+    m_editor.recorded(result.text, result.raw, false, at);
+    // Written without it: a row it pushed past the limit leaves the file too.
+    m_file.save(m_history);
+    Q_EMIT historyChanged();
+}
+
 void HistoryController::clear()
 {
     m_history.clear();

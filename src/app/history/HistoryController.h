@@ -81,6 +81,9 @@ public:
     // Every non-empty final result: inserted is true when the text was typed, false when it
     // was only kept (secure input, or no accessibility and the text on the clipboard only).
     void record(const FinalResult& result, bool inserted) override;
+    // A result for a password field: a row of the menu (it counts toward the limit) that is
+    // never written to the history file, so it is gone after a restart.
+    void recordSecret(const FinalResult& result) override;
     // Empties the history; the last insertion can no longer be edited.
     void clear();
     // Keeping off leaves the newest row in memory only and deletes the file.

@@ -50,6 +50,8 @@ StatusMenu::StatusMenu(DictationFlow& flow, AccountState& account, Permissions& 
     // the modes and clean-up change through this menu's own items.
     connect(&m_flow, &DictationFlow::statusChanged, this, &StatusMenu::scheduleRebuild);
     connect(this, &QMenu::triggered, this, &StatusMenu::scheduleRebuild);
+    // The account also changes on its own (a sign-in, a keyring that did not keep it).
+    connect(&m_account, &AccountState::changed, this, &StatusMenu::scheduleRebuild);
 }
 
 void StatusMenu::scheduleRebuild()
@@ -256,6 +258,9 @@ void StatusMenu::rebuild()
     };
     if (m_account.signedIn()) {
         addDisabled(*this, m_account.displayName())->setObjectName(QStringLiteral("accountName"));
+        if (m_account.tokensUnsaved())
+            addDisabled(*this, localized("menu.tokensUnsaved"))
+                ->setObjectName(QStringLiteral("tokensUnsaved"));
         QAction* account = addAction(localized("menu.account"));
         account->setObjectName(QStringLiteral("account"));
         connect(account, &QAction::triggered, this, openAccount);

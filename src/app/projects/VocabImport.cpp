@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 VocabImport::VocabImport(ProjectContext& projects, ScannerFactory makeScanner, QObject* parent)
     : QObject(parent)
@@ -212,13 +214,32 @@ void VocabImport::close()
     Q_EMIT changed();
 }
 
-std::optional<QString> VocabImport::pickFolder()
+void VocabImport::prepareFolderDialog(QFileDialog& dialog)
 {
-    QFileDialog dialog(nullptr, localized("dict.importPanel"));
+    dialog.setWindowTitle(localized("dict.importPanel"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, localized("dict.importChoose"));
     dialog.setAccessibleName(localized("dict.importPanel"));
+    // Qt's dialog sizes its columns for English headings. Of folders it lists only folders:
+    // the size column stays empty and the type column says "Folder" on every row (a text
+    // Qt's catalogues leave in English), so the name and the date share the width, the date
+    // as wide as its heading and contents.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        enum Column { name, size, type, modified };
+        header->setStretchLastSection(false);
+        header->setSectionHidden(size, true);
+        header->setSectionHidden(type, true);
+        header->setSectionResizeMode(name, QHeaderView::Stretch);
+        header->setSectionResizeMode(modified, QHeaderView::ResizeToContents);
+    }
+}
+
+std::optional<QString> VocabImport::pickFolder()
+{
+    QFileDialog dialog;
+    prepareFolderDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

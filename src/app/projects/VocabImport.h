@@ -20,6 +20,8 @@
 
 class ProjectContext;
 
+class QFileDialog;
+
 class VocabImport : public QObject
 {
     Q_OBJECT
@@ -65,6 +67,9 @@ public:
 
     // The import's folder dialog: folders only, one at a time; none when cancelled.
     static std::optional<QString> pickFolder();
+    // Sets a dialog up as pickFolder's: its title and button, and, where it is Qt's own
+    // dialog, columns as wide as their headings and contents in the interface's language.
+    static void prepareFolderDialog(QFileDialog& dialog);
     // Picks a folder and scans it into the common list.
     void chooseFolderForCommon();
 

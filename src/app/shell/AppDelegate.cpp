@@ -2,6 +2,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/account/AccountPane.h"
+#include "app/account/AuthSetup.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
 #include "app/menu/StatusIcon.h"
@@ -237,6 +238,7 @@ void AppDelegate::launch()
                 const QString name = QSysInfo::machineHostName();
                 return name.isEmpty() ? std::nullopt : std::optional(name);
             },
+            .serverChanged = serverChangedSinceLaunch,
         });
         m_accountActions->install();
     }

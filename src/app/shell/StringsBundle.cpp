@@ -2,6 +2,8 @@
 
 #include "core/common/Log.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -67,6 +69,25 @@ const StringsBundle& stringsBundle()
 {
     static const StringsBundle bundle(QLocale::system().uiLanguages());
     return bundle;
+}
+
+QTranslator* installQtTranslations(const StringsBundle& bundle, const QString& folder)
+{
+    const QStringList preferred = bundle.preferredLocalizations();
+    if (preferred.isEmpty() ||
+        preferred.first() == QLatin1String(StringsBundle::developmentLocalization))
+        return nullptr;
+    const QString where =
+        folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto table = std::make_unique<QTranslator>(QCoreApplication::instance());
+    const QString file = QStringLiteral("qt_") + preferred.first();
+    if (!table->load(file, where)) {
+        qCWarning(logApp).noquote()
+            << "Qt의 번역을 읽지 못했습니다:" << where + u'/' + file + QStringLiteral(".qm");
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(table.get());
+    return table.release();
 }
 
 bool isKoreanLocalization(const StringsBundle& bundle)

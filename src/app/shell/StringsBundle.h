@@ -43,6 +43,12 @@ private:
 // The process's bundle, built on first use from the system's preferred languages.
 const StringsBundle& stringsBundle();
 
+// Qt's own texts (the file dialog, the text fields' context menus, the standard buttons) in the
+// bundle's language: Qt's catalogue of that language ("qt_ko.qm", which pulls in qtbase and
+// the other modules' tables) from `folder`, installed into the application, which owns it.
+// Null for English (Qt's own language) or when the catalogue is missing; that is logged.
+QTranslator* installQtTranslations(const StringsBundle& bundle, const QString& folder = {});
+
 // True when the interface speaks Korean (the chosen localisation begins with "ko").
 bool appIsKorean();
 bool isKoreanLocalization(const StringsBundle& bundle);

@@ -44,6 +44,7 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
     if (const auto missing = DesktopServices::missingDisplay())
         return errorLine(*missing, 1);
     QApplication app(argc, argv);
+    installQtTranslations(stringsBundle());
     // The application lives in its tray icon: closing a window never ends it.
     app.setQuitOnLastWindowClosed(false);
     SingleInstance instance;

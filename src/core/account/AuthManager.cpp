@@ -427,8 +427,10 @@ void AuthManager::setTokens(std::optional<AuthTokens> tokens)
 {
     m_tokensSettled = true;
     m_tokens = std::move(tokens);
+    bool unsaved = false;
     if (m_tokens)
-        m_store->save(*m_tokens);
+        unsaved = !m_store->save(*m_tokens);
     else
         m_store->clear();
+    Q_EMIT tokensUnsavedChanged(unsaved);
 }

@@ -75,6 +75,12 @@ public:
     // The account document.
     QFuture<AccountResult<MeResponse>> me();
 
+Q_SIGNALS:
+    // Emitted on the manager's thread each time the token set held changes: true when the
+    // store did not keep it (the sign-in then lasts until the application quits), false once
+    // it did, or when signed out.
+    void tokensUnsavedChanged(bool unsaved);
+
 private:
     class Lifeline;
     struct Flight;

@@ -1,6 +1,6 @@
 #pragma once
-// Where the token set persists. None of the operations reports failure: a store that
-// cannot write keeps what it had, and one that cannot read has nothing.
+// Where the token set persists. A store that cannot write keeps what it had and says so; one
+// that cannot read has nothing.
 #include "core/account/Auth.h"
 
 #include <QMutex>
@@ -12,7 +12,8 @@ class TokenStore
 public:
     virtual ~TokenStore() = default;
     virtual std::optional<AuthTokens> load() = 0;
-    virtual void save(const AuthTokens& tokens) = 0;
+    // False when the set was not kept (the keyring refused it): it then lasts for this run.
+    virtual bool save(const AuthTokens& tokens) = 0;
     virtual void clear() = 0;
 };
 
@@ -29,10 +30,11 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_tokens;
     }
-    void save(const AuthTokens& tokens) override
+    bool save(const AuthTokens& tokens) override
     {
         QMutexLocker lock(&m_mutex);
         m_tokens = tokens;
+        return true;
     }
     void clear() override
     {

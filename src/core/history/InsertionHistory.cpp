@@ -121,7 +121,8 @@ std::optional<QByteArray> InsertionHistory::fileData() const
         return std::nullopt;
     QJsonArray array;
     for (const HistoryEntry& entry : m_entries)
-        array.append(entry.toJson());
+        if (!entry.memoryOnly)
+            array.append(entry.toJson());
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 

@@ -19,6 +19,9 @@ struct HistoryEntry
     bool polished = false;
     QDateTime date;        // when the result was recorded
     bool inserted = false; // false when only kept (secure input, no accessibility)
+    // Dictated into a password field: offered in the menu for this run, never written to the
+    // history file (not part of the file form).
+    bool memoryOnly = false;
 
     bool operator==(const HistoryEntry&) const = default;
 
@@ -46,8 +49,8 @@ public:
     void setKeeps(bool keeps);
     void clear();
 
-    // The bytes of the history file: a compact JSON array, newest first. Absent while
-    // keeping is off, and then the file is deleted instead.
+    // The bytes of the history file: a compact JSON array, newest first, without the rows
+    // kept in memory only. Absent while keeping is off, and then the file is deleted instead.
     std::optional<QByteArray> fileData() const;
 
     // The entries of a history file, in file order and without a limit. A file is taken

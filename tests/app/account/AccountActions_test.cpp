@@ -7,10 +7,12 @@
 #include "core/account/AuthManager.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/KeychainTokenStore.h"
 
 #include "AccountPeer.h"
 #include "FutureWait.h"
 #include "RecordingAnnouncer.h"
+#include "RecordingSecretStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,22 +49,30 @@ struct AccountActionsTest : ::testing::Test
         DefaultsStore::standard().remove(QStringLiteral("usage.typedChars"));
     }
 
-    // The actions over a manager whose store holds `initial`.
-    void make(std::optional<AuthTokens> initial = std::nullopt)
+    // The actions over a manager whose store holds `initial`, or over the keyring store given.
+    void make(std::optional<AuthTokens> initial = std::nullopt,
+              std::shared_ptr<TokenStore> keyring = nullptr)
     {
         store = std::make_shared<MemoryTokenStore>(initial);
-        manager = std::make_unique<AuthManager>(accountAPIBase, store,
-                                                std::make_unique<NetworkAccessTransport>());
+        manager = std::make_unique<AuthManager>(
+            accountAPIBase, keyring ? keyring : std::shared_ptr<TokenStore>(store),
+            std::make_unique<NetworkAccessTransport>());
         actions = std::make_unique<AccountActions>(AccountActions::Services{
             .state = state,
             .manager = *manager,
             .webLogin = webLogin,
             .announcer = announcer,
-            .confirmDeletion = [this](const auto& answer) { answer(confirm); },
+            .confirmDeletion =
+                [this](const auto& answer) {
+                    questions << answer;
+                    if (!holdQuestions)
+                        answer(confirm);
+                },
             .recordFailure = [this](const QString& detail) { details << detail; },
             .tokensChanged = [this] { ++iconUpdates; },
             .signedIn = [this] { ++signIns; },
             .deviceName = [] { return std::optional<QString>(QStringLiteral("desk")); },
+            .serverChanged = [this] { return serverChanged; },
         });
         actions->install();
         if (initial)
@@ -103,6 +113,9 @@ struct AccountActionsTest : ::testing::Test
     }};
     RecordingAnnouncer announcer;
     bool confirm = true;
+    bool holdQuestions = false; // the questions stay open until the test answers them
+    QList<AccountActions::Services::Answer> questions;
+    bool serverChanged = false;
     QStringList details;
     int iconUpdates = 0;
     int signIns = 0;
@@ -146,6 +159,32 @@ TEST_F(AccountActionsTest, SignInTakesTheOneCallbackItWaitsFor)
     testenv::pumpFor(100);
     EXPECT_EQ(peer.requests("POST", "/auth/exchange").size(), 1);
     EXPECT_TRUE(details.isEmpty());
+}
+
+TEST_F(AccountActionsTest, ASignInTheKeyringDidNotKeepIsMarkedUntilSignOut)
+{
+    auto secrets = std::make_shared<RecordingSecretStore>();
+    secrets->setAvailable(false); // "keyring write failed"
+    make(std::nullopt,
+         std::make_shared<KeychainTokenStore>(KeychainTokenStore::customServerService,
+                                              KeychainTokenStore::tokensAccount, secrets));
+    ASSERT_TRUE(webLogin.accept("parlora://auth?code=" + startSignIn()));
+    ASSERT_TRUE(testenv::waitFor([&] { return state.signedIn() && state.tokensUnsaved(); }));
+    EXPECT_TRUE(secrets->calls().contains("write dev.ombrix.mac.auth.dev/tokens"));
+
+    state.signOut();
+    EXPECT_FALSE(state.tokensUnsaved());
+    testenv::pumpFor(100); // the manager's own word on the sign-out agrees
+    EXPECT_FALSE(state.tokensUnsaved());
+
+    // A keyring that keeps the next sign-in leaves no mark.
+    secrets->setAvailable(true);
+    ASSERT_TRUE(webLogin.accept("parlora://auth?code=" + startSignIn()));
+    ASSERT_TRUE(testenv::waitFor([&] { return state.signedIn(); }));
+    testenv::pumpFor(100);
+    EXPECT_FALSE(state.tokensUnsaved());
+    EXPECT_TRUE(
+        secrets->item(KeychainTokenStore::customServerService, KeychainTokenStore::tokensAccount));
 }
 
 TEST_F(AccountActionsTest, ACallbackWithNoSignInWaitingIsDropped)
@@ -223,6 +262,30 @@ TEST_F(AccountActionsTest, NoApiBaseOpensNothingAndKeepsThePasswordOutOfTheDetai
     EXPECT_EQ(state.phase(), Phase::idle);
     EXPECT_EQ(state.error(), localized("fail.loginFailed"));
     EXPECT_EQ(details, QStringList{"loginFailed — no API base for https://example.com/v1/dictate"});
+}
+
+TEST_F(AccountActionsTest, AServerChangedSinceLaunchIsRefusedBeforeTheBrowser)
+{
+    make();
+    serverChanged = true;
+    state.setNotice(QStringLiteral("earlier notice"));
+    state.signIn(AuthProvider::google);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(webLogin.isOpen());
+    EXPECT_EQ(state.phase(), Phase::idle);
+    EXPECT_EQ(state.notice(), std::nullopt);
+    const QString text = localized("fail.restartToSignIn");
+    EXPECT_NE(text, localized("fail.loginFailed"));
+    EXPECT_EQ(state.error(), text);
+    EXPECT_EQ(announcer.posted, QStringList{text});
+    EXPECT_EQ(details, QStringList{"loginFailed — the server changed since launch: " +
+                                   peer.dictationUrl().toString()});
+
+    // Back on the server of the launch, the sign-in goes ahead.
+    serverChanged = false;
+    startSignIn();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(state.error(), std::nullopt);
 }
 
 TEST_F(AccountActionsTest, SignOutClearsTokensAndFiguresEvenOffline)
@@ -308,6 +371,48 @@ TEST_F(AccountActionsTest, DeletionAsksThenDeletesWithOneRefreshAfterA401)
     EXPECT_EQ(state.notice(), localized("account.deleted"));
     EXPECT_EQ(announcer.posted, QStringList{localized("account.deleted")});
     EXPECT_FALSE(store->load().has_value());
+}
+
+TEST_F(AccountActionsTest, OneDeletionQuestionAtATimeAndAStaleAnswerDoesNothing)
+{
+    makeSignedIn();
+    holdQuestions = true;
+    state.deleteAccount();
+    state.deleteAccount(); // a second press reached the pane while the question is up
+    ASSERT_EQ(questions.size(), 1);
+
+    questions[0](true);
+    state.deleteAccount(); // while the deletion runs
+    EXPECT_EQ(questions.size(), 1);
+    ASSERT_TRUE(testenv::waitFor([&] { return !state.signedIn(); }));
+    EXPECT_EQ(state.notice(), localized("account.deleted"));
+
+    // The same answer again, after the deletion: nothing is sent, no failure beside the
+    // success.
+    questions[0](true);
+    testenv::pumpFor(200);
+    EXPECT_EQ(peer.requests("DELETE", "/me").size(), 1);
+    EXPECT_EQ(state.error(), std::nullopt);
+    EXPECT_TRUE(details.isEmpty());
+    EXPECT_EQ(announcer.posted, QStringList{localized("account.deleted")});
+}
+
+TEST_F(AccountActionsTest, AQuestionLeftOpenOverASignOutDeletesNothing)
+{
+    makeSignedIn();
+    holdQuestions = true;
+    state.deleteAccount();
+    ASSERT_EQ(questions.size(), 1);
+    state.signOut();
+    state.setSignedInEmail(QStringLiteral("ben@example.com")); // someone signed in since
+    questions[0](true);
+    testenv::pumpFor(200);
+    EXPECT_TRUE(peer.requests("DELETE", "/me").isEmpty());
+    EXPECT_TRUE(state.signedIn());
+
+    // The question is over: the next press asks again.
+    state.deleteAccount();
+    EXPECT_EQ(questions.size(), 2);
 }
 
 TEST_F(AccountActionsTest, AFailedDeletionKeepsTheUserSignedIn)

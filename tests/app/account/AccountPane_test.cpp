@@ -121,6 +121,36 @@ TEST_F(PaneTest, NoticeAndErrorShowWhereTheyBelong)
     EXPECT_FALSE(onScreen("formError"));
 }
 
+TEST_F(PaneTest, ASignInTheKeyringDidNotKeepSaysItEndsAtQuit)
+{
+    state.setSignedInEmail(QStringLiteral("ana@example.com"));
+    EXPECT_FALSE(onScreen("tokensUnsaved"));
+    state.setTokensUnsaved(true);
+    EXPECT_TRUE(onScreen("tokensUnsaved"));
+    EXPECT_EQ(child<QLabel>("tokensUnsavedText")->text(), localized("account.tokensUnsaved"));
+    // With OMBRIX_SCREENSHOT_DIR set, saved there to be looked at (OMBRIX_DARK=1: dark).
+    if (const QString dir = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+            palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+            pane.setPalette(palette);
+        }
+        pane.grab().save(QStringLiteral("%1/account-unsaved-%2-%3.png")
+                             .arg(dir, stringsBundle().preferredLocalizations().value(0),
+                                  dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        pane.setPalette(QPalette());
+    }
+    EXPECT_NE(localized("account.tokensUnsaved"), "account.tokensUnsaved");
+    state.setSignedInEmail(std::nullopt); // a sign-out ends it
+    state.setSignedInEmail(QStringLiteral("ben@example.com"));
+    EXPECT_FALSE(onScreen("tokensUnsaved"));
+}
+
 TEST_F(PaneTest, TheCustomServerNoteShowsOnlyWithACustomServer)
 {
     DefaultsStore::standard().setValue(QString::fromLatin1(Settings::serverURL.name),

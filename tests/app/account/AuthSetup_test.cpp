@@ -96,8 +96,10 @@ TEST_F(AuthSetupTest, TokensGoOnlyToTheOriginOfLaunch)
 
     // Another server set meanwhile (another port of this machine is another origin): no
     // request, of the manager or of anyone asking for the base, reaches it.
+    EXPECT_FALSE(serverChangedSinceLaunch());
     setServer(second.dictationUrl());
     EXPECT_EQ(accountAPIBase(), std::nullopt);
+    EXPECT_TRUE(serverChangedSinceLaunch()); // a sign-in is refused before the browser
     const auto refreshed = testenv::resultOf(auth->refresh());
     ASSERT_TRUE(refreshed);
     EXPECT_TRUE(std::holds_alternative<AccountError>(*refreshed));
@@ -108,6 +110,7 @@ TEST_F(AuthSetupTest, TokensGoOnlyToTheOriginOfLaunch)
     samePlace.setPath(QStringLiteral("/v2/dictate"));
     setServer(samePlace);
     EXPECT_EQ(accountAPIBase(), first.baseUrl());
+    EXPECT_FALSE(serverChangedSinceLaunch());
     EXPECT_TRUE(testenv::finishes(auth->refresh()));
     EXPECT_EQ(first.requests("POST", "/auth/refresh").size(), 2);
 }

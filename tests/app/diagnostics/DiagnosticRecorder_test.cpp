@@ -137,6 +137,32 @@ TEST_F(RecordingFlowTest, EndingsOtherThanAResultKeepTheirErrorAndRecordingOffKe
     EXPECT_FALSE(QFileInfo::exists(path()));
 }
 
+TEST_F(RecordingFlowTest, ADictationIntoAPasswordFieldLeavesNoRecording)
+{
+    Settings::diagnosticRecording.set(true);
+    const auto dictate = [&](const char* text) {
+        answer({Step::awaitType("stop"),
+                Step::text(QStringLiteral(R"({"type":"final","text":"%1"})").arg(text)),
+                Step::close(1000)});
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        capture.deliver();
+        d.handle(Action::stop());
+        return testenv::waitFor([&] { return d.lastResult().has_value(); });
+    };
+    accessibility.focusedRole = Accessibility::Role::passwordText;
+    ASSERT_TRUE(dictate("hunter2"));
+    accessibility.focusedRole = Accessibility::Role::other;
+    ASSERT_TRUE(dictate("Hello."));
+
+    // The folder writes in order: once the second session's files are there, the first
+    // would have been too.
+    ASSERT_TRUE(testenv::waitFor([&] { return names(path()).size() >= 2; }));
+    folder.reset();
+    EXPECT_EQ(names(path()).size(), 2u);
+    EXPECT_EQ(sidecar(path()).value("text"), "Hello.");
+}
+
 TEST_F(RecordingFlowTest, CommandSessionKeepsItsWordsAndTheOutcomeNotice)
 {
     Settings::diagnosticRecording.set(true);

@@ -316,6 +316,7 @@ TEST_F(FlowTest, FinalResultsThatAreNotPasted)
         EXPECT_EQ(beeps, 1);
         ASSERT_EQ(history.rows.size(), 1);
         EXPECT_FALSE(history.rows[0].inserted);
+        EXPECT_TRUE(history.rows[0].secret); // kept for this run, never written
         EXPECT_TRUE(keys.presses.isEmpty());
     }
 }

@@ -414,3 +414,43 @@ TEST_F(History, ACaptureSwallowsTheKeysOfTheWindowsUntilItEnds)
     // Nothing captured meanwhile.
     EXPECT_EQ(Settings::revertShortcut.get(), Settings::defaultRevertShortcut());
 }
+
+TEST_F(History, ADictationIntoAPasswordFieldIsKeptForThisRunOnly)
+{
+    make();
+    dictate("Hello.", "hello");
+    history->recordSecret(result("hunter2", "hunter 2"));
+    history->record(result("After.", "after"), false);
+
+    // In the menu like any row, never in the file, also after later rows were saved.
+    const QList<HistoryEntry>& rows = history->history().entries();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].text, u"hunter2");
+    QMenu menu;
+    history->addMenuItems(&menu);
+    QStringList titles;
+    for (const QAction* item : testenv::historySubmenuItems(menu))
+        titles << item->text();
+    EXPECT_EQ(titles.filter(QStringLiteral("hunter2")).size(), 1)
+        << titles.join(u'|').toStdString();
+    const QByteArray onDisk = readFile(file);
+    EXPECT_FALSE(onDisk.contains("hunter")) << onDisk.toStdString();
+    const QList<HistoryEntry> stored = InsertionHistory::entries(onDisk);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].text, u"After.");
+    EXPECT_EQ(stored[1].text, u"Hello.");
+
+    // It counts toward the limit: the oldest rows make room for it, in memory and on disk.
+    for (int i = 0; i < InsertionHistory::limit - 3; ++i)
+        history->record(result(QString::number(i), QString::number(i)), false);
+    ASSERT_EQ(history->history().entries().size(), InsertionHistory::limit);
+    EXPECT_EQ(history->history().entries().at(InsertionHistory::limit - 2).text, u"hunter2");
+    EXPECT_EQ(InsertionHistory::entries(readFile(file)).size(), InsertionHistory::limit - 1);
+
+    // Gone after a restart; the file's rows come back.
+    reset();
+    make();
+    EXPECT_EQ(history->history().entries().size(), InsertionHistory::limit - 1);
+    for (const HistoryEntry& row : history->history().entries())
+        EXPECT_NE(row.text, u"hunter2");
+}

@@ -225,8 +225,18 @@ TEST_F(MenuTest, AccountItemsFollowTheSignIn)
     ASSERT_TRUE(item("accountName") && item("account"));
     EXPECT_EQ(item("accountName")->text(), "ana@example.com");
     EXPECT_FALSE(item("accountName")->isEnabled());
+    EXPECT_FALSE(item("tokensUnsaved"));
     item("account")->trigger();
     EXPECT_EQ(opened, 2);
+
+    // A sign-in the keyring did not keep says that it ends when the application quits, also
+    // in a menu a tray host reads without opening it.
+    made->accountState.setTokensUnsaved(true);
+    ASSERT_TRUE(testenv::waitFor([&] { return item("tokensUnsaved") != nullptr; }));
+    EXPECT_EQ(item("tokensUnsaved")->text(), localized("menu.tokensUnsaved"));
+    EXPECT_FALSE(item("tokensUnsaved")->isEnabled());
+    const QList<QAction*> actions = menu->actions();
+    EXPECT_EQ(actions.indexOf(item("tokensUnsaved")), actions.indexOf(item("accountName")) + 1);
 }
 
 // While the agent waits for an approval, allow and deny follow the header; they answer it.

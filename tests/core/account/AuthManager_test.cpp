@@ -28,11 +28,14 @@ public:
         m_calls << QStringLiteral("load");
         return m_value;
     }
-    void save(const AuthTokens& tokens) override
+    bool save(const AuthTokens& tokens) override
     {
         QMutexLocker lock(&m_mutex);
         m_calls << QStringLiteral("save ") + tokens.accessToken;
+        if (!m_keeps)
+            return false;
         m_value = tokens;
+        return true;
     }
     void clear() override
     {
@@ -56,11 +59,18 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_calls;
     }
+    // Plays a keyring that refuses every write.
+    void setKeeps(bool keeps)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_keeps = keeps;
+    }
 
 private:
     QMutex m_mutex;
     std::optional<AuthTokens> m_value;
     QStringList m_calls;
+    bool m_keeps = true;
 };
 
 // Answers every request at once with a fixed status and records it; for checks that need
@@ -222,6 +232,39 @@ TEST_F(AuthManagerTest, ExchangeSendsTheCodeAndStoresTheNewSet)
     EXPECT_EQ(sent.body, R"({"code":"abc","codeVerifier":"verifier-1","platform":"macos"})");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     EXPECT_EQ(sent.header("Authorization"), std::nullopt);
+}
+
+TEST_F(AuthManagerTest, SaysWhenTheStoreDidNotKeepTheTokens)
+{
+    auto auth = make();
+    QMutex mutex;
+    QList<bool> heard;
+    QObject::connect(
+        auth.get(), &AuthManager::tokensUnsavedChanged, auth.get(),
+        [&](bool unsaved) {
+            QMutexLocker lock(&mutex);
+            heard << unsaved;
+        },
+        Qt::DirectConnection);
+    const auto heardSoFar = [&] {
+        QMutexLocker lock(&mutex);
+        return heard;
+    };
+
+    store->setKeeps(false);
+    peer.addCode(QStringLiteral("abc"));
+    const auto result = get(auth->exchange(QStringLiteral("abc"), QStringLiteral("verifier-1")));
+    ASSERT_TRUE(std::holds_alternative<AuthTokens>(result));
+    EXPECT_EQ(heardSoFar(), QList<bool>{true});
+    EXPECT_EQ(get(auth->tokens()), std::get<AuthTokens>(result)); // held for this run
+    EXPECT_EQ(store->value(), std::nullopt);
+
+    // A refresh the store keeps makes the sign-in last again; a sign-out has nothing to keep.
+    store->setKeeps(true);
+    EXPECT_EQ(get(auth->refresh()).index(), 0u);
+    EXPECT_EQ(heardSoFar(), (QList<bool>{true, false}));
+    ASSERT_TRUE(testenv::finishes(auth->logout()));
+    EXPECT_EQ(heardSoFar(), (QList<bool>{true, false, false}));
 }
 
 TEST_F(AuthManagerTest, ExchangeSendsADeviceNameOnlyWhenGiven)

@@ -74,6 +74,20 @@ TEST(InsertionHistory, KeepsTheNewestWithinTheLimit)
     EXPECT_EQ(texts(one), QList<QString>{QStringLiteral("text 0")});
 }
 
+TEST(InsertionHistory, AMemoryOnlyRowCountsButIsNeverInTheFile)
+{
+    const QList<HistoryEntry> written = entries(2);
+    InsertionHistory history(true, written);
+    HistoryEntry secret = entry(99);
+    secret.memoryOnly = true;
+    history.add(secret);
+    EXPECT_EQ(history.entries().size(), 3);
+    // The file form is the one of the rows written: the flag has no member of its own.
+    EXPECT_EQ(*history.fileData(), *InsertionHistory(true, written).fileData());
+    EXPECT_EQ(InsertionHistory::entries(*history.fileData()), written);
+    EXPECT_EQ(history.entries().first(), secret); // still there after the file form was made
+}
+
 TEST(InsertionHistory, KeepingOffHoldsOneEntryAndWritesNoFile)
 {
     InsertionHistory history(false, {});

@@ -79,6 +79,10 @@
         <source>Sign-in failed.</source>
         <translation>Sign-in failed.</translation>
     </message>
+    <message id="fail.restartToSignIn">
+        <source>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</source>
+        <translation>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</translation>
+    </message>
     <message id="fail.deleteFailed">
         <source>The account could not be deleted.</source>
         <translation>The account could not be deleted.</translation>
@@ -247,6 +251,10 @@
         <source>Account…</source>
         <translation>Account…</translation>
     </message>
+    <message id="menu.tokensUnsaved">
+        <source>Signed in until Parlora quits (not kept in the keyring)</source>
+        <translation>Signed in until Parlora quits (not kept in the keyring)</translation>
+    </message>
     <message id="menu.help">
         <source>Help</source>
         <translation>Help</translation>
@@ -326,6 +334,10 @@
     <message id="account.deleted">
         <source>Your account was deleted.</source>
         <translation>Your account was deleted.</translation>
+    </message>
+    <message id="account.tokensUnsaved">
+        <source>The keyring did not keep this sign-in: it lasts only until Parlora quits.</source>
+        <translation>The keyring did not keep this sign-in: it lasts only until Parlora quits.</translation>
     </message>
     <message id="usage.title">
         <source>Usage</source>

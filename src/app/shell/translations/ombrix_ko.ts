@@ -17,11 +17,11 @@
     </message>
     <message id="fail.failed">
         <source>Dictation failed. Please try again.</source>
-        <translation>받아쓰기에 실패했습니다. 다시 해 주세요.</translation>
+        <translation>받아쓰기에 실패했습니다. 다시 시도해 주세요.</translation>
     </message>
     <message id="fail.empty">
         <source>Nothing was heard.</source>
-        <translation>들린 말이 없습니다.</translation>
+        <translation>아무 말도 들리지 않았습니다.</translation>
     </message>
     <message id="fail.outdated">
         <source>This version of Parlora is out of date. Please update it.</source>
@@ -45,7 +45,7 @@
     </message>
     <message id="app.notForwarded">
         <source>Ombrix is already running but did not take this start (%1); nothing was handed over.</source>
-        <translation>Ombrix가 이미 실행 중이지만 이 실행을 받지 않았습니다(%1). 아무것도 넘기지 못했습니다.</translation>
+        <translation>Ombrix가 이미 실행 중이지만 이번 실행의 요청을 받지 않았습니다(%1). 아무것도 전달하지 못했습니다.</translation>
     </message>
     <message id="fail.micOff">
         <source>Microphone access is off. Allow it in the settings.</source>
@@ -53,7 +53,7 @@
     </message>
     <message id="fail.micAskAgain">
         <source>Allow microphone access, then try again.</source>
-        <translation>마이크 사용을 허용한 뒤 다시 해 주세요.</translation>
+        <translation>마이크 사용을 허용한 뒤 다시 시도해 주세요.</translation>
     </message>
     <message id="fail.micUnavailable">
         <source>The microphone could not be started. Check that an input device is connected.</source>
@@ -69,15 +69,19 @@
     </message>
     <message id="ax.switchedOn">
         <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</source>
-        <translation>접근성을 켰습니다. 이미 열려 있던 앱은 다시 시작해야 글을 붙여 넣을 수 있습니다. 글은 클립보드에 있습니다.</translation>
+        <translation>접근성을 켰습니다. 이미 열려 있던 앱에 글을 붙여 넣으려면 그 앱을 다시 시작해야 할 수 있습니다. 글은 클립보드에 있습니다.</translation>
     </message>
     <message id="ax.switchedOnMenu">
         <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them.</source>
-        <translation>접근성을 켰습니다. 이미 열려 있던 앱은 다시 시작해야 글을 붙여 넣을 수 있습니다.</translation>
+        <translation>접근성을 켰습니다. 이미 열려 있던 앱에 글을 붙여 넣으려면 그 앱을 다시 시작해야 할 수 있습니다.</translation>
     </message>
     <message id="fail.loginFailed">
         <source>Sign-in failed.</source>
         <translation>로그인하지 못했습니다.</translation>
+    </message>
+    <message id="fail.restartToSignIn">
+        <source>The server was changed since Parlora started. Quit Parlora and open it again to sign in.</source>
+        <translation>Parlora를 시작한 뒤 서버가 바뀌었습니다. 로그인하려면 Parlora를 종료하고 다시 여세요.</translation>
     </message>
     <message id="fail.deleteFailed">
         <source>The account could not be deleted.</source>
@@ -101,7 +105,7 @@
     </message>
     <message id="status.toggle">
         <source>press %1 to start and stop</source>
-        <translation>%1 눌러 시작·끝</translation>
+        <translation>%1 눌러 시작·중지</translation>
     </message>
     <message id="status.recording">
         <source>Recording…</source>
@@ -113,7 +117,7 @@
     </message>
     <message id="status.recordingToggle">
         <source>Recording: press %1 again to finish</source>
-        <translation>녹음 중: 끝내려면 %1 한 번 더</translation>
+        <translation>녹음 중: 끝내려면 %1 다시 누르세요</translation>
     </message>
     <message id="status.processing">
         <source>Transcribing…</source>
@@ -247,6 +251,10 @@
         <source>Account…</source>
         <translation>계정…</translation>
     </message>
+    <message id="menu.tokensUnsaved">
+        <source>Signed in until Parlora quits (not kept in the keyring)</source>
+        <translation>Parlora를 종료할 때까지만 로그인됨 (키링에 저장되지 않음)</translation>
+    </message>
     <message id="menu.help">
         <source>Help</source>
         <translation>도움말</translation>
@@ -297,7 +305,7 @@
     </message>
     <message id="account.devServerNote">
         <source>A custom server is set. Dictation with it needs no sign-in.</source>
-        <translation>사용자 지정 서버가 설정되어 있습니다. 이 서버로 받아쓰기에는 로그인이 필요 없습니다.</translation>
+        <translation>사용자 지정 서버가 설정되어 있습니다. 이 서버로 받아쓸 때는 로그인이 필요 없습니다.</translation>
     </message>
     <message id="account.signedInAs">
         <source>Signed in as</source>
@@ -326,6 +334,10 @@
     <message id="account.deleted">
         <source>Your account was deleted.</source>
         <translation>계정을 삭제했습니다.</translation>
+    </message>
+    <message id="account.tokensUnsaved">
+        <source>The keyring did not keep this sign-in: it lasts only until Parlora quits.</source>
+        <translation>키링에 로그인 정보를 저장하지 못했습니다. Parlora를 종료하면 로그아웃됩니다.</translation>
     </message>
     <message id="usage.title">
         <source>Usage</source>
@@ -461,7 +473,7 @@
     </message>
     <message id="cmd.autoOff">
         <source>The mode is now always %1</source>
-        <translation>이제 늘 %1 모드입니다</translation>
+        <translation>이제 항상 %1 모드입니다</translation>
     </message>
     <message id="cmd.setMode">
         <source>Switched to %1 mode</source>
@@ -533,15 +545,15 @@
     </message>
     <message id="cmdx.projectFinding">
         <source>Looking for the current project…</source>
-        <translation>지금 프로젝트를 찾는 중…</translation>
+        <translation>현재 프로젝트를 찾는 중…</translation>
     </message>
     <message id="cmdx.projectVocabOn">
         <source>Using the words of %1 (%2)</source>
-        <translation>%1 단어 %2개를 씁니다</translation>
+        <translation>%1의 단어 %2개를 씁니다</translation>
     </message>
     <message id="cmdx.projectMissing">
         <source>The linked project folder doesn't exist</source>
-        <translation>링크의 프로젝트 폴더가 없습니다</translation>
+        <translation>링크가 가리키는 프로젝트 폴더가 없습니다</translation>
     </message>
     <message id="cmdx.projectAskTitle">
         <source>Import project words?</source>
@@ -565,7 +577,7 @@
     </message>
     <message id="dict.importChoose">
         <source>Choose</source>
-        <translation>고르기</translation>
+        <translation>선택</translation>
     </message>
     <message id="handoff.askPrompt">
         <source>Allow this? %1 (say yes or no)</source>
@@ -633,7 +645,7 @@
     </message>
     <message id="onb.voiceNotice">
         <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
-        <translation>녹음은 받아쓰기를 위해 Parlora 서비스로 보내지며 보관하지 않습니다. [개인정보 처리방침](%1)</translation>
+        <translation>녹음은 받아쓰기를 위해 Parlora 서비스로 보내지며 보관되지 않습니다. [개인정보 처리방침](%1)</translation>
     </message>
     <message id="perm.mic">
         <source>Microphone</source>
@@ -653,7 +665,7 @@
     </message>
     <message id="perm.axRestart">
         <source>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</source>
-        <translation>접근성을 켰습니다. 이미 실행 중이던 앱은 다시 시작해야 글을 넣을 수 있을 수 있습니다.</translation>
+        <translation>접근성을 켰습니다. 이미 실행 중이던 앱에 글을 넣으려면 그 앱을 다시 시작해야 할 수 있습니다.</translation>
     </message>
     <message id="perm.im">
         <source>Input Monitoring</source>
@@ -681,7 +693,7 @@
     </message>
     <message id="onb.tryBody">
         <source>Click into the box below and dictate: %1.</source>
-        <translation>아래 칸을 누른 뒤 받아써 보세요: %1</translation>
+        <translation>아래 칸을 클릭한 뒤 받아써 보세요: %1</translation>
     </message>
     <message id="onb.tryMissingPerms">
         <source>Some permissions are still missing, so dictation may not work yet.</source>
@@ -933,7 +945,7 @@
     </message>
     <message id="settings.duplicate">
         <source>%1 is already used by another shortcut.</source>
-        <translation>%1은(는) 이미 다른 단축키로 쓰고 있습니다.</translation>
+        <translation>%1은(는) 이미 다른 단축키에서 쓰고 있습니다.</translation>
     </message>
     <message id="fn.systemDefault">
         <source>not reported by most keyboards</source>
@@ -1081,7 +1093,7 @@
     </message>
     <message id="modes.modeOf">
         <source>Mode for %1</source>
-        <translation>%1 모드</translation>
+        <translation>%1에서 쓸 모드</translation>
     </message>
     <message id="modes.deleteRule">
         <source>Delete rule for %1</source>
@@ -1181,7 +1193,7 @@
     </message>
     <message id="dict.codeOnly">
         <source>Only code was found: the words are names from the code.</source>
-        <translation>코드만 있어 코드의 이름들을 보여 줍니다.</translation>
+        <translation>코드만 있어 코드 속 이름을 보여 줍니다.</translation>
     </message>
     <message id="dict.scanPartial">
         <source>The folder is large; only part of it was read.</source>
@@ -1229,11 +1241,11 @@
     </message>
     <message id="dict.src.declaration">
         <source>Declared in code</source>
-        <translation>코드의 선언</translation>
+        <translation>코드에서 선언됨</translation>
     </message>
     <message id="dict.src.identifier">
         <source>Name in code</source>
-        <translation>코드의 이름</translation>
+        <translation>코드 속 이름</translation>
     </message>
     <message id="dict.srcFiles">
         <source>%1 · %2 files</source>
@@ -1357,7 +1369,7 @@
     </message>
     <message id="dict.projectCount">
         <source>%1 words (%2 of %3)</source>
-        <translation>%1 단어 (%2/%3)</translation>
+        <translation>%1의 단어 (%2/%3)</translation>
     </message>
     <message id="dict.projectEmpty">
         <source>This project has no words yet.</source>
@@ -1365,7 +1377,7 @@
     </message>
     <message id="dict.overLimit">
         <source>Left out of each dictation: %1 (it carries at most 50 words).</source>
-        <translation>%1개 단어는 빠집니다. 받아쓰기 한 번에 50개까지 보냅니다.</translation>
+        <translation>단어 %1개는 받아쓰기에서 빠집니다. 받아쓰기 한 번에 50개까지 보냅니다.</translation>
     </message>
     <message id="dict.projectHint">
         <source>Sent with your words while you work in %1.</source>
@@ -1377,7 +1389,7 @@
     </message>
     <message id="dict.importHint">
         <source>Scans a folder for names and terms and lets you pick which to add to your words.</source>
-        <translation>폴더에서 이름과 용어를 찾아 내 단어에 추가할 것을 고르게 합니다.</translation>
+        <translation>폴더에서 이름과 용어를 찾아, 내 단어에 추가할 것을 고를 수 있게 합니다.</translation>
     </message>
     <message id="suggest.toggle">
         <source>Suggest words from my dictation</source>
@@ -1385,7 +1397,7 @@
     </message>
     <message id="suggest.toggleHint">
         <source>Turning this off forgets what was collected.</source>
-        <translation>끄면 모은 내용을 잊습니다.</translation>
+        <translation>끄면 지금까지 모은 단어를 지웁니다.</translation>
     </message>
 </context>
 </TS>
