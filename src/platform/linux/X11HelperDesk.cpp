@@ -207,6 +207,16 @@ std::optional<RunningApp> X11HelperDesk::frontApplication()
     return m_monitor.frontmostApplication();
 }
 
+std::optional<quint64> X11HelperDesk::frontWindow()
+{
+    if (!m_connection)
+        return std::nullopt;
+    const uint32_t window = activeWindow();
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return window;
+}
+
 std::optional<QString> X11HelperDesk::frontTitle()
 {
     if (!m_connection)

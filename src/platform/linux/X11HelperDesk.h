@@ -27,6 +27,7 @@ public:
     std::optional<QString> launch(const InstalledApp& app) override;
     bool openLink(const QUrl& link) override;
     std::optional<RunningApp> frontApplication() override;
+    std::optional<quint64> frontWindow() override;
     std::optional<QString> frontTitle() override;
     bool canSendKeys() override;
     void sendKey(const KeyStroke& key) override;
