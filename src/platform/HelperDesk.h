@@ -44,6 +44,8 @@ public:
     virtual bool openLink(const QUrl& link) = 0;
 
     virtual std::optional<RunningApp> frontApplication() = 0;
+    // The active window's id; none without a window or without a display.
+    virtual std::optional<quint64> frontWindow() = 0;
     // The active window's title; none without a window or without a display.
     virtual std::optional<QString> frontTitle() = 0;
     // False without an X display to type into (a Wayland session has none for other clients).

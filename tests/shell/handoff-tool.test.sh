@@ -180,5 +180,52 @@ BROWSER=/bin/false dir="$work/project" run vocab .
 [ "$status" = 1 ] || failed "status $status"
 [ "$out" = "앱에 넘기지 못했어요." ] || failed "output: $out"
 
+case="what qv opens outlives the agent's group"
+# The agent runs qv in a session of its own; the hand-off's limit, or quitting the application,
+# then kills the agent's whole group. The editor or browser qv opened for the user must stay.
+cat >"$work/opened" <<EOF2
+#!/bin/sh
+echo \$\$ >>"$work/opened-pids"
+exec sleep 600
+EOF2
+chmod +x "$work/opened"
+cat >"$apps/parlora-test-opened.desktop" <<EOF2
+[Desktop Entry]
+Type=Application
+Name=Parlora Opened Program
+MimeType=x-scheme-handler/parlora;
+Exec=$work/opened %u
+EOF2
+printf '[Default Applications]\nx-scheme-handler/parlora=parlora-test-opened.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
+cat >"$work/agent" <<'EOF2'
+#!/bin/sh
+# Stands for the agent: runs one qv command, then stays until its group is ended.
+out=$1; shift
+"$@" >"$out" 2>&1
+echo "status $?" >>"$out"
+exec sleep 600
+EOF2
+chmod +x "$work/agent"
+for args in "app|Parlora Opened Program" "vocab|--current"; do
+  : >"$work/opened-pids"
+  : >"$work/agent.out"
+  setsid "$work/agent" "$work/agent.out" env PATH="$work/bin:$PATH" "$bin" --handoff-tool \
+    "${args%%|*}" "${args#*|}" &
+  agent=$!
+  until_true 20 grep -q '^status ' "$work/agent.out" || failed "$args: qv never ended"
+  until_true 20 test -s "$work/opened-pids" || failed "$args: nothing opened: $(cat "$work/agent.out")"
+  kill -KILL -- "-$agent"
+  wait "$agent" 2>/dev/null
+  for pid in $(cat "$work/opened-pids"); do
+    children+=("$pid")
+    # Another session than the agent's, and still running once the agent's group has ended.
+    [ "$(ps -o sid= -p "$pid" | tr -d ' ')" != "$agent" ] || failed "$args: in the agent's session"
+    grep -q '^State:.*[RS]' "/proc/$pid/status" 2>/dev/null ||
+      failed "$args: the opened program ended with the agent"
+  done
+done
+rm "$XDG_CONFIG_HOME/mimeapps.list" "$apps/parlora-test-opened.desktop"
+
 [ $fails -eq 0 ] && echo "all passed"
 exit $((fails > 0))

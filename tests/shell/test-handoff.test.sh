@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ombrix --test-handoff with a temporary home whose ~/.local/bin/claude is the fake agent: the
 # configuration line, the denial lines, the result and time lines and the exit status of each
-# ending; no display is needed.
+# ending, from a terminal too, and the agent's end with the test mode's; no display is needed.
 set -uo pipefail
 bin=${OMBRIX_BIN:?}
 peers=${OMBRIX_SOURCE_DIR:?}/tests/support/handoff-peers
@@ -75,6 +75,60 @@ exit status 1|home|FAKE_AGENT_STATUS=1|failed
 error reply|home|FAKE_AGENT_ANSWER={"is_error":true,"result":"Not_logged_in"}|failed
 no agent|bare||notFound
 TABLE
+
+# From a terminal, as the README's try-out is run: the login shell's lookup and the agent
+# have no controlling terminal, so an interactive bash does not stop on it and a prompt that
+# opens /dev/tty gets an error at once instead of waiting for the limit.
+mkdir -p "$work/login/tools"
+ln -s "$peers/fake-agent" "$work/login/tools/claude"
+printf 'PATH="$HOME/tools:$PATH"\n' >"$work/login/.bash_profile"
+# in_terminal ENV...: runs the test mode under a pseudo-terminal; fills $out, $status.
+in_terminal() {
+  out=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/login" SHELL=/bin/bash \
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$@" \
+    timeout 40 script -qec "$(printf '%q ' "$bin" --test-handoff "해 줘")" /dev/null </dev/null |
+    tr -d '\r')
+  status=${PIPESTATUS[0]}
+}
+case="login shell lookup under a terminal"
+in_terminal
+[ "$status" = 0 ] || failed "status $status: $out"
+grep -qx '결과: ok("끝났어요")' <<<"$out" || failed "output: $out"
+case="agent reading /dev/tty under a terminal"
+in_terminal FAKE_AGENT_MODE=tty
+grep -qx '결과: ok("tty: ENXIO")' <<<"$out" || failed "output: $out"
+
+# The agent and its group never outlive the test mode: interrupted or killed outright, its
+# group ends within a few seconds.
+alive() {
+  local pid
+  for pid in $(cat "$work/pids"); do
+    # A zombie waiting for its reaper has ended.
+    [ -e "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && return 0
+  done
+  return 1
+}
+until_true() {
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -ge $end ] && return 1; sleep 0.1; done
+}
+for signal in INT TERM KILL; do
+  case="agent's group after SIG$signal"
+  rm -f "$work/pids"
+  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/home" SHELL=/bin/false \
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" FAKE_AGENT_MODE=family \
+    FAKE_AGENT_PIDS="$work/pids" "$bin" --test-handoff "기다려" >/dev/null 2>&1 &
+  parent=$!
+  until_true 20 test -s "$work/pids" || failed "the agent never started"
+  kill -"$signal" "$parent"
+  until_true 10 eval '! alive' || failed "still running: $(cat "$work/pids" | tr '\n' ' ')"
+  until_true 10 eval '! kill -0 "$parent" 2>/dev/null' || { failed "the test mode did not end"
+    kill -9 "$parent"; }
+  wait "$parent" 2>/dev/null
+  status=$?
+  if [ "$signal" != KILL ]; then [ "$status" = 1 ] || failed "status $status"; fi
+  for pid in $(cat "$work/pids" 2>/dev/null); do kill -9 "$pid" 2>/dev/null; done
+done
 
 case="usage"
 run "$work/home" -- --test-handoff

@@ -1,8 +1,9 @@
 #pragma once
 // A desktop for the helper CLI's tests: running and installed applications, a front window
-// with a title, and a record of what the tool asked for (activations, launches, links, keys).
-// onKey lets a test play the front window's answer to each key (a title change, another
-// window coming to the front). Pauses pass no time.
+// with an id and a title, and a record of what the tool asked for (activations, launches,
+// links, keys). onKey lets a test play the front window's answer to each key (a title change,
+// another window coming to the front), onWindowLook what happens before each look at the
+// front window. Pauses pass no time.
 #include "platform/HelperDesk.h"
 
 #include <functional>
@@ -15,10 +16,12 @@ public:
     std::optional<QString> launchFailure;
     bool linkTaken = true;
     std::optional<RunningApp> front;
+    std::optional<quint64> window = 1;
     std::optional<QString> title;
     bool keysPossible = true;
     QString host = QStringLiteral("laptop");
     std::function<void(const KeyStroke&)> onKey;
+    std::function<void()> onWindowLook;
 
     QList<RunningApp> activated;
     QList<InstalledApp> launched;
@@ -49,6 +52,12 @@ public:
         return linkTaken;
     }
     std::optional<RunningApp> frontApplication() override { return front; }
+    std::optional<quint64> frontWindow() override
+    {
+        if (onWindowLook)
+            onWindowLook();
+        return window;
+    }
     std::optional<QString> frontTitle() override { return title; }
     bool canSendKeys() override { return keysPossible; }
     void sendKey(const KeyStroke& key) override

@@ -1,5 +1,6 @@
 #include "app/handoff/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,24 +71,89 @@ void signalGroup(pid_t pid, int signal)
         ::kill(pid, signal);
 }
 
+// Moves a new descriptor above the standard ones and the guard's place (3), so that the
+// child's dup2 onto those numbers never meets it (with standard input closed, pipe() hands
+// out 0).
+int aboveStandard(int fd)
+{
+    if (fd < 0 || fd > 3)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return moved;
+}
+
+// The program is not started directly but by /bin/sh with this fixed script; the program and
+// its arguments are the script's positional parameters and never part of its text. The
+// script leaves a watcher in the group: a subshell deaf to the signals the group is asked to
+// end with, reading the guard socket on descriptor 3, whose other end only this process
+// holds. When this process ends before the run is over (a crash, kill -9, a thread that
+// never returns here), the read meets end of file and the watcher kills the whole group; a
+// line on the socket means the run ended in order and the watcher leaves without a word.
+// Then the shell replaces itself with the program, which keeps the pid, the session and the
+// group the shell was started with.
+constexpr char guardScript[] =
+    "( trap '' HUP INT TERM; read -r line <&3 || kill -KILL 0 ) </dev/null >/dev/null 2>&1 &\n"
+    "exec \"$@\" 3<&-\n";
+
+// Why the program cannot be started, as posix_spawn would have said; none when it can. The
+// shell in front would only answer 126 or 127 for it.
+std::optional<int> cannotStart(const QString& program, const QString& workingDirectory)
+{
+    const QString path = QDir::isAbsolutePath(program) || workingDirectory.isEmpty()
+                             ? program
+                             : workingDirectory + u'/' + program;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EACCES;
+    if (::access(name.constData(), X_OK) != 0)
+        return errno;
+    return std::nullopt;
+}
+
 } // namespace
 
 ChildRun runChild(const ChildSpec& spec)
 {
     ChildRun run;
+    if (spec.cancel && spec.cancel->load()) {
+        run.startError = QStringLiteral("cancelled");
+        return run;
+    }
+    if (const std::optional<int> error = cannotStart(spec.program, spec.workingDirectory)) {
+        run.startError = QString::fromLocal8Bit(std::strerror(*error));
+        return run;
+    }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         run.startError = QString::fromLocal8Bit(std::strerror(errno));
         return run;
     }
-    Fd readEnd(pipeFds[0]);
-    Fd writeEnd(pipeFds[1]);
+    Fd readEnd(aboveStandard(pipeFds[0]));
+    Fd writeEnd(aboveStandard(pipeFds[1]));
+    // A socket rather than a pipe: telling the watcher to leave must not raise SIGPIPE when
+    // the group is already gone.
+    int guardFds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, guardFds) != 0) {
+        run.startError = QString::fromLocal8Bit(std::strerror(errno));
+        return run;
+    }
+    Fd guardChild(aboveStandard(guardFds[0]));
+    Fd guard(aboveStandard(guardFds[1]));
+    if (readEnd.get() < 0 || writeEnd.get() < 0 || guardChild.get() < 0 || guard.get() < 0) {
+        run.startError = QString::fromLocal8Bit(std::strerror(EMFILE));
+        return run;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, guardChild.get(), 3);
     const QByteArray cwd = QFile::encodeName(spec.workingDirectory);
     if (!spec.workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, cwd.constData());
@@ -101,12 +169,19 @@ ChildRun runChild(const ChildSpec& spec)
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSIGMASK);
+    // A new session is also a new process group, led by the child.
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    const QByteArray program = QFile::encodeName(spec.program);
+    static const QByteArray shell = QByteArrayLiteral("/bin/sh");
+    QByteArray program = QFile::encodeName(spec.program);
+    if (!program.contains('/'))
+        program.prepend("./"); // as posix_spawn takes it, not looked up on the search path
     CStrings argv;
+    argv.add(shell);
+    argv.add(QByteArrayLiteral("-c"));
+    argv.add(QByteArray(guardScript));
+    argv.add(QByteArrayLiteral("ombrix-child"));
     argv.add(program);
     for (const QString& argument : spec.arguments)
         argv.add(argument.toUtf8());
@@ -118,11 +193,12 @@ ChildRun runChild(const ChildSpec& spec)
 
     pid_t pid = -1;
     const int spawnError =
-        ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.pointers(),
+        ::posix_spawn(&pid, shell.constData(), &actions, &attributes, argv.pointers(),
                       spec.environment ? envp.pointers() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     writeEnd.reset();
+    guardChild.reset();
     if (spawnError != 0) {
         run.startError = QString::fromLocal8Bit(std::strerror(spawnError));
         return run;
@@ -214,5 +290,10 @@ ChildRun runChild(const ChildSpec& spec)
         run.signalled = true;
         run.exitStatus = WTERMSIG(status);
     }
+    // A run that ended by itself lets what it left in its group go on, as it always could; a
+    // run ended at its limit, cancelled or over its cap takes its whole group with it.
+    if (!run.timedOut && !run.overflowed)
+        ::send(guard.get(), "\n", 1, MSG_NOSIGNAL);
+    guard.reset();
     return run;
 }

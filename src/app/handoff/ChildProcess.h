@@ -1,9 +1,12 @@
 #pragma once
 // Running one outside program to its end and reading its standard output, with a time limit
 // that cannot be outstayed: the program is started from an argument vector (never a shell
-// string) in a process group of its own, standard input and standard error on /dev/null.
-// When the limit passes, the group is asked to terminate, and killed after a grace period;
-// the pipe is then closed even if a descendant still holds it. Blocks the calling thread.
+// string) in a session of its own, without a controlling terminal (a login shell or a
+// password prompt started from a terminal would otherwise stop on it), standard input and
+// standard error on /dev/null. When the limit passes, the group is asked to terminate, and
+// killed after a grace period; the pipe is then closed even if a descendant still holds it.
+// The group never outlives this process: a watcher inside it kills it when this process ends
+// for any reason (a crash, kill -9) before the run is over. Blocks the calling thread.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -35,7 +38,7 @@ struct ChildSpec
     std::chrono::milliseconds grace{5000};             // from terminate to kill
     qsizetype outputCap = 4 * 1024 * 1024;             // bytes; beyond, the run fails
     // Set from another thread to end the run early, as if its limit had passed (the
-    // application quits).
+    // application quits). Set before the start, nothing is started.
     std::shared_ptr<std::atomic_bool> cancel;
 };
 

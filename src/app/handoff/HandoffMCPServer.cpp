@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -63,6 +65,11 @@ double HandoffMCPServer::waitSeconds(const std::optional<QString>& value)
 
 int HandoffMCPServer::run(int& argc, char** argv, const QStringList& arguments)
 {
+    // Without a standard input the application object's own descriptors would take number 0,
+    // and the server would watch one of them for ever. (A socket is input too: an agent on
+    // Node hands its children sockets.)
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1)
+        return 0;
     ::openlog("ombrix", LOG_PID, LOG_USER);
     qInstallMessageHandler(logToSystem);
     // A reader gone away must not end the process in the middle of a decision.
@@ -109,21 +116,55 @@ void HandoffMCPServer::readInput()
         m_endOfInput = true;
         m_input.setEnabled(false);
     } else {
-        m_buffer.append(chunk, n);
+        take(chunk, n);
     }
     handleLines();
+}
+
+// Keeps what arrived, except the rest of a line that is being dropped.
+void HandoffMCPServer::take(const char* bytes, qsizetype size)
+{
+    if (m_dropping) {
+        const auto* end = static_cast<const char*>(std::memchr(bytes, '\n', size_t(size)));
+        if (!end)
+            return;
+        m_dropping = false;
+        size -= end + 1 - bytes;
+        bytes = end + 1;
+    }
+    m_buffer.append(bytes, size);
 }
 
 void HandoffMCPServer::handleLines()
 {
     while (!m_call) {
-        const qsizetype end = m_buffer.indexOf('\n');
-        if (end < 0)
+        // Only what came since the last look: a long line is not searched again from its
+        // start on every read.
+        const qsizetype end = m_buffer.indexOf('\n', m_scanned);
+        if (end < 0) {
+            m_scanned = m_buffer.size();
+            if (m_buffer.size() > maxLine) {
+                qCInfo(logHandoff) << "너무 긴 줄을 읽지 않고 버립니다";
+                m_buffer = QByteArray();
+                m_scanned = 0;
+                m_dropping = !m_endOfInput;
+            }
             break;
-        const QByteArray line = m_buffer.left(end);
+        }
+        QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
+        m_scanned = 0;
+        if (m_buffer.isEmpty())
+            m_buffer = QByteArray(); // a long line's room goes with it
+        if (line.size() > maxLine) {
+            qCInfo(logHandoff) << "너무 긴 줄을 읽지 않고 버립니다";
+            continue;
+        }
         handle(line);
     }
+    // While a question waits nothing more is read, so what waits here stays bounded.
+    if (!m_endOfInput)
+        m_input.setEnabled(!m_call);
     if (!m_call && m_endOfInput)
         Q_EMIT finished();
 }

@@ -5,8 +5,9 @@
 // the session bus and tells the agent to go ahead or to refuse. No display, no window.
 //
 // Lines are handled one at a time in arrival order; while a question waits for the user no
-// further line is answered. Standard output carries only replies; nothing is written to
-// standard error (log lines go to the system log).
+// further line is read. A line longer than maxLine is dropped up to its line feed, unread and
+// unanswered, as any line that is no request. Standard output carries only replies; nothing is
+// written to standard error (log lines go to the system log).
 #include "core/handoff/HandoffApproval.h"
 
 #include <QByteArray>
@@ -39,7 +40,11 @@ public:
     // infinities) means 60.
     static double waitSeconds(const std::optional<QString>& value);
 
-    // The mode's entry: serves standard input until it closes, then answers 0.
+    // The longest line read; a request is a few kilobytes.
+    static constexpr qsizetype maxLine = 8 * 1024 * 1024;
+
+    // The mode's entry: serves standard input until it closes, then answers 0. Started with
+    // standard input closed it answers 0 at once: there is no agent to serve.
     static int run(int& argc, char** argv, const QStringList& arguments);
 
     // Reads inFd, writes replies to outFd and asks over the session bus.
@@ -52,6 +57,7 @@ Q_SIGNALS:
 
 private:
     void readInput();
+    void take(const char* bytes, qsizetype size);
     void handleLines();
     void handle(const QByteArray& line);
     void ask(const QString& summary);
@@ -77,6 +83,8 @@ private:
     int m_outFd;
     QSocketNotifier m_input;
     QByteArray m_buffer;
+    qsizetype m_scanned = 0; // the buffer's first line has no line feed before this
+    bool m_dropping = false; // inside a line over maxLine, until its line feed
     bool m_endOfInput = false;
     bool m_allowAll = false;
     std::optional<Call> m_call;         // the approval call being decided

@@ -2,6 +2,7 @@
 
 #include "app/handoff/ChildProcess.h"
 #include "app/handoff/Executable.h"
+#include "app/shell/QuitOnSignals.h"
 #include "core/common/JsonFields.h"
 #include "core/common/JsonWriter.h"
 #include "core/common/Log.h"
@@ -121,9 +122,11 @@ bool HandoffRunner::run(const QString& sentence, const std::optional<QString>& f
          completion = std::move(completion)]() mutable {
             QElapsedTimer clock;
             clock.start();
-            const std::optional<QString> claude = cached ? cached : findClaude(config);
-            const Result result =
-                claude ? execute(config, job, *claude, cancel) : Result::notFound();
+            const std::optional<QString> claude = cached ? cached : findClaude(config, cancel);
+            // Quitting during the lookup: the agent is not started only to be ended.
+            const Result result = cancel->load() ? Result::failed()
+                                  : claude       ? execute(config, job, *claude, cancel)
+                                                 : Result::notFound();
             const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             if (!self)
                 return;
@@ -144,7 +147,8 @@ bool HandoffRunner::run(const QString& sentence, const std::optional<QString>& f
     return true;
 }
 
-std::optional<QString> HandoffRunner::findClaude(const Config& config)
+std::optional<QString> HandoffRunner::findClaude(const Config& config,
+                                                 const std::shared_ptr<std::atomic_bool>& cancel)
 {
     for (const QString& path : config.fixedPaths) {
         if (isExecutableFile(path))
@@ -155,8 +159,13 @@ std::optional<QString> HandoffRunner::findClaude(const Config& config)
     shell.arguments = {QStringLiteral("-lic"), QStringLiteral("command -v claude")};
     shell.environment = config.environment;
     shell.limit = config.shellLimit;
-    shell.grace = std::chrono::milliseconds(500);
+    // A lookup has nothing to save: at its limit or a cancel it ends at once, so quitting
+    // is not held up by it.
+    shell.grace = std::chrono::milliseconds(0);
+    shell.cancel = cancel;
     const ChildRun run = runChild(shell);
+    if (cancel && cancel->load())
+        return std::nullopt;
     if (!run.started) {
         qCWarning(logHandoff) << "로그인 셸을 시작하지 못했습니다:" << run.startError;
         return std::nullopt;
@@ -197,14 +206,16 @@ std::optional<QString> HandoffRunner::writeQV(const Config& config)
 }
 
 QStringList HandoffRunner::machineLabels(const Config& config, const QString& plexo,
-                                         const QMap<QString, QString>& env)
+                                         const QMap<QString, QString>& env,
+                                         const std::shared_ptr<std::atomic_bool>& cancel)
 {
     ChildSpec spec;
     spec.program = plexo;
     spec.arguments = {QStringLiteral("machine"), QStringLiteral("list"), QStringLiteral("--json")};
     spec.environment = env;
     spec.limit = config.machineListLimit;
-    spec.grace = std::chrono::milliseconds(500);
+    spec.grace = std::chrono::milliseconds(0); // as the login shell's lookup
+    spec.cancel = cancel;
     const ChildRun run = runChild(spec);
     if (!run.started || run.timedOut || run.overflowed || run.signalled || run.exitStatus != 0)
         return {};
@@ -233,7 +244,9 @@ HandoffRunner::Result HandoffRunner::execute(const Config& config, const Job& jo
         if (isExecutableFile(folder + QStringLiteral("/agent-desktop")))
             agentDesktop = true;
     }
-    const QStringList machines = plexo ? machineLabels(config, *plexo, env) : QStringList();
+    const QStringList machines = plexo ? machineLabels(config, *plexo, env, cancel) : QStringList();
+    if (cancel->load())
+        return Result::failed();
     const QStringList allowed = Handoff::allowedTools(job.allowedTools, machines);
 
     std::optional<QString> notes;
@@ -327,6 +340,10 @@ int HandoffRunner::test(int& argc, char** argv, const QString& sentence, bool by
                   .arg(Settings::handoffModel.get(), frontApp.value_or(QStringLiteral("-")),
                        prefix.value_or(QStringLiteral("-")), approval));
 
+    // Ctrl+C ends the event loop; the runner then goes, and with it the agent's group (asked
+    // to terminate, killed after the grace). The agent has a session of its own, so the
+    // terminal's signal reaches only this process.
+    QuitOnSignals quitOnSignals;
     HandoffRunner runner;
     int status = 1;
     runner.run(

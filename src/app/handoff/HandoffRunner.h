@@ -76,12 +76,15 @@ public:
     bool running() const { return m_running; }
 
     // The agent CLI: the fixed paths, then the login shell (bounded by shellLimit; a shell
-    // that outstays it counts as not found). Blocks: call it off the GUI thread.
-    static std::optional<QString> findClaude(const Config& config);
+    // that outstays it counts as not found). Blocks: call it off the GUI thread. Setting
+    // `cancel` ends the shell's group at once (not found).
+    static std::optional<QString> findClaude(const Config& config,
+                                             const std::shared_ptr<std::atomic_bool>& cancel = {});
 
     // The --test-handoff mode: prints the configuration, the denials, the result and the
     // time; exit status 0 only for an ok result. frontApp answers the name of the application
-    // in front (none without a desktop).
+    // in front (none without a desktop). Interrupted (SIGINT, SIGTERM, SIGHUP), it ends the
+    // agent's group before it exits with status 1.
     static int test(int& argc, char** argv, const QString& sentence, bool bypass,
                     const std::function<std::optional<QString>()>& frontApp);
 
@@ -101,7 +104,8 @@ private:
                           const std::shared_ptr<std::atomic_bool>& cancel);
     static std::optional<QString> writeQV(const Config& config);
     static QStringList machineLabels(const Config& config, const QString& plexo,
-                                     const QMap<QString, QString>& env);
+                                     const QMap<QString, QString>& env,
+                                     const std::shared_ptr<std::atomic_bool>& cancel);
 
     const Config m_config;
     bool m_running = false;

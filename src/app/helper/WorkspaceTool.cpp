@@ -45,21 +45,22 @@ QString WorkspaceTool::waitTitle(const QString& old)
     return readTitle().value_or(old);
 }
 
-bool WorkspaceTool::frontIsTerminal(bool report)
-{
-    const std::optional<RunningApp> front = m_desk.frontApplication();
-    const bool terminal = front && WorkspaceSwitch::terminalBundleIDs().contains(front->bundleID);
-    if (!terminal && report)
-        m_output.out(WorkspaceLines::notATerminal(front ? front->name : QString()));
-    return terminal;
-}
-
-void WorkspaceTool::send(const QList<KeyStroke>& keys)
+bool WorkspaceTool::send(const QList<KeyStroke>& keys)
 {
     for (const KeyStroke& key : keys) {
+        // Another window in front, even of the same terminal, would take the key.
+        if (!m_window || m_desk.frontWindow() != m_window) {
+            const std::optional<RunningApp> front = m_desk.frontApplication();
+            const QString name = front ? front->name : QString();
+            m_output.out(m_sent == 0 ? WorkspaceLines::notATerminal(name)
+                                     : WorkspaceLines::frontLeft(name, m_sent));
+            return false;
+        }
         m_desk.sendKey(key);
+        ++m_sent;
         m_desk.pause(250ms);
     }
+    return true;
 }
 
 int WorkspaceTool::run(QStringList args)
@@ -80,7 +81,10 @@ int WorkspaceTool::run(QStringList args)
     }
     const QString name = args.front();
 
-    // 2. What the dry run reports and the key path needs.
+    // 2. What the dry run reports and the key path needs. The window first: should another
+    // come forward between the two looks, no key goes to either.
+    m_window = m_desk.frontWindow();
+    m_sent = 0;
     const std::optional<RunningApp> front = m_desk.frontApplication();
     const bool terminal = front && WorkspaceSwitch::terminalBundleIDs().contains(front->bundleID);
     const bool canSendKeys = m_desk.canSendKeys();
@@ -173,9 +177,8 @@ int WorkspaceTool::run(QStringList args)
     // 17. The whole way at once when the position is known.
     QString latest = title.value_or(QString());
     if (current) {
-        if (!frontIsTerminal(true))
+        if (!send(WorkspaceSwitch::keys(steps, *bindings)))
             return 1;
-        send(WorkspaceSwitch::keys(steps, *bindings));
         latest = waitTitle(latest);
         if (WorkspaceSwitch::reached(latest, target, localHost, hint))
             return finish(WorkspaceLines::moved(targetName), 0);
@@ -185,9 +188,8 @@ int WorkspaceTool::run(QStringList args)
     QList<KeyStroke> oneStep = bindings->picker;
     oneStep << bindings->down << KeyStroke::enter;
     for (int i = 0; i < count; ++i) {
-        if (!frontIsTerminal(true))
+        if (!send(oneStep))
             return 1;
-        send(oneStep);
         latest = waitTitle(latest);
         if (WorkspaceSwitch::reached(latest, target, localHost, hint))
             return finish(WorkspaceLines::moved(targetName), 0);

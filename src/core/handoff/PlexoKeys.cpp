@@ -65,6 +65,10 @@ QMap<QString, QString> keyValues(const QString& toml)
     QMap<QString, QString> pairs;
     bool inside = false;
     for (QStringView raw : QStringView(toml).split(u'\n', Qt::SkipEmptyParts)) {
+        // A file written with CRLF line ends: the CR is part of the line end, not of the
+        // line, or "[keys]" would never be found and the user's keys never read.
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
         const QStringView line = trimmedBlanks(raw);
         if (line.startsWith(u'[')) {
             inside = line == u"[keys]";

@@ -45,6 +45,7 @@ QString configPath(const std::optional<QString>& configPathVariable, const QStri
 
 // The key/value pairs of the [keys] table. A line reader for this one table, not a TOML
 // parser: quoted keys and escapes are taken as written, single-quoted values are not read.
+// Lines end with LF or CRLF.
 QMap<QString, QString> keyValues(const QString& toml);
 
 // "ctrl+b", "cmd+shift+f5"...; none when a piece is unknown or empty.

@@ -93,6 +93,14 @@ QString notATerminal(const QString& frontName)
         .arg(frontName.isEmpty() ? QStringLiteral("-") : frontName);
 }
 
+QString frontLeft(const QString& frontName, int sent)
+{
+    return QStringLiteral(
+               "터미널이 맨 앞이 아니게 되어 키를 더 보내지 않았어요(맨 앞: %1, 보낸 키: %2개).")
+        .arg(frontName.isEmpty() ? QStringLiteral("-") : frontName)
+        .arg(sent);
+}
+
 QString noKeyDisplay()
 {
     return QStringLiteral("키를 보낼 X 화면이 없어 키를 보내지 않았어요.");

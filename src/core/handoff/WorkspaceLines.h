@@ -32,6 +32,9 @@ QString focusFailed(const QString& target);
 QString moved(const QString& target);
 // frontName: the front application's name, empty when unknown.
 QString notATerminal(const QString& frontName);
+// The terminal checked at the start left the front after `sent` keys (more than none) went
+// to it; the rest were not sent.
+QString frontLeft(const QString& frontName, int sent);
 // No X display to send keys to (a Wayland session, or none at all).
 QString noKeyDisplay();
 QString notReached(const QString& target, const QString& lastTitle);

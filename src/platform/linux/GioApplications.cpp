@@ -40,6 +40,14 @@ QString plain(GDesktopAppInfo* info, const char* key)
     return result;
 }
 
+// In the child, before the program starts: a session of its own. The program belongs to the
+// user, not to whoever asked for it (the coding agent, whose whole group ends at the
+// hand-off's limit or when the application quits). Only async-signal-safe calls here.
+void ownSession(gpointer)
+{
+    setsid();
+}
+
 } // namespace
 
 QList<InstalledApp> installed()
@@ -87,8 +95,8 @@ std::optional<QString> launch(const QString& id)
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     GError* error = nullptr;
     const gboolean started = g_desktop_app_info_launch_uris_as_manager_with_fds(
-        info.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-        null, null, null, &error);
+        info.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH, ownSession, nullptr, nullptr,
+        nullptr, null, null, null, &error);
     if (null >= 0)
         close(null);
     if (!started) {

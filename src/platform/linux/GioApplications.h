@@ -1,7 +1,7 @@
 #pragma once
 // The installed applications as GIO reads their desktop entries (the XDG data folders, the
 // user's language), and launching one as a menu click does: GIO expands the Exec field codes
-// and starts the program itself, without a shell.
+// and starts the program itself, without a shell, in a session of its own.
 #include "platform/HelperDesk.h"
 
 #include <optional>

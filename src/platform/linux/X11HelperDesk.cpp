@@ -176,9 +176,15 @@ bool X11HelperDesk::openLink(const QUrl& link)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A session of its own for xdg-open and the handler or browser it starts: they belong to
+    // the user, not to the agent that ran this tool, whose group ends with the hand-off.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    const int started = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (started != 0) {
         qCWarning(logApp) << "xdg-open을 시작하지 못했습니다:" << strerror(started);
         return false;
@@ -199,6 +205,16 @@ bool X11HelperDesk::openLink(const QUrl& link)
 std::optional<RunningApp> X11HelperDesk::frontApplication()
 {
     return m_monitor.frontmostApplication();
+}
+
+std::optional<quint64> X11HelperDesk::frontWindow()
+{
+    if (!m_connection)
+        return std::nullopt;
+    const uint32_t window = activeWindow();
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return window;
 }
 
 std::optional<QString> X11HelperDesk::frontTitle()

@@ -2,8 +2,9 @@
 // The helper CLI's desktop on X11: the window manager's client list and active window
 // (EWMH), a window's _NET_WM_NAME for its title, the _NET_ACTIVE_WINDOW request with the
 // source indication of a pager (2), so focus-stealing prevention lets it through, XTest for
-// keys, GIO for the installed applications, and xdg-open for links. Without an X display
-// (a Wayland session) there are no windows and no keys; applications still open.
+// keys, GIO for the installed applications, and xdg-open for links. What it opens or hands a
+// link to starts in a session of its own, so it outlives the agent that asked. Without an X
+// display (a Wayland session) there are no windows and no keys; applications still open.
 #include "platform/HelperDesk.h"
 #include "platform/linux/X11FrontAppMonitor.h"
 #include "platform/linux/XTestKeySender.h"
@@ -26,6 +27,7 @@ public:
     std::optional<QString> launch(const InstalledApp& app) override;
     bool openLink(const QUrl& link) override;
     std::optional<RunningApp> frontApplication() override;
+    std::optional<quint64> frontWindow() override;
     std::optional<QString> frontTitle() override;
     bool canSendKeys() override;
     void sendKey(const KeyStroke& key) override;

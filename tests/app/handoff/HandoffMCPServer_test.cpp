@@ -14,8 +14,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace HandoffApproval;
 using testenv::McpClient;
@@ -269,6 +273,113 @@ TEST_F(HandoffMCPServerTest, WithoutTheApplicationTheQuestionTimesOut)
     client.send(approveLine);
     EXPECT_EQ(client.nextLine(3000), denyReply("12345678901234567890", timeoutMessage));
     EXPECT_TRUE(requests.isEmpty());
+}
+
+// The resident memory's high-water mark of a process, in KiB.
+qint64 peakKiB(uint pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A line far longer than any request (a valid one, even) is dropped unread and unanswered,
+// scanned once and not held, and the request after it is served as usual.
+TEST(HandoffMCPServerInput, ALongLineIsDroppedAndTheNextRequestServed)
+{
+    McpClient client;
+    ASSERT_TRUE(client.started());
+    client.send(R"({"id":0,"method":"ping"})");
+    ASSERT_EQ(client.nextLine(), QByteArray(R"({"id":0,"jsonrpc":"2.0","result":{}})"
+                                            "\n"));
+    const qint64 before = peakKiB(client.processId());
+    ASSERT_GT(before, 0);
+
+    QByteArray huge = R"({"id":1,"method":"ping","params":{"pad":")";
+    huge += QByteArray(20 * 1024 * 1024, 'a');
+    huge += R"("}})";
+    QElapsedTimer clock;
+    clock.start();
+    client.send(huge);
+    client.send(R"({"id":2,"method":"ping"})");
+    EXPECT_EQ(client.nextLine(10000), QByteArray(R"({"id":2,"jsonrpc":"2.0","result":{}})"
+                                                 "\n"));
+    EXPECT_LT(clock.elapsed(), 5000);
+    // At most the bound's worth of the line was ever held (8 MiB), never the 20 MB.
+    const qint64 growth = peakKiB(client.processId()) - before;
+    EXPECT_LT(growth, 16 * 1024) << growth << " KiB";
+
+    // A line just within the bound is still read.
+    QByteArray within = R"({"id":3,"method":"ping","params":{"pad":")";
+    within += QByteArray(HandoffMCPServer::maxLine - within.size() - 3, 'a');
+    within += R"("}})";
+    ASSERT_EQ(within.size(), HandoffMCPServer::maxLine);
+    client.send(within);
+    EXPECT_EQ(client.nextLine(10000), QByteArray(R"({"id":3,"jsonrpc":"2.0","result":{}})"
+                                                 "\n"));
+    EXPECT_EQ(client.closeAndWait(), 0);
+}
+
+// Runs the server with standard input replaced as `setUp` does it in the child.
+struct BareServer
+{
+    explicit BareServer(std::function<void()> setUp)
+    {
+        process.setProgram(testenv::ombrixBinary());
+        process.setArguments({"--handoff-mcp"});
+        process.setChildProcessModifier(std::move(setUp));
+        process.start();
+    }
+    ~BareServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool endsWith(int status, int timeoutMs = 5000)
+    {
+        return testenv::waitFor([&] { return process.state() == QProcess::NotRunning; },
+                                timeoutMs) &&
+               process.exitStatus() == QProcess::NormalExit && process.exitCode() == status;
+    }
+    QProcess process;
+};
+
+TEST(HandoffMCPServerInput, StartedWithStandardInputClosedItEndsAtOnce)
+{
+    BareServer server([] { ::close(STDIN_FILENO); });
+    ASSERT_TRUE(server.process.waitForStarted(5000));
+    EXPECT_TRUE(server.endsWith(0));
+    EXPECT_EQ(server.process.readAllStandardOutput(), QByteArray());
+}
+
+// An agent running on Node gives its children sockets for their standard streams.
+TEST(HandoffMCPServerInput, ASocketAsStandardInputIsServed)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const int theirs = pair[1];
+    BareServer server([theirs] { ::dup2(theirs, STDIN_FILENO); });
+    ASSERT_TRUE(server.process.waitForStarted(5000));
+    ::close(pair[1]);
+    const QByteArray ping = R"({"id":7,"method":"ping"})"
+                            "\n";
+    ASSERT_EQ(::write(pair[0], ping.constData(), size_t(ping.size())), ping.size());
+    QByteArray out;
+    EXPECT_TRUE(testenv::waitFor([&] {
+        out += server.process.readAllStandardOutput();
+        return out.contains('\n');
+    }));
+    EXPECT_EQ(out, QByteArray(R"({"id":7,"jsonrpc":"2.0","result":{}})"
+                              "\n"));
+    ::shutdown(pair[0], SHUT_WR);
+    EXPECT_TRUE(server.endsWith(0));
+    ::close(pair[0]);
 }
 
 TEST(HandoffMCPServerOptions, ReadsTheTestAnswerAndTheWait)

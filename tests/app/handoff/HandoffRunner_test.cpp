@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using Result = HandoffRunner::Result;
 using namespace std::chrono_literals;
 
@@ -256,6 +258,46 @@ TEST_F(HandoffRunnerTest, NoCliAnywhereIsNotFoundAndAHangingShellIsGivenUp)
     EXPECT_EQ(finish(outcome), Result::notFound());
     EXPECT_GE(outcome->elapsed, 0.4); // the lookup counts
     EXPECT_LT(outcome->elapsed, 3.0);
+}
+
+// Quitting while the runner looks for the CLI through the login shell, or asks the
+// multiplexer for its machines, ends that lookup at once instead of waiting out its limit, and
+// the agent is not started only to be ended.
+TEST_F(HandoffRunnerTest, QuittingDuringALookupEndsItAtOnceAndStartsNoAgent)
+{
+    const QString shell = desk.path("shell");
+    testenv::writeFile(shell, "#!/bin/sh\necho $$ > '" + desk.path("lookup").toUtf8() +
+                                  "'\nexec sleep 60\n");
+    QFile(shell).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    desk.config.environment["FAKE_AGENT_STARTED"] = desk.path("agent-started");
+    const QString plexo = desk.plexoFolder({});
+    desk.config.environment["FAKE_PLEXO_HANG"] = "1";
+
+    struct Case
+    {
+        const char* name;
+        QStringList fixedPaths;
+        std::optional<QString> prefix;
+        QString started; // exists once the lookup runs
+    } cases[] = {
+        {"login shell", {}, std::nullopt, desk.path("lookup")},
+        {"machine list", {desk.claudePath()}, plexo, desk.path("plexo-calls.jsonl")},
+    };
+    for (const Case& c : cases) {
+        desk.config.fixedPaths = c.fixedPaths;
+        desk.config.loginShell = shell;
+        auto runner = std::make_unique<HandoffRunner>(desk.config);
+        start(*runner, "기다려", false, c.prefix);
+        ASSERT_TRUE(testenv::waitFor([&] { return QFile::exists(c.started); })) << c.name;
+        QElapsedTimer clock;
+        clock.start();
+        runner.reset();
+        EXPECT_LT(clock.elapsed(), 2000) << c.name;
+        EXPECT_FALSE(QFile::exists(desk.path("agent-started"))) << c.name;
+    }
+    const pid_t lookup = pid_t(testenv::readFile(desk.path("lookup")).trimmed().toInt());
+    ASSERT_GT(lookup, 0);
+    EXPECT_TRUE(testenv::waitFor([&] { return ::kill(lookup, 0) != 0; }, 2000));
 }
 
 TEST_F(HandoffRunnerTest, TheMultiplexerOnThePathOffersItsEnabledMachines)

@@ -246,18 +246,67 @@ TEST_F(WorkspaceToolTest, UnknownPositionStepsAtMostOncePerEntryThenGivesTheLast
     EXPECT_EQ(desk.keys.size(), 8);
 }
 
-TEST_F(WorkspaceToolTest, EveryKeySequenceWaitsForATerminalInFront)
+// Every key goes only to the window checked at the start: another window that comes forward,
+// of another application or of the same terminal, gets none, and the line tells how many
+// keys went out before it did.
+TEST_F(WorkspaceToolTest, KeysGoOnlyToTheWindowCheckedAtTheStart)
 {
-    desk.title = "studio: api";
-    desk.onKey = [&](const KeyStroke& key) {
-        // Another application comes forward while the first sequence is typed.
-        if (key == KeyStroke::enter)
-            desk.front = editorApp;
+    desk.title = "laptop: web";
+    snapshot("w1");
+    const QList<KeyStroke> oneStep{ctrlB, w, down, enter};
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        std::optional<KeyStroke> after; // the key after which the window changes; none: at once
+        std::optional<RunningApp> newFront;
+        QList<KeyStroke> sent;
+        QString line;
+    } cases[] = {
+        {"an editor in the middle of the way",
+         {"--machine", "build", "ci"},
+         w,
+         editorApp,
+         {ctrlB, w},
+         "터미널이 맨 앞이 아니게 되어 키를 더 보내지 않았어요(맨 앞: Text Editor, 보낸 키: 2개)."},
+        {"another window of the terminal after a whole step",
+         {"--machine", "studio", "api"},
+         enter,
+         terminalApp,
+         oneStep,
+         "터미널이 맨 앞이 아니게 되어 키를 더 보내지 않았어요(맨 앞: XTerm, 보낸 키: 4개)."},
+        {"an editor before the first key",
+         {"--machine", "build", "ci"},
+         std::nullopt,
+         editorApp,
+         {},
+         "터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."},
     };
-    EXPECT_EQ(run({"--machine", "build", "ci"}), 1);
-    EXPECT_EQ(out,
-              QStringList{"터미널이 맨 앞이 아니라 키를 보내지 않았어요(맨 앞: Text Editor)."});
-    EXPECT_EQ(desk.keys, (QList<KeyStroke>{ctrlB, w, down, enter}));
+    for (const Case& c : cases) {
+        desk.front = terminalApp;
+        desk.window = 1;
+        desk.keys.clear();
+        const auto change = [&] {
+            desk.front = c.newFront;
+            desk.window = 2;
+        };
+        desk.onKey = [&](const KeyStroke& key) {
+            if (c.after && key == *c.after && desk.window == 1)
+                change();
+        };
+        int looks = 0;
+        desk.onWindowLook = [&] {
+            if (!c.after && ++looks == 2)
+                change(); // after the look at the start, before the first key
+        };
+        if (c.args.contains("studio"))
+            desk.title = "studio: web"; // no position known: one step at a time
+        else
+            desk.title = "laptop: web";
+        EXPECT_EQ(run(c.args), 1) << c.name;
+        EXPECT_EQ(out, QStringList{c.line}) << c.name;
+        EXPECT_EQ(desk.keys, c.sent) << c.name;
+    }
 }
 
 TEST_F(WorkspaceToolTest, KeyPathRefusals)

@@ -82,6 +82,32 @@ TEST(PlexoKeys, ReadsOnlyTheKeysTable)
     EXPECT_EQ(PlexoKeys::keyValues(toml), expected);
 }
 
+// A configuration saved with CRLF line ends (an editor on another system) is read as the same
+// file with LF ends; only the CR right before a line end goes, a CR inside a value stays.
+TEST(PlexoKeys, CrlfLineEndsReadAsTheSameFile)
+{
+    struct Case
+    {
+        const char* toml;
+        QMap<QString, QString> expected;
+    } cases[] = {
+        {"[keys]\r\nprefix = \"ctrl+a\"\r\nworkspace_picker = \"prefix+s\"\r\n",
+         {{"prefix", "ctrl+a"}, {"workspace_picker", "prefix+s"}}},
+        {"[keys] \t\r\n\r\nprefix = \"ctrl+a\"\r\n[other]\r\nprefix = \"ctrl+z\"\r\n",
+         {{"prefix", "ctrl+a"}}},
+        {"[keys]\r\nprefix = \"ctrl+a\"\r", {{"prefix", "ctrl+a"}}}, // no final LF
+        {"[keys]\r\n\"odd\r\" = \"x\r\"\r\n", {{"\"odd\r\"", "x\r"}}},
+        {"[keys]\r\r\nprefix = \"ctrl+a\"\n", {}}, // one CR belongs to the line end, not two
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlexoKeys::keyValues(QString::fromUtf8(c.toml)), c.expected) << c.toml;
+
+    const PlexoKeys::Bindings ctrlA{{key(0, true), key(1)}, key(126), key(125)};
+    EXPECT_EQ(PlexoKeys::bindings(QStringLiteral(
+                  "[keys]\r\nprefix = \"ctrl+a\"\r\nworkspace_picker = \"prefix+s\"\r\n")),
+              ctrlA);
+}
+
 TEST(PlexoKeys, BindingsWithDefaultsAndConfiguredKeys)
 {
     const PlexoKeys::Bindings defaults{{key(11, true), key(13)}, key(126), key(125)};
