@@ -60,8 +60,8 @@
         <translation>The microphone could not be started. Check that an input device is connected.</translation>
     </message>
     <message id="fail.secureInput">
-        <source>A password field is active, so the text was saved to the history instead.</source>
-        <translation>A password field is active, so the text was saved to the history instead.</translation>
+        <source>A password field is active, so the text was not pasted: it is in the history until Parlora quits.</source>
+        <translation>A password field is active, so the text was not pasted: it is in the history until Parlora quits.</translation>
     </message>
     <message id="fail.axOff">
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
@@ -408,8 +408,8 @@
         <translation>Inserted the raw text without polishing.</translation>
     </message>
     <message id="hist.savedSecure">
-        <source>A password field is active, so the text was saved to the history.</source>
-        <translation>A password field is active, so the text was saved to the history.</translation>
+        <source>A password field is active, so the text was kept in the history until Parlora quits.</source>
+        <translation>A password field is active, so the text was kept in the history until Parlora quits.</translation>
     </message>
     <message id="hist.secureSkipped">
         <source>A password field is active, so nothing was typed.</source>

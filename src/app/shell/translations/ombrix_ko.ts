@@ -60,8 +60,8 @@
         <translation>마이크를 켜지 못했습니다. 입력 장치가 연결되어 있는지 확인해 주세요.</translation>
     </message>
     <message id="fail.secureInput">
-        <source>A password field is active, so the text was saved to the history instead.</source>
-        <translation>암호 입력 중이라 붙여 넣지 않고 기록에 저장했습니다.</translation>
+        <source>A password field is active, so the text was not pasted: it is in the history until Parlora quits.</source>
+        <translation>암호 입력 중이라 붙여 넣지 않았습니다. 글은 Parlora를 끝낼 때까지만 기록에 남습니다.</translation>
     </message>
     <message id="fail.axOff">
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
@@ -408,8 +408,8 @@
         <translation>다듬지 못해 원문을 그대로 넣었습니다.</translation>
     </message>
     <message id="hist.savedSecure">
-        <source>A password field is active, so the text was saved to the history.</source>
-        <translation>암호 입력 중이라 글을 기록에만 저장했습니다.</translation>
+        <source>A password field is active, so the text was kept in the history until Parlora quits.</source>
+        <translation>암호 입력 중이라 글을 Parlora를 끝낼 때까지만 기록에 남겼습니다.</translation>
     </message>
     <message id="hist.secureSkipped">
         <source>A password field is active, so nothing was typed.</source>
