@@ -1,6 +1,7 @@
 #include "app/projects/ProjectScanner.h"
 
 #include "app/handoff/HandoffRunner.h"
+#include "app/projects/GitCommand.h"
 #include "core/vocab/ClaudeHistory.h"
 #include "core/vocab/ProjectConversation.h"
 
@@ -167,9 +168,9 @@ QString ProjectScanner::repoRoot(const QString& folder, const Config& config)
     if (!QFileInfo(config.git).isExecutable())
         return cleaned;
     const auto out = output(run(config.git,
-                                {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"),
-                                 QStringLiteral("--show-toplevel")},
-                                config.gitLimit, config.grace));
+                                GitCommand::arguments(folder, {QStringLiteral("rev-parse"),
+                                                               QStringLiteral("--show-toplevel")}),
+                                config.gitLimit, config.grace, {}, {}, GitCommand::environment()));
     if (!out)
         return cleaned;
     const QString top = QString::fromUtf8(*out).trimmed();
@@ -181,11 +182,12 @@ std::optional<QStringList> ProjectScanner::gitFiles(const QString& folder, const
 {
     if (!QFileInfo(config.git).isExecutable())
         return std::nullopt;
-    const auto out = output(run(config.git,
-                                {QStringLiteral("-C"), folder, QStringLiteral("ls-files"),
-                                 QStringLiteral("-z"), QStringLiteral("--cached"),
-                                 QStringLiteral("--others"), QStringLiteral("--exclude-standard")},
-                                config.gitLimit, config.grace, cancel));
+    const auto out = output(
+        run(config.git,
+            GitCommand::arguments(folder, {QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                           QStringLiteral("--cached"), QStringLiteral("--others"),
+                                           QStringLiteral("--exclude-standard")}),
+            config.gitLimit, config.grace, cancel, {}, GitCommand::environment()));
     if (!out)
         return std::nullopt;
     return QString::fromUtf8(*out).split(QChar(u'\0'), Qt::SkipEmptyParts);
