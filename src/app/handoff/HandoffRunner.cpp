@@ -2,6 +2,7 @@
 
 #include "app/handoff/ChildProcess.h"
 #include "app/handoff/Executable.h"
+#include "core/common/HomeFolder.h"
 #include "core/common/JsonFields.h"
 #include "core/common/JsonWriter.h"
 #include "core/common/Log.h"
@@ -59,7 +60,7 @@ QString HandoffRunner::Result::caseName() const
 HandoffRunner::Config HandoffRunner::Config::system()
 {
     Config config;
-    config.home = QDir::homePath();
+    config.home = HomeFolder::resolved();
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : env.keys())
         config.environment.insert(key, env.value(key));

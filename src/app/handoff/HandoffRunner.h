@@ -42,8 +42,8 @@ public:
         QString caseName() const;
     };
 
-    // Where the runner looks and how long it waits. system() is this process's: its home,
-    // environment, data folder, login shell and executable.
+    // Where the runner looks and how long it waits. system() is this process's: its home
+    // (resolved), environment, data folder, login shell and executable.
     struct Config
     {
         QString home;

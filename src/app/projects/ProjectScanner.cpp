@@ -2,6 +2,7 @@
 
 #include "app/handoff/HandoffRunner.h"
 #include "app/projects/GitCommand.h"
+#include "core/common/HomeFolder.h"
 #include "core/vocab/ClaudeHistory.h"
 #include "core/vocab/ProjectConversation.h"
 
@@ -31,7 +32,7 @@ template <typename F> void onGui(const QPointer<QObject>& context, F work)
 ProjectScanner::Config ProjectScanner::Config::system()
 {
     Config config;
-    config.home = QDir::homePath();
+    config.home = HomeFolder::resolved();
     config.findAgent = [] { return HandoffRunner::findClaude(HandoffRunner::Config::system()); };
     return config;
 }
@@ -164,17 +165,18 @@ std::optional<QByteArray> ProjectScanner::output(const ChildRun& run)
 
 QString ProjectScanner::repoRoot(const QString& folder, const Config& config)
 {
+    // Resolved like git's own answer, so that every root the folder rules see is resolved.
     const QString cleaned = QDir::cleanPath(folder);
     if (!QFileInfo(config.git).isExecutable())
-        return cleaned;
+        return HomeFolder::resolved(cleaned);
     const auto out = output(run(config.git,
                                 GitCommand::arguments(folder, {QStringLiteral("rev-parse"),
                                                                QStringLiteral("--show-toplevel")}),
                                 config.gitLimit, config.grace, {}, {}, GitCommand::environment()));
     if (!out)
-        return cleaned;
+        return HomeFolder::resolved(cleaned);
     const QString top = QString::fromUtf8(*out).trimmed();
-    return top.startsWith(u'/') ? top : cleaned;
+    return top.startsWith(u'/') ? top : HomeFolder::resolved(cleaned);
 }
 
 std::optional<QStringList> ProjectScanner::gitFiles(const QString& folder, const Config& config,
