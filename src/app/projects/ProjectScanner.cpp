@@ -6,6 +6,7 @@
 #include "core/vocab/ClaudeHistory.h"
 #include "core/vocab/ProjectConversation.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,17 @@ namespace {
 // git's listing of a very large work tree is tens of megabytes; more is not a listing.
 constexpr qint64 maxOutputBytes = 256 * 1024 * 1024;
 
-// Hands `work` to the GUI thread, where it runs while `context` lives.
+// Hands `work` to the GUI thread, where it runs while `context` lives. The context is
+// looked at only there: on this thread it may be destroyed between a look and the post.
 template <typename F> void onGui(const QPointer<QObject>& context, F work)
 {
-    if (context)
-        QMetaObject::invokeMethod(context.data(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [context, work = std::move(work)]() mutable {
+            if (context)
+                work();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -75,8 +82,10 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
             folder, listed, excluding, hidden,
             config.isCommon ? config.isCommon : [](const QString&) { return false; }, config.limits,
             [&self] { return self->isCancelled(); },
-            [guard, progress](qint64 count) {
-                if (progress)
+            [&self, guard, progress](qint64 count) {
+                // A cancelled scan's thread may outlive the application (left behind when
+                // quitting): it posts nothing any more.
+                if (progress && !self->isCancelled())
                     onGui(guard, [progress, count] { progress(count); });
             },
             std::numeric_limits<qsizetype>::max());
@@ -90,6 +99,8 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
         const QList<ProjectTerm> pool =
             ProjectVocabAgent::pool(ranked.value_or(QList<ProjectTerm>{}), result.terms);
         const bool codeOnly = !ranked.has_value();
+        if (self->isCancelled())
+            return;
         onGui(guard, [self, done, shown, codeOnly, pool] {
             if (!self->isCancelled() && done)
                 done(shown, codeOnly, pool);
@@ -106,6 +117,8 @@ void ProjectScanner::startAgent(const QString& folder, const QList<ProjectTerm>&
         std::optional<QList<ProjectVocabAgent::Suggestion>> picks;
         if (!pool.isEmpty())
             picks = self->runAgent(folder, pool);
+        if (self->isCancelled())
+            return;
         onGui(guard, [self, done, picks] {
             if (!self->isCancelled() && done)
                 done(picks);

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using Result = HandoffRunner::Result;
 using namespace std::chrono_literals;
 
@@ -256,6 +258,31 @@ TEST_F(HandoffRunnerTest, NoCliAnywhereIsNotFoundAndAHangingShellIsGivenUp)
     EXPECT_EQ(finish(outcome), Result::notFound());
     EXPECT_GE(outcome->elapsed, 0.4); // the lookup counts
     EXPECT_LT(outcome->elapsed, 3.0);
+}
+
+// Quitting during a lookup that does not see the cancel (a login shell well within its
+// limit) waits for the runner's thread at most the quit limit.
+TEST_F(HandoffRunnerTest, QuittingWaitsForAStalledThreadAtMostTheQuitLimit)
+{
+    const QString shell = desk.path("shell");
+    const QString pidFile = desk.path("shell.pid");
+    testenv::writeFile(shell, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    QFile(shell).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    desk.config.fixedPaths = {};
+    desk.config.loginShell = shell;
+    desk.config.shellLimit = 20s;
+    desk.config.quitLimit = 500ms;
+    auto runner = std::make_unique<HandoffRunner>(desk.config);
+    const auto outcome = start(*runner, "찾아 줘");
+    const auto shellPid = [&] { return testenv::readFile(pidFile).trimmed().toLongLong(); };
+    ASSERT_TRUE(testenv::waitFor([&] { return shellPid() > 1; }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    runner.reset();
+    EXPECT_LT(clock.elapsed(), 3000) << "quitting waited for the login shell";
+    ::kill(pid_t(shellPid()), SIGKILL);
+    testenv::pumpFor(300);
+    EXPECT_EQ(outcome->calls, 0);
 }
 
 TEST_F(HandoffRunnerTest, TheMultiplexerOnThePathOffersItsEnabledMachines)
