@@ -14,8 +14,6 @@
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
-#include <limits>
-
 namespace {
 
 // git's listing of a very large work tree is tens of megabytes; more is not a listing.
@@ -78,6 +76,13 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
     this->pool().start([self, folder, excluding, hidden, guard, progress, done] {
         const Config& config = self->m_config;
         const std::optional<QStringList> listed = gitFiles(folder, config, self->m_cancelled);
+        // Read first: the terms the prompts use are kept whatever their code score.
+        const QHash<QString, qint64> words = conversationWords(folder, config);
+        QSet<QString> prompted;
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            if (it.value() >= ProjectConversation::minPrompts)
+                prompted.insert(it.key());
+        }
         const ProjectScanResult result = ProjectScan::scan(
             folder, listed, excluding, hidden,
             config.isCommon ? config.isCommon : [](const QString&) { return false; }, config.limits,
@@ -88,10 +93,9 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
                 if (progress && !self->isCancelled())
                     onGui(guard, [progress, count] { progress(count); });
             },
-            std::numeric_limits<qsizetype>::max());
+            codeTerms, {}, prompted);
         if (self->isCancelled())
             return; // nothing would be delivered: spare the ranking
-        const QHash<QString, qint64> words = conversationWords(folder, config);
         const std::optional<QList<ProjectTerm>> ranked =
             ProjectConversation::rank(result.terms, words, ProjectScan::maxTerms);
         ProjectScanResult shown = result;

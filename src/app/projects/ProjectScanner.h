@@ -63,6 +63,12 @@ public:
     using AgentDone =
         std::function<void(const std::optional<QList<ProjectVocabAgent::Suggestion>>& picks)>;
 
+    // The scan's terms kept by code score (beside every term two or more of the project's
+    // prompts use, which the prompt ranking may lift): the agent's pool, the largest of what
+    // takes them, holds at most this many, and the sheet shows fewer.
+    static constexpr qsizetype codeTerms = ProjectVocabAgent::maxCandidates;
+    static_assert(codeTerms >= ProjectScan::maxTerms);
+
     static std::shared_ptr<ProjectScanner> create(Config config);
 
     // Starts the scan. `progress` and `done` run on the GUI thread while `context` lives.
