@@ -5,9 +5,12 @@
 #include "TestFiles.h"
 #include "app/projects/ProjectScanner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -257,6 +260,52 @@ TEST_F(ProjectScannerTest, AScanDeliversItsTermsOnTheGuiThreadAndNothingOnceCanc
     cancelled->cancel();
     testenv::pumpFor(1500);
     EXPECT_FALSE(delivered);
+}
+
+// The scan keeps few terms by code score, but every term the project's prompts use: weak
+// terms of the code that two prompts mention are still ranked first.
+TEST_F(ProjectScannerTest, TermsThePromptsUseSurviveTheCutByCodeScore)
+{
+    const QString big = dir.path() + "/big";
+    QString strong;
+    for (int i = 0; i < 200; ++i)
+        strong += QStringLiteral("class Strongname%1%2 {}\n")
+                      .arg(QChar(u'a' + i % 26))
+                      .arg(QChar(u'a' + i / 26));
+    const QStringList weak{"zorblat", "quintaro", "helmsly", "vorpent", "marbleck"};
+    for (int f = 0; f < 3; ++f)
+        writeFile(big + QStringLiteral("/s%1.kt").arg(f), strong.toUtf8());
+    for (int f = 0; f < 2; ++f)
+        writeFile(big + QStringLiteral("/w%1.kt").arg(f),
+                  ("val x = " + weak.join(" + ") + "\n").toUtf8());
+    QByteArray history;
+    for (int p = 0; p < 2; ++p)
+        history += QJsonDocument(
+                       QJsonObject{{"project", big},
+                                   {"display", "fix " + weak.join(' ')},
+                                   {"timestamp", double(QDateTime::currentMSecsSinceEpoch() - p)}})
+                       .toJson(QJsonDocument::Compact) +
+                   "\n";
+    writeFile(config.home + "/.claude/history.jsonl", history);
+    config.git = dir.path() + "/no-git";
+
+    std::optional<ProjectScanResult> result;
+    bool codeOnly = true;
+    auto scanner = ProjectScanner::create(config);
+    scanner->start(big, {}, {}, &context, {},
+                   [&](const ProjectScanResult& r, bool c, const QList<ProjectTerm>&) {
+                       result = r;
+                       codeOnly = c;
+                   });
+    ASSERT_TRUE(testenv::waitFor([&] { return result.has_value(); }, 20000));
+    EXPECT_FALSE(codeOnly);
+    QStringList shown;
+    for (const ProjectTerm& term : result->terms)
+        shown << term.term;
+    shown.sort();
+    QStringList expected = weak;
+    expected.sort();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ProjectScannerTest, ProgressIsReportedPerHundredFilesOfAWalk)
