@@ -58,8 +58,10 @@ public:
         std::chrono::milliseconds shellLimit = std::chrono::seconds(10);
         qsizetype outputCap = 4 * 1024 * 1024;
         // How long destroying the runner (quitting) waits for its thread once the run is
-        // cancelled; a thread that outstays it is left to end with the process.
-        std::chrono::milliseconds quitLimit = std::chrono::seconds(3);
+        // cancelled: past the grace, so that an agent ignoring the request to end is killed
+        // first. A thread that outstays it (a login shell or a machine listing within their
+        // limits) is left to end with the process.
+        std::chrono::milliseconds quitLimit = std::chrono::seconds(6);
 
         static Config system();
     };

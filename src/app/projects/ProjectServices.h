@@ -26,8 +26,9 @@ public:
         QString projectsFile = ProjectContext::fileURL();
         QString suggestionsFile = VocabSuggestions::fileURL();
         int recheckMs = 5000;
-        // How long quitting waits for the scans, cancelled by then, to stop: past it, a scan
-        // stalled in a read (a network or FUSE file that never answers) is left behind.
+        // How long quitting waits for the scans, cancelled by then, to stop (past the
+        // scanner's grace for its git or agent child): past it, a scan stalled in a read (a
+        // network or FUSE file that never answers) is left behind.
         std::chrono::milliseconds quitLimit{3000};
     };
 

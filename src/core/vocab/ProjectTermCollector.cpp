@@ -41,6 +41,7 @@ double base(const ProjectTermSourceSet& sources, qint64 fileCount)
 
 ProjectTermCollector::ProjectTermCollector(QString rootName, QSet<QString> kept, qsizetype capacity)
     : m_rootName(std::move(rootName))
+    , m_rootKey(m_rootName.toLower())
     , m_kept(std::move(kept))
     , m_capacity(std::max<qsizetype>(capacity, 2))
 {}
@@ -57,10 +58,9 @@ void ProjectTermCollector::drop()
     };
     std::vector<Held> held;
     held.reserve(std::size_t(m_stats.size()));
-    const QString rootKey = m_rootName.toLower();
     for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
         const QString& key = it.key();
-        if (key == rootKey || m_kept.contains(key)) {
+        if (key == m_rootKey || m_kept.contains(key)) {
             continue;
         }
         const bool refused = key.size() < 3 || key.size() > 40 ||
@@ -129,7 +129,7 @@ void ProjectTermCollector::fold(QStringView term, ProjectTermSource source, qint
     auto it = m_stats.find(QString::fromRawData(lower.data(), lower.size()));
     if (it == m_stats.end()) {
         QString key = lower.toString();
-        const bool held = key == m_rootName.toLower() || m_kept.contains(key);
+        const bool held = key == m_rootKey || m_kept.contains(key);
         if (!held && m_stats.size() - m_keptHeld >= m_capacity) {
             drop();
         }

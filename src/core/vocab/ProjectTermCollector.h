@@ -78,6 +78,7 @@ private:
     QStringList m_paths;          // the files added, in order
     QString m_lower;              // the lower-case form of the term being folded
     QString m_rootName;
+    QString m_rootKey; // its lower-case form
     QSet<QString> m_kept;
     qsizetype m_capacity;
     qsizetype m_keptHeld = 0; // kept terms (and the folder's name) among m_stats
