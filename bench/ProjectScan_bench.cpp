@@ -8,6 +8,13 @@
 //   OMBRIX_SCAN_NPM_TREE   (default /usr/lib/node_modules/npm/node_modules)
 //   OMBRIX_SCAN_BIG_TREE   where the 200,000-file folder is made once
 //                          (default $TMPDIR/ombrix-bench-200k)
+//   OMBRIX_SCAN_NAMES_TREE where the tree of distinct class names is made once
+//                          (default $TMPDIR/ombrix-bench-names)
+// The tree of distinct class names (40 files of 500 KB, about 1.2 million candidates, every
+// one of them asking the common-word test) shows the scan's whole cost, the ranking included,
+// held to its budget; run it under `/usr/bin/time -v` for its peak memory:
+//   /usr/bin/time -v build/bench/ombrix_bench --benchmark_filter=DistinctClassNames
+#include "app/projects/ProjectScanner.h"
 #include "core/vocab/ProjectScan.h"
 #include "platform/linux/HunspellSpellChecker.h"
 
@@ -118,7 +125,8 @@ void printTop(const char* tree, const ProjectScanResult& result, int count)
     }
 }
 
-void scanVersusRipgrep(benchmark::State& state, const char* name, const QString& root)
+void scanVersusRipgrep(benchmark::State& state, const char* name, const QString& root,
+                       bool hunspell = true)
 {
     if (!QFileInfo(root).isDir()) {
         state.SkipWithError(qPrintable(QStringLiteral("no tree at ") + root));
@@ -132,27 +140,35 @@ void scanVersusRipgrep(benchmark::State& state, const char* name, const QString&
     const ProjectScanLimits limits;
     qint64 bytes = 0;
     const QStringList files = filesRead(root, listed, limits, &bytes);
-    const auto isCommon = [](const QString& word) { return checker().isCommon(word); };
+    const auto isCommon = [hunspell](const QString& word) {
+        return hunspell && checker().isCommon(word);
+    };
     double scanTotal = 0;
     double rgTotal = 0;
     ProjectScanResult result;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        result = ProjectScan::scan(root, listed, {}, {}, isCommon, limits);
+        // As the application scans: the best terms by code score its consumers take.
+        result = ProjectScan::scan(root, listed, {}, {}, isCommon, limits, {}, {},
+                                   ProjectScanner::codeTerms);
         const double scanSeconds = double(timer.nsecsElapsed()) / 1e9;
-        const double rgSeconds = ripgrepSeconds(root, files);
+        // Over the files the scan read: a budget stops it after a prefix of them.
+        const double rgSeconds =
+            ripgrepSeconds(root, files.first(std::min<qsizetype>(result.filesRead, files.size())));
         state.SetIterationTime(scanSeconds);
         scanTotal += scanSeconds;
         rgTotal += rgSeconds;
     }
-    if (result.filesRead != files.size()) {
+    if (!result.partial && result.filesRead != files.size()) {
         state.SkipWithError("the scan read other files than the ones given to ripgrep");
         return;
     }
     const double n = double(state.iterations());
     const double megabytes = double(bytes) / (1024.0 * 1024.0);
     state.counters["files"] = double(result.filesRead);
+    state.counters["terms"] = double(result.terms.size());
+    state.counters["partial"] = result.partial ? 1 : 0;
     state.counters["MiB"] = megabytes;
     state.counters["scan_s"] = scanTotal / n;
     state.counters["rg_s"] = rgTotal / n;
@@ -181,6 +197,50 @@ void BM_ProjectScanNpmTreeVersusRipgrep(benchmark::State& state)
 BENCHMARK(BM_ProjectScanNpmTreeVersusRipgrep)
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// 40 Kotlin files of 500 KB declaring classes whose names are never repeated, made once.
+QString namesTree()
+{
+    const QString root = treeFromEnv("OMBRIX_SCAN_NAMES_TREE",
+                                     QDir::tempPath() + QStringLiteral("/ombrix-bench-names"));
+    const QString done = root + QStringLiteral("/.complete");
+    if (QFileInfo::exists(done)) {
+        return root;
+    }
+    QDir().mkpath(root);
+    qint64 next = 0;
+    for (int f = 0; f < 40; ++f) {
+        QByteArray text;
+        // "class Kabcdef {}\n", 17 bytes a line, up to the reading limit of one file.
+        while (text.size() + 17 <= 500 * 1024) {
+            QByteArray name("K");
+            qint64 n = next++;
+            for (int i = 0; i < 6; ++i, n /= 26) {
+                name.append(char('a' + n % 26));
+            }
+            text += "class " + name + " {}\n";
+        }
+        QFile file(root + QStringLiteral("/Names%1.kt").arg(f, 2, 10, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text);
+        }
+    }
+    QFile marker(done);
+    marker.open(QIODevice::WriteOnly);
+    return root;
+}
+
+// Argument 0: a common-word test that does nothing; 1: Hunspell's.
+void BM_ProjectScanDistinctClassNamesVersusRipgrep(benchmark::State& state)
+{
+    scanVersusRipgrep(state, "distinct class names", namesTree(), state.range(0) != 0);
+}
+BENCHMARK(BM_ProjectScanDistinctClassNamesVersusRipgrep)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // 200 folders of 1000 small Go files, made once and kept for later runs.

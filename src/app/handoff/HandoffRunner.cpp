@@ -3,6 +3,7 @@
 #include "app/handoff/ChildProcess.h"
 #include "app/handoff/Executable.h"
 #include "app/shell/QuitOnSignals.h"
+#include "core/common/HomeFolder.h"
 #include "core/common/JsonFields.h"
 #include "core/common/JsonWriter.h"
 #include "core/common/Log.h"
@@ -60,7 +61,7 @@ QString HandoffRunner::Result::caseName() const
 HandoffRunner::Config HandoffRunner::Config::system()
 {
     Config config;
-    config.home = QDir::homePath();
+    config.home = HomeFolder::resolved();
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : env.keys())
         config.environment.insert(key, env.value(key));
@@ -81,19 +82,26 @@ HandoffRunner::Config HandoffRunner::Config::system()
 HandoffRunner::HandoffRunner(Config config, QObject* parent)
     : QObject(parent)
     , m_config(std::move(config))
+    , m_thread(new QThread)
     , m_worker(new QObject)
 {
-    m_thread.setObjectName(QStringLiteral("dev.ombrix.mac.handoff"));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_thread->setObjectName(QStringLiteral("dev.ombrix.mac.handoff"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
 }
 
 HandoffRunner::~HandoffRunner()
 {
     m_cancel->store(true);
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(m_config.quitLimit))) {
+        delete m_thread;
+        return;
+    }
+    // A lookup or a run that does not see the cancel (a login shell within its limit, a
+    // child within its grace): quitting does not wait for it. Its result is never posted.
+    qCWarning(logHandoff) << "끝나지 않은 핸드오프 스레드를 두고 끝냅니다";
 }
 
 bool HandoffRunner::run(const QString& sentence, const std::optional<QString>& frontApp,
@@ -128,10 +136,12 @@ bool HandoffRunner::run(const QString& sentence, const std::optional<QString>& f
                                   : claude       ? execute(config, job, *claude, cancel)
                                                  : Result::notFound();
             const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-            if (!self)
+            // Cancelled: the runner is gone or going, and this thread may have been left
+            // behind. Otherwise the runner is looked at on the GUI thread only.
+            if (cancel->load())
                 return;
             QMetaObject::invokeMethod(
-                self.data(),
+                QCoreApplication::instance(),
                 [self, claude, result, elapsed, completion = std::move(completion)] {
                     if (!self)
                         return;

@@ -42,8 +42,8 @@ public:
         QString caseName() const;
     };
 
-    // Where the runner looks and how long it waits. system() is this process's: its home,
-    // environment, data folder, login shell and executable.
+    // Where the runner looks and how long it waits. system() is this process's: its home
+    // (resolved), environment, data folder, login shell and executable.
     struct Config
     {
         QString home;
@@ -57,6 +57,11 @@ public:
         std::chrono::milliseconds machineListLimit = std::chrono::seconds(5);
         std::chrono::milliseconds shellLimit = std::chrono::seconds(10);
         qsizetype outputCap = 4 * 1024 * 1024;
+        // How long destroying the runner (quitting) waits for its thread once the run is
+        // cancelled: past the grace, so that an agent ignoring the request to end is killed
+        // first. A thread that outstays it (a login shell or a machine listing within their
+        // limits) is left to end with the process.
+        std::chrono::milliseconds quitLimit = std::chrono::seconds(6);
 
         static Config system();
     };
@@ -66,7 +71,8 @@ public:
     using OutputHandler = std::function<void(const QByteArray& output)>;
 
     explicit HandoffRunner(Config config = Config::system(), QObject* parent = nullptr);
-    // Ends a run still under way (terminate, grace, kill) and waits for its thread.
+    // Ends a run still under way (terminate, grace, kill) and waits for its thread, at most
+    // the quit limit.
     ~HandoffRunner() override;
 
     // Starts a hand-off; false, and nothing else, while one of this runner is under way.
@@ -110,7 +116,7 @@ private:
     const Config m_config;
     bool m_running = false;
     std::optional<QString> m_claudePath;
-    QThread m_thread;
+    QThread* m_thread; // never destroyed while it runs: left behind past the quit limit
     QObject* m_worker; // lives on m_thread
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
 };

@@ -1,6 +1,7 @@
 #include "app/projects/ProjectFolders.h"
 
 #include "app/projects/ProjectScanner.h"
+#include "core/common/HomeFolder.h"
 #include "core/vocab/ProjectVocab.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@
 ProjectFolders::Config ProjectFolders::Config::system()
 {
     Config config;
-    config.home = QDir::homePath();
+    config.home = HomeFolder::resolved();
     config.plexoPaths = {config.home + QStringLiteral("/.local/bin/plexo"),
                          QStringLiteral("/usr/local/bin/plexo"), QStringLiteral("/usr/bin/plexo"),
                          config.home + QStringLiteral("/.cargo/bin/plexo")};
@@ -38,8 +39,13 @@ std::optional<QString> ProjectFolders::findFolder(qint64 pid, bool terminal) con
     } else {
         folder = documentFolder(pid);
     }
+    if (!folder)
+        return std::nullopt;
+    // The multiplexer and a document may name the folder through a symbolic link (the
+    // shell's logical path): the rules compare resolved paths.
+    folder = HomeFolder::resolved(*folder);
     // A too-broad answer of the multiplexer ends the lookup: the shell is not asked.
-    if (!folder || ProjectVocab::isTooBroad(*folder, m_config.home))
+    if (ProjectVocab::isTooBroad(*folder, m_config.home))
         return std::nullopt;
     return folder;
 }

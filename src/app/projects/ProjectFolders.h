@@ -3,7 +3,8 @@
 // the multiplexer's focused pane when its CLI answers, else the folder of the terminal's
 // newest descendant process; for any other application, the folder of the document its
 // focused window shows. Every probe blocks its caller (never the GUI thread), gives up on
-// any failure with none, and answers none for a folder too broad to be a project.
+// any failure with none, and answers none for a folder too broad to be a project. A folder
+// found is answered resolved.
 #include "platform/Accessibility.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ class ProjectFolders
 public:
     struct Config
     {
+        // Resolved (HomeFolder): the folders it is compared with are.
         QString home;
         // Where the multiplexer's CLI is looked for, in order; the search path is not used.
         QStringList plexoPaths;
@@ -27,7 +29,7 @@ public:
         Accessibility* accessibility = nullptr;
         std::chrono::milliseconds documentLimit{300};
 
-        // This user's home and the multiplexer's fixed places.
+        // This user's resolved home and the multiplexer's fixed places.
         static Config system();
     };
 

@@ -1,9 +1,12 @@
 #include "app/projects/ProjectScanner.h"
 
 #include "app/handoff/HandoffRunner.h"
+#include "app/projects/GitCommand.h"
+#include "core/common/HomeFolder.h"
 #include "core/vocab/ClaudeHistory.h"
 #include "core/vocab/ProjectConversation.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,18 +14,22 @@
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
-#include <limits>
-
 namespace {
 
 // git's listing of a very large work tree is tens of megabytes; more is not a listing.
 constexpr qint64 maxOutputBytes = 256 * 1024 * 1024;
 
-// Hands `work` to the GUI thread, where it runs while `context` lives.
+// Hands `work` to the GUI thread, where it runs while `context` lives. The context is
+// looked at only there: on this thread it may be destroyed between a look and the post.
 template <typename F> void onGui(const QPointer<QObject>& context, F work)
 {
-    if (context)
-        QMetaObject::invokeMethod(context.data(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [context, work = std::move(work)]() mutable {
+            if (context)
+                work();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -30,7 +37,7 @@ template <typename F> void onGui(const QPointer<QObject>& context, F work)
 ProjectScanner::Config ProjectScanner::Config::system()
 {
     Config config;
-    config.home = QDir::homePath();
+    config.home = HomeFolder::resolved();
     config.findAgent = [] { return HandoffRunner::findClaude(HandoffRunner::Config::system()); };
     return config;
 }
@@ -69,18 +76,26 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
     this->pool().start([self, folder, excluding, hidden, guard, progress, done] {
         const Config& config = self->m_config;
         const std::optional<QStringList> listed = gitFiles(folder, config, self->m_cancelled);
+        // Read first: the terms the prompts use are kept whatever their code score.
+        const QHash<QString, qint64> words = conversationWords(folder, config);
+        QSet<QString> prompted;
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            if (it.value() >= ProjectConversation::minPrompts)
+                prompted.insert(it.key());
+        }
         const ProjectScanResult result = ProjectScan::scan(
             folder, listed, excluding, hidden,
             config.isCommon ? config.isCommon : [](const QString&) { return false; }, config.limits,
             [&self] { return self->isCancelled(); },
-            [guard, progress](qint64 count) {
-                if (progress)
+            [&self, guard, progress](qint64 count) {
+                // A cancelled scan's thread may outlive the application (left behind when
+                // quitting): it posts nothing any more.
+                if (progress && !self->isCancelled())
                     onGui(guard, [progress, count] { progress(count); });
             },
-            std::numeric_limits<qsizetype>::max());
+            codeTerms, {}, prompted);
         if (self->isCancelled())
             return; // nothing would be delivered: spare the ranking
-        const QHash<QString, qint64> words = conversationWords(folder, config);
         const std::optional<QList<ProjectTerm>> ranked =
             ProjectConversation::rank(result.terms, words, ProjectScan::maxTerms);
         ProjectScanResult shown = result;
@@ -88,6 +103,8 @@ void ProjectScanner::start(const QString& folder, const QList<UserVocabEntry>& e
         const QList<ProjectTerm> pool =
             ProjectVocabAgent::pool(ranked.value_or(QList<ProjectTerm>{}), result.terms);
         const bool codeOnly = !ranked.has_value();
+        if (self->isCancelled())
+            return;
         onGui(guard, [self, done, shown, codeOnly, pool] {
             if (!self->isCancelled() && done)
                 done(shown, codeOnly, pool);
@@ -104,6 +121,8 @@ void ProjectScanner::startAgent(const QString& folder, const QList<ProjectTerm>&
         std::optional<QList<ProjectVocabAgent::Suggestion>> picks;
         if (!pool.isEmpty())
             picks = self->runAgent(folder, pool);
+        if (self->isCancelled())
+            return;
         onGui(guard, [self, done, picks] {
             if (!self->isCancelled() && done)
                 done(picks);
@@ -163,17 +182,18 @@ std::optional<QByteArray> ProjectScanner::output(const ChildRun& run)
 
 QString ProjectScanner::repoRoot(const QString& folder, const Config& config)
 {
+    // Resolved like git's own answer, so that every root the folder rules see is resolved.
     const QString cleaned = QDir::cleanPath(folder);
     if (!QFileInfo(config.git).isExecutable())
-        return cleaned;
+        return HomeFolder::resolved(cleaned);
     const auto out = output(run(config.git,
-                                {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"),
-                                 QStringLiteral("--show-toplevel")},
-                                config.gitLimit, config.grace));
+                                GitCommand::arguments(folder, {QStringLiteral("rev-parse"),
+                                                               QStringLiteral("--show-toplevel")}),
+                                config.gitLimit, config.grace, {}, {}, GitCommand::environment()));
     if (!out)
-        return cleaned;
+        return HomeFolder::resolved(cleaned);
     const QString top = QString::fromUtf8(*out).trimmed();
-    return top.startsWith(u'/') ? top : cleaned;
+    return top.startsWith(u'/') ? top : HomeFolder::resolved(cleaned);
 }
 
 std::optional<QStringList> ProjectScanner::gitFiles(const QString& folder, const Config& config,
@@ -181,11 +201,12 @@ std::optional<QStringList> ProjectScanner::gitFiles(const QString& folder, const
 {
     if (!QFileInfo(config.git).isExecutable())
         return std::nullopt;
-    const auto out = output(run(config.git,
-                                {QStringLiteral("-C"), folder, QStringLiteral("ls-files"),
-                                 QStringLiteral("-z"), QStringLiteral("--cached"),
-                                 QStringLiteral("--others"), QStringLiteral("--exclude-standard")},
-                                config.gitLimit, config.grace, cancel));
+    const auto out = output(
+        run(config.git,
+            GitCommand::arguments(folder, {QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                           QStringLiteral("--cached"), QStringLiteral("--others"),
+                                           QStringLiteral("--exclude-standard")}),
+            config.gitLimit, config.grace, cancel, {}, GitCommand::environment()));
     if (!out)
         return std::nullopt;
     return QString::fromUtf8(*out).split(QChar(u'\0'), Qt::SkipEmptyParts);

@@ -38,7 +38,7 @@ public:
     {
         // Debian's git; the scan walks the folder when it is not executable.
         QString git = QStringLiteral("/usr/bin/git");
-        // The user's home, whose ".claude/history.jsonl" holds the prompt history.
+        // The user's home (resolved), whose ".claude/history.jsonl" holds the prompt history.
         QString home;
         // The coding agent's CLI, looked up on a pool thread (the hand-off's finder); none:
         // the agent step gives nothing.
@@ -62,6 +62,12 @@ public:
                                     const QList<ProjectTerm>& pool)>;
     using AgentDone =
         std::function<void(const std::optional<QList<ProjectVocabAgent::Suggestion>>& picks)>;
+
+    // The scan's terms kept by code score (beside every term two or more of the project's
+    // prompts use, which the prompt ranking may lift): the agent's pool, the largest of what
+    // takes them, holds at most this many, and the sheet shows fewer.
+    static constexpr qsizetype codeTerms = ProjectVocabAgent::maxCandidates;
+    static_assert(codeTerms >= ProjectScan::maxTerms);
 
     static std::shared_ptr<ProjectScanner> create(Config config);
 
@@ -89,8 +95,10 @@ public:
     // The standard output of a run that exited with status 0, else none.
     static std::optional<QByteArray> output(const ChildRun& run);
 
-    // The folder's git top-level folder, else the folder's cleaned path (no git, not a work
-    // tree, git slower than its limit). Blocks.
+    // The folder's git top-level folder, else the folder's resolved path (no git, not a work
+    // tree, git slower than its limit), its cleaned path when it does not exist. Resolved as
+    // git's answer is, so a folder is never compared with the home folder through a link.
+    // Blocks.
     static QString repoRoot(const QString& folder, const Config& config);
     // The files git lists for the folder (tracked and untracked, ignored ones left out), or
     // none when git is missing, fails or outstays its limit. Blocks.

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 
 class SpellChecker;
@@ -25,6 +26,10 @@ public:
         QString projectsFile = ProjectContext::fileURL();
         QString suggestionsFile = VocabSuggestions::fileURL();
         int recheckMs = 5000;
+        // How long quitting waits for the scans, cancelled by then, to stop (past the
+        // scanner's grace for its git or agent child): past it, a scan stalled in a read (a
+        // network or FUSE file that never answers) is left behind.
+        std::chrono::milliseconds quitLimit{3000};
     };
 
     // `spellChecker` (may be null: no word is common) is used by one scan at a time, off
@@ -39,8 +44,24 @@ public:
     const ProjectScanner::Config& scannerConfig() const { return m_config.scanner; }
 
 private:
-    // Scans run here; it goes last, waiting for the cancelled ones to stop.
-    QThreadPool m_pool;
+    // The pool the scans run on. It goes last, when the import has cancelled its scan, and
+    // waits for the pool's threads at most the quit limit; a pool they outstay is never
+    // destroyed (its destructor would wait for them), and the process ends with them.
+    class ScanPool
+    {
+    public:
+        explicit ScanPool(std::chrono::milliseconds quitLimit);
+        ~ScanPool();
+        ScanPool(const ScanPool&) = delete;
+        ScanPool& operator=(const ScanPool&) = delete;
+        QThreadPool* get() const { return m_pool; }
+
+    private:
+        QThreadPool* m_pool;
+        std::chrono::milliseconds m_quitLimit;
+    };
+
+    ScanPool m_pool;
     Config m_config;
     std::shared_ptr<QMutex> m_spellLock = std::make_shared<QMutex>();
     ProjectFolders m_folders;

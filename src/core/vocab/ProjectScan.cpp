@@ -260,7 +260,7 @@ ProjectScanResult scan(const QString& root, const std::optional<QStringList>& li
                        const QList<UserVocabEntry>& excluding, const QSet<QString>& hidden,
                        const IsCommon& isCommon, const ProjectScanLimits& limits,
                        const IsCancelled& isCancelled, const Progress& progress, qsizetype limit,
-                       const Clock& clock)
+                       const Clock& clock, const QSet<QString>& kept)
 {
     const Clock now = clock ? clock : Clock([] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -294,7 +294,7 @@ ProjectScanResult scan(const QString& root, const std::optional<QStringList>& li
         result.partial = true;
     }
 
-    ProjectTermCollector collector(lastComponent(root));
+    ProjectTermCollector collector(lastComponent(root), kept);
     const QByteArray rootBytes = QFile::encodeName(root);
     const std::optional<QByteArray> realRoot = realPath(rootBytes);
     const QByteArray realPrefix =
@@ -338,7 +338,10 @@ ProjectScanResult scan(const QString& root, const std::optional<QStringList>& li
         }
         total = newTotal;
     }
-    result.terms = collector.terms(excluding, hidden, isCommon, limit);
+    bool cut = false;
+    result.terms =
+        collector.terms(excluding, hidden, isCommon, limit, isCancelled, pastDeadline, &cut);
+    result.partial = result.partial || cut || collector.dropped();
     return result;
 }
 

@@ -30,7 +30,9 @@ struct ProjectScanResult
 {
     QList<ProjectTerm> terms; // ranked, best first, cut to the scan's limit
     qint64 filesRead = 0;     // files whose contents went to the collector
-    bool partial = false;     // a budget cut the scan short (cancellation does not)
+    // A budget cut the scan short, candidates were dropped to bound its memory, or the ranking
+    // ended at the deadline with the best so far (cancellation does not count).
+    bool partial = false;
 
     bool operator==(const ProjectScanResult&) const = default;
 };
@@ -53,13 +55,16 @@ const QSet<QString>& skipDirs();
 // otherwise the files found by walking it. Terms equal to an excluded entry's term or alias
 // (ignoring case) or to a hidden lower-case term are left out; `isCommon` is asked at most
 // twice per candidate term. `isCancelled` is polled before each walked entry and each file
-// read; `progress` gets the count of files read at every multiple of 100.
+// read, and through the ranking; `progress` gets the count of files read at every multiple
+// of 100. The terms are the best `limit` and every acceptable term of `kept` (lower-case
+// terms). The time budget covers the ranking: at the deadline, it gives the best ranked so far
+// after at most `limit` more candidates.
 ProjectScanResult scan(const QString& root, const std::optional<QStringList>& listed,
                        const QList<UserVocabEntry>& excluding, const QSet<QString>& hidden,
                        const IsCommon& isCommon, const ProjectScanLimits& limits = {},
                        const IsCancelled& isCancelled = {}, const Progress& progress = {},
                        qsizetype limit = std::numeric_limits<qsizetype>::max(),
-                       const Clock& clock = {});
+                       const Clock& clock = {}, const QSet<QString>& kept = {});
 
 // The relative paths of the regular files under `root`, parents before their contents, no
 // symbolic link followed or listed, the skipDirs folders not entered.

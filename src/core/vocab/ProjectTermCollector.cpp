@@ -15,11 +15,75 @@ namespace {
 bool acceptableLower(const QString& term, const QString& lower, ProjectTermSourceSet sources,
                      qint64 fileCount, const ProjectScan::IsCommon& isCommon);
 
+// What the acceptance rules say before the common-word test, which only the last rule asks.
+enum class Verdict { no, yes, unlessCommon };
+Verdict verdict(const QString& term, const QString& lower, ProjectTermSourceSet sources,
+                qint64 fileCount);
+
+// The strongest source of a set that is not empty.
+ProjectTermSource strongest(ProjectTermSourceSet sources)
+{
+    for (const auto& raw : rawTexts<ProjectTermSource>) {
+        if (sources.contains(raw.value)) {
+            return raw.value;
+        }
+    }
+    return ProjectTermSource::identifier;
+}
+
+// The part of a score that the term's shape does not decide.
+double base(const ProjectTermSourceSet& sources, qint64 fileCount)
+{
+    return weight(strongest(sources)) * std::log(double(std::max<qint64>(fileCount, 1)) + 1.0);
+}
+
 } // namespace
 
-ProjectTermCollector::ProjectTermCollector(QString rootName)
+ProjectTermCollector::ProjectTermCollector(QString rootName, QSet<QString> kept, qsizetype capacity)
     : m_rootName(std::move(rootName))
+    , m_rootKey(m_rootName.toLower())
+    , m_kept(std::move(kept))
+    , m_capacity(std::max<qsizetype>(capacity, 2))
 {}
+
+void ProjectTermCollector::drop()
+{
+    // By the score a candidate could reach with what it has now (the shape's factor left
+    // out); one the rules refuse whatever comes later goes first.
+    struct Held
+    {
+        double potential;
+        qint64 order;
+        const QString* key;
+    };
+    std::vector<Held> held;
+    held.reserve(std::size_t(m_stats.size()));
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        const QString& key = it.key();
+        if (key == m_rootKey || m_kept.contains(key)) {
+            continue;
+        }
+        const bool refused = key.size() < 3 || key.size() > 40 ||
+                             VocabWords::stopwords().contains(key) ||
+                             ProjectScan::keywords().contains(key);
+        held.push_back({refused ? -1.0 : base(it->sources, it->fileCount), it->order, &key});
+    }
+    const auto keep = std::min<std::size_t>(std::size_t(m_capacity / 2), held.size());
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(keep), held.end(),
+                     [](const Held& a, const Held& b) {
+                         return a.potential != b.potential ? a.potential > b.potential
+                                                           : a.order < b.order;
+                     });
+    QStringList gone;
+    gone.reserve(qsizetype(held.size() - keep));
+    for (auto it = held.begin() + std::ptrdiff_t(keep); it != held.end(); ++it) {
+        gone.append(*it->key);
+    }
+    for (const QString& key : gone) {
+        m_stats.remove(key);
+    }
+    m_dropped = m_dropped || !gone.isEmpty();
+}
 
 ProjectTermCollector::Form& ProjectTermCollector::form(Stat& stat, QStringView spelling)
 {
@@ -64,7 +128,14 @@ void ProjectTermCollector::fold(QStringView term, ProjectTermSource source, qint
     }
     auto it = m_stats.find(QString::fromRawData(lower.data(), lower.size()));
     if (it == m_stats.end()) {
-        it = m_stats.emplace(lower.toString(), Stat{});
+        QString key = lower.toString();
+        const bool held = key == m_rootKey || m_kept.contains(key);
+        if (!held && m_stats.size() - m_keptHeld >= m_capacity) {
+            drop();
+        }
+        m_keptHeld += held ? 1 : 0;
+        it = m_stats.emplace(std::move(key), Stat{});
+        it->order = m_met++;
     }
     Stat& stat = it.value();
     form(stat, term).count += source == ProjectTermSource::identifier ? 1 : 10;
@@ -101,10 +172,11 @@ const QString& ProjectTermCollector::spelling(const Stat& stat)
     return best->spelling;
 }
 
-QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excluding,
-                                               const QSet<QString>& hidden,
-                                               const ProjectScan::IsCommon& isCommon,
-                                               qsizetype limit) const
+QList<ProjectTerm>
+ProjectTermCollector::terms(const QList<UserVocabEntry>& excluding, const QSet<QString>& hidden,
+                            const ProjectScan::IsCommon& isCommon, qsizetype limit,
+                            const ProjectScan::IsCancelled& isCancelled,
+                            const std::function<bool()>& pastDeadline, bool* cut) const
 {
     QSet<QString> skip = hidden;
     for (const UserVocabEntry& entry : excluding) {
@@ -126,12 +198,91 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
         rootStat->sources.insert(ProjectTermSource::projectName);
     }
 
-    // Each term with its key (the lower-case term) for the final order.
-    QList<std::pair<QString, ProjectTerm>> ranked;
-    auto consider = [&](const QString& key, const Stat& stat) {
+    // Every candidate the rules may still accept, with the best score it can reach: the
+    // shape's factor taken as if the word were not common, which is its score unless the
+    // common-word test decides. Walked best bound first, a candidate that cannot beat the
+    // worst of a full heap ends the walk, so the test is asked of few.
+    struct Candidate
+    {
+        double bound;
+        const QString* key;
+        const Stat* stat;
+        bool kept;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(std::size_t(m_stats.size()) + 1);
+    qsizetype keptLeft = 0;
+    auto collect = [&](const QString& key, const Stat& stat) {
         if (skip.contains(key)) {
             return;
         }
+        const QString& term = spelling(stat);
+        if (verdict(term, key, stat.sources, stat.fileCount) == Verdict::no) {
+            return;
+        }
+        const bool kept = m_kept.contains(key);
+        keptLeft += kept ? 1 : 0;
+        candidates.push_back(
+            {ProjectScan::boost(term, {}) * base(stat.sources, stat.fileCount), &key, &stat, kept});
+    };
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        if (!rootStat || it.key() != rootKey) {
+            collect(it.key(), it.value());
+        }
+    }
+    if (rootStat) {
+        collect(rootKey, *rootStat);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.bound != b.bound) {
+            return a.bound > b.bound;
+        }
+        return VocabText::codePointLess(*a.key, *b.key);
+    });
+
+    // Each term with its key (the lower-case term) for the final order.
+    using Ranked = std::pair<QString, ProjectTerm>;
+    const auto better = [](const Ranked& a, const Ranked& b) {
+        if (a.second.score != b.second.score) {
+            return a.second.score > b.second.score;
+        }
+        return VocabText::codePointLess(a.first, b.first);
+    };
+    const auto count = std::size_t(std::max<qsizetype>(limit, 0));
+    std::vector<Ranked> heap; // the best `count` of the others, the worst in front
+    QList<Ranked> keptTerms;
+    qsizetype sinceDeadline = -1; // candidates ranked since the deadline passed
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& candidate = candidates[i];
+        if (i % 64 == 0) {
+            if (isCancelled && isCancelled()) {
+                return {};
+            }
+            if (sinceDeadline < 0 && pastDeadline && pastDeadline()) {
+                sinceDeadline = 0;
+            }
+        }
+        if (sinceDeadline >= 0 && (heap.size() >= count || std::size_t(sinceDeadline) >= count)) {
+            if (cut) {
+                *cut = true;
+            }
+            break;
+        }
+        keptLeft -= candidate.kept ? 1 : 0;
+        if (!candidate.kept && heap.size() >= count) {
+            const Ranked& worst = heap.front();
+            const bool beats =
+                count > 0 && (candidate.bound > worst.second.score ||
+                              (candidate.bound == worst.second.score &&
+                               VocabText::codePointLess(*candidate.key, worst.first)));
+            if (!beats) {
+                if (keptLeft == 0) {
+                    break; // every later candidate is bounded lower still
+                }
+                continue;
+            }
+        }
+        const Stat& stat = *candidate.stat;
         const QString& term = spelling(stat);
         // Asked once per term: acceptance and the boost share the answer.
         std::optional<bool> common;
@@ -141,43 +292,42 @@ QList<ProjectTerm> ProjectTermCollector::terms(const QList<UserVocabEntry>& excl
             }
             return *common;
         };
-        if (!acceptableLower(term, key, stat.sources, stat.fileCount, once)) {
-            return;
+        if (!acceptableLower(term, *candidate.key, stat.sources, stat.fileCount, once)) {
+            continue;
         }
         ProjectTerm projectTerm;
         projectTerm.term = term;
         projectTerm.sources = stat.sources.ordered();
-        projectTerm.score = ProjectScan::boost(term, once) *
-                            (weight(projectTerm.sources.front()) *
-                             std::log(double(std::max<qint64>(stat.fileCount, 1)) + 1.0));
+        projectTerm.score = ProjectScan::boost(term, once) * base(stat.sources, stat.fileCount);
         for (qint32 file : stat.files) {
             if (file >= 0) {
                 projectTerm.files.append(m_paths[file]);
             }
         }
         projectTerm.fileCount = stat.fileCount;
-        ranked.append({key, std::move(projectTerm)});
-    };
-    for (auto it = m_stats.begin(); it != m_stats.end(); ++it) {
-        if (!rootStat || it.key() != rootKey) {
-            consider(it.key(), it.value());
+        if (sinceDeadline >= 0) {
+            ++sinceDeadline;
         }
-    }
-    if (rootStat) {
-        consider(rootKey, *rootStat);
+        if (candidate.kept) {
+            keptTerms.append({*candidate.key, std::move(projectTerm)});
+            continue;
+        }
+        heap.emplace_back(*candidate.key, std::move(projectTerm));
+        std::push_heap(heap.begin(), heap.end(), better);
+        if (heap.size() > count) {
+            std::pop_heap(heap.begin(), heap.end(), better);
+            heap.pop_back();
+        }
     }
 
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        if (a.second.score != b.second.score) {
-            return a.second.score > b.second.score;
-        }
-        return VocabText::codePointLess(a.first, b.first);
-    });
+    for (Ranked& ranked : heap) {
+        keptTerms.append(std::move(ranked));
+    }
+    std::sort(keptTerms.begin(), keptTerms.end(), better);
     QList<ProjectTerm> result;
-    const qsizetype count = std::min(ranked.size(), std::max<qsizetype>(limit, 0));
-    result.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        result.append(std::move(ranked[i].second));
+    result.reserve(keptTerms.size());
+    for (Ranked& ranked : keptTerms) {
+        result.append(std::move(ranked.second));
     }
     return result;
 }
@@ -197,43 +347,57 @@ bool isUpper(QChar c)
 bool acceptableLower(const QString& term, const QString& lower, ProjectTermSourceSet sources,
                      qint64 fileCount, const ProjectScan::IsCommon& isCommon)
 {
-    if (term.size() < 3 || term.size() > 40) {
+    switch (verdict(term, lower, sources, fileCount)) {
+    case Verdict::no:
         return false;
+    case Verdict::yes:
+        return true;
+    case Verdict::unlessCommon:
+        break;
+    }
+    return !(isCommon && isCommon(term));
+}
+
+Verdict verdict(const QString& term, const QString& lower, ProjectTermSourceSet sources,
+                qint64 fileCount)
+{
+    if (term.size() < 3 || term.size() > 40) {
+        return Verdict::no;
     }
     if (std::all_of(term.begin(), term.end(), [](QChar c) { return c.isNumber(); })) {
-        return false;
+        return Verdict::no;
     }
     if (!ProjectScan::hasTermShape(term)) {
-        return false;
+        return Verdict::no;
     }
     if (VocabWords::stopwords().contains(lower) || ProjectScan::keywords().contains(lower)) {
-        return false;
+        return Verdict::no;
     }
     if (sources.contains(ProjectTermSource::dependency) ||
         sources.contains(ProjectTermSource::projectName)) {
-        return true;
+        return Verdict::yes;
     }
     if (term.contains(u'_')) {
-        return false;
+        return Verdict::no;
     }
     ProjectTermSourceSet identifierOnly;
     identifierOnly.insert(ProjectTermSource::identifier);
     if (sources == identifierOnly && fileCount < 2) {
-        return false;
+        return Verdict::no;
     }
     if (std::none_of(term.begin(), term.end(), isLower)) {
-        return false;
+        return Verdict::no;
     }
     if (term.size() <= 3 && std::none_of(term.begin(), term.end(), isUpper)) {
-        return false;
+        return Verdict::no;
     }
     if (ProjectScan::hasInnerUpper(term)) {
-        return true;
+        return Verdict::yes;
     }
     if (term.contains(u'.') || term.contains(u'-')) {
-        return true;
+        return Verdict::yes;
     }
-    return !(isCommon && isCommon(term));
+    return Verdict::unlessCommon;
 }
 
 } // namespace

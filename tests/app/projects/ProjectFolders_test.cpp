@@ -5,6 +5,7 @@
 #include "FakeFrontAppMonitor.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "app/handoff/HandoffRunner.h"
 #include "app/projects/ProjectContext.h"
 #include "app/projects/ProjectFolders.h"
 #include "app/projects/ProjectScanner.h"
@@ -134,6 +135,48 @@ TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
     const qint64 onlyHome = treeIn({home});
     testenv::pumpFor(300);
     EXPECT_EQ(folders.shellCwd(onlyHome), std::nullopt);
+}
+
+// A home reached through a symbolic link, as on managed machines: a shell standing in it
+// (the kernel names its folder resolved), the multiplexer naming it through the link, and a
+// link's folder raised to its root, are all the home, too broad to be a project.
+TEST_F(ProjectFoldersTest, AHomeBehindASymbolicLinkIsStillTooBroad)
+{
+    const QString real = QFileInfo(dir.path()).canonicalFilePath() + "/data/dev";
+    const QString linked = dir.path() + "/home-dev";
+    QDir().mkpath(real + "/proj");
+    ASSERT_TRUE(QFile::link(real, linked));
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", linked.toUtf8());
+    struct Restore
+    {
+        QByteArray home;
+        ~Restore() { qputenv("HOME", home); }
+    } restore{savedHome};
+
+    ProjectFolders::Config system = ProjectFolders::Config::system();
+    EXPECT_EQ(system.home, real);
+    EXPECT_EQ(ProjectScanner::Config::system().home, real);
+    EXPECT_EQ(HandoffRunner::Config::system().home, real);
+
+    system.plexoPaths = config.plexoPaths;
+    const qint64 terminal = treeIn({real});
+    ProjectFolders folders(system);
+    testenv::pumpFor(300);
+    EXPECT_EQ(folders.findFolder(terminal, true), std::nullopt) << "a shell at ~";
+    const qint64 inProject = treeIn({linked + "/proj"});
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return folders.findFolder(inProject, true) == real + "/proj"; }, 5000))
+        << "a folder inside the home is a project";
+
+    plexoAt(dir.path() + "/a/plexo", linked);
+    EXPECT_EQ(ProjectFolders(system).findFolder(inProject, true), std::nullopt)
+        << "the multiplexer names the home through the link";
+
+    ProjectScanner::Config noGit;
+    noGit.git = dir.path() + "/no-git";
+    EXPECT_EQ(ProjectScanner::repoRoot(linked, noGit), real);
+    EXPECT_EQ(ProjectScanner::repoRoot(linked + "/", ProjectScanner::Config()), real);
 }
 
 TEST_F(ProjectFoldersTest, AnXtermInFrontMakesItsShellsRepositoryCurrent)

@@ -5,9 +5,12 @@
 #include "TestFiles.h"
 #include "app/projects/ProjectScanner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,6 +108,102 @@ TEST_F(ProjectScannerTest, GitListsTrackedAndUntrackedFilesButNotIgnoredOnes)
     EXPECT_EQ(ProjectScanner::gitFiles(repo, none), std::nullopt);
 }
 
+// A repository, as a cloned project or an unpacked archive brings it, whose configuration,
+// attributes and hooks name a program for every setting that could have git start one, and an
+// environment that names more: listing, raising to the top level and a whole scan run none.
+TEST_F(ProjectScannerTest, NoProgramTheRepositoryOrTheEnvironmentNamesRuns)
+{
+    const QString marks = dir.path() + "/marks";
+    QDir().mkpath(marks);
+    // Each program leaves a file named for the setting that started it.
+    auto program = [&](const QString& name) {
+        const QString path = dir.path() + "/programs/" + name;
+        script(path, "echo \"$*\" >> '" + marks.toUtf8() + "/" + name.toUtf8() + "'\ncat\n");
+        return path;
+    };
+    const QStringList hookNames{"post-index-change", "post-checkout", "pre-commit",
+                                "reference-transaction", "fsmonitor-watchman"};
+    for (const QString& folder : {repo + "/.git/hooks", dir.path() + "/hooks"})
+        for (const QString& hook : hookNames)
+            script(folder + "/" + hook,
+                   "echo >> '" + marks.toUtf8() + "/hook-" + hook.toUtf8() + "'\n");
+    writeFile(dir.path() + "/included.config",
+              "[core]\n\tfsmonitor = " + program("included-fsmonitor").toUtf8() + "\n");
+    const QStringList settings{
+        "[core]",
+        "fsmonitor = " + program("fsmonitor"),
+        "pager = " + program("pager"),
+        "askPass = " + program("askpass"),
+        "sshCommand = " + program("ssh"),
+        "gitProxy = " + program("proxy"),
+        "editor = " + program("editor"),
+        "hooksPath = " + dir.path() + "/hooks",
+        "[pager]",
+        "ls-files = " + program("pager-ls-files"),
+        "rev-parse = " + program("pager-rev-parse"),
+        "[diff]",
+        "external = " + program("diff-external"),
+        "[filter \"mark\"]",
+        "clean = " + program("filter-clean"),
+        "smudge = " + program("filter-smudge"),
+        "process = " + program("filter-process"),
+        "[credential]",
+        "helper = !" + program("credential"),
+        "[include]",
+        "path = " + dir.path() + "/included.config",
+    };
+    QFile gitConfig(repo + "/.git/config");
+    ASSERT_TRUE(gitConfig.open(QIODevice::Append));
+    gitConfig.write((settings.join(u'\n') + u'\n').toUtf8());
+    gitConfig.close();
+    writeFile(repo + "/.gitattributes", "* filter=mark diff=mark\n");
+
+    auto runEverything = [&] {
+        EXPECT_EQ(ProjectScanner::repoRoot(repo + "/src", config), repo);
+        const auto listed = ProjectScanner::gitFiles(repo, config);
+        ASSERT_TRUE(listed);
+        EXPECT_TRUE(listed->contains("src/untracked.rs")) << "the listing itself still works";
+        std::optional<ProjectScanResult> result;
+        auto scanner = ProjectScanner::create(config);
+        scanner->start(
+            repo, {}, {}, &context, {},
+            [&](const ProjectScanResult& r, bool, const QList<ProjectTerm>&) { result = r; });
+        ASSERT_TRUE(testenv::waitFor([&] { return result.has_value(); }, 20000));
+    };
+    auto started = [&] { return QDir(marks).entryList(QDir::Files).join(u',').toStdString(); };
+    runEverything();
+    EXPECT_EQ(started(), "") << "the repository's own settings";
+
+    // What this process may have inherited (a terminal's or a session's variables).
+    const QList<std::pair<const char*, QString>> inherited{
+        {"GIT_PAGER", program("env-git-pager")},
+        {"PAGER", program("env-pager")},
+        {"GIT_EXTERNAL_DIFF", program("env-external-diff")},
+        {"GIT_ASKPASS", program("env-askpass")},
+        {"SSH_ASKPASS", program("env-ssh-askpass")},
+        {"GIT_SSH_COMMAND", program("env-ssh")},
+        {"GIT_EDITOR", program("env-editor")},
+        {"GIT_CONFIG_COUNT", "1"},
+        {"GIT_CONFIG_KEY_0", "core.fsmonitor"},
+        {"GIT_CONFIG_VALUE_0", program("env-config-fsmonitor")},
+        {"GIT_CONFIG_PARAMETERS", "'core.fsmonitor'='" + program("env-parameters") + "'"},
+    };
+    for (const auto& [name, value] : inherited)
+        qputenv(name, value.toUtf8());
+    struct Restore
+    {
+        const QList<std::pair<const char*, QString>>& names;
+        ~Restore()
+        {
+            for (const auto& [name, value] : names)
+                qunsetenv(name);
+        }
+    } restore{inherited};
+
+    runEverything();
+    EXPECT_EQ(started(), "") << "the inherited environment";
+}
+
 TEST_F(ProjectScannerTest, RunGivesOutputOnlyForAZeroExitAndEndsAtItsLimit)
 {
     QElapsedTimer clock;
@@ -161,6 +260,52 @@ TEST_F(ProjectScannerTest, AScanDeliversItsTermsOnTheGuiThreadAndNothingOnceCanc
     cancelled->cancel();
     testenv::pumpFor(1500);
     EXPECT_FALSE(delivered);
+}
+
+// The scan keeps few terms by code score, but every term the project's prompts use: weak
+// terms of the code that two prompts mention are still ranked first.
+TEST_F(ProjectScannerTest, TermsThePromptsUseSurviveTheCutByCodeScore)
+{
+    const QString big = dir.path() + "/big";
+    QString strong;
+    for (int i = 0; i < 200; ++i)
+        strong += QStringLiteral("class Strongname%1%2 {}\n")
+                      .arg(QChar(u'a' + i % 26))
+                      .arg(QChar(u'a' + i / 26));
+    const QStringList weak{"zorblat", "quintaro", "helmsly", "vorpent", "marbleck"};
+    for (int f = 0; f < 3; ++f)
+        writeFile(big + QStringLiteral("/s%1.kt").arg(f), strong.toUtf8());
+    for (int f = 0; f < 2; ++f)
+        writeFile(big + QStringLiteral("/w%1.kt").arg(f),
+                  ("val x = " + weak.join(" + ") + "\n").toUtf8());
+    QByteArray history;
+    for (int p = 0; p < 2; ++p)
+        history += QJsonDocument(
+                       QJsonObject{{"project", big},
+                                   {"display", "fix " + weak.join(' ')},
+                                   {"timestamp", double(QDateTime::currentMSecsSinceEpoch() - p)}})
+                       .toJson(QJsonDocument::Compact) +
+                   "\n";
+    writeFile(config.home + "/.claude/history.jsonl", history);
+    config.git = dir.path() + "/no-git";
+
+    std::optional<ProjectScanResult> result;
+    bool codeOnly = true;
+    auto scanner = ProjectScanner::create(config);
+    scanner->start(big, {}, {}, &context, {},
+                   [&](const ProjectScanResult& r, bool c, const QList<ProjectTerm>&) {
+                       result = r;
+                       codeOnly = c;
+                   });
+    ASSERT_TRUE(testenv::waitFor([&] { return result.has_value(); }, 20000));
+    EXPECT_FALSE(codeOnly);
+    QStringList shown;
+    for (const ProjectTerm& term : result->terms)
+        shown << term.term;
+    shown.sort();
+    QStringList expected = weak;
+    expected.sort();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ProjectScannerTest, ProgressIsReportedPerHundredFilesOfAWalk)

@@ -139,7 +139,7 @@ TEST_F(ProjectScanTest, VanishedAndIrregularFilesAreSkippedWithoutCountingTheirS
     EXPECT_FALSE(result.partial);
 }
 
-TEST_F(ProjectScanTest, CancellationStopsWithoutMarkingPartialAndProgressCountsHundreds)
+TEST_F(ProjectScanTest, CancellationStopsReadingAndRankingWithoutMarkingPartial)
 {
     QStringList listed;
     for (int i = 0; i < 300; ++i) {
@@ -154,8 +154,7 @@ TEST_F(ProjectScanTest, CancellationStopsWithoutMarkingPartialAndProgressCountsH
     EXPECT_EQ(result.filesRead, 250);
     EXPECT_FALSE(result.partial);
     EXPECT_EQ(reported, QList<qint64>({100, 200}));
-    EXPECT_NE(find(result, "useQuux"), nullptr);
-    EXPECT_EQ(find(result, "useLater"), nullptr);
+    EXPECT_TRUE(result.terms.isEmpty()) << "a cancelled scan's ranking stops too";
 
     reported.clear();
     EXPECT_EQ(scan(listed.first(99), {}, {}, [&](qint64 n) { reported.append(n); }).filesRead, 99);
@@ -198,7 +197,7 @@ TEST_F(ProjectScanTest, TheDeadlineStopsALongWalk)
         {}, [&] { return now; });
     EXPECT_EQ(result.filesRead, 0);
     EXPECT_TRUE(result.partial);
-    EXPECT_LE(polls, 7); // the walk itself stopped, not after all 40 entries
+    EXPECT_LE(polls, 8); // the walk itself stopped, not after all 40 entries (one for the ranking)
 }
 
 TEST_F(ProjectScanTest, ListedPathsThatLeaveTheProjectAreRefused)

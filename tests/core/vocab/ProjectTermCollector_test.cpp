@@ -205,3 +205,133 @@ TEST(ProjectTermCollector, ShapeFactors)
     EXPECT_FALSE(ProjectScan::hasInnerUpper(u"URL"));
     EXPECT_TRUE(ProjectScan::hasInnerUpper(u"iOS"));
 }
+
+namespace {
+
+// `count` distinct class names, declared once each in one file: as many candidates, every one
+// of which asks the common-word test.
+QString distinctClasses(int count, int from = 0)
+{
+    QString text;
+    for (int i = from; i < from + count; ++i) {
+        QString name = QStringLiteral("K");
+        for (int n = i, digit = 0; digit < 5; ++digit, n /= 26) {
+            name += QChar(u'a' + n % 26);
+        }
+        text += QStringLiteral("class %1 {}\n").arg(name);
+    }
+    return text;
+}
+
+QStringList namesOf(const QList<ProjectTerm>& terms)
+{
+    QStringList names;
+    for (const ProjectTerm& term : terms) {
+        names.append(term.term);
+    }
+    return names;
+}
+
+} // namespace
+
+// The few best are ranked without asking the common-word test of every candidate, in the
+// order the whole ranking gives, and every kept term comes along whatever its score.
+TEST(ProjectTermCollector, TheBestFewAndTheKeptTermsAreRankedWithoutTestingEveryCandidate)
+{
+    const QString code = distinctClasses(3000) + "class KeptName {}\nlet zorblat = 1;\n";
+    ProjectTermCollector all{QString()};
+    all.add(u"a.kt", code);
+    all.add(u"b.kt", "class Helmsworth {}\nclass Quintaro {}\n");
+    all.add(u"c.kt", "class Helmsworth {}\nlet quintaro = 2;\n");
+    ProjectTermCollector few(QString(), {"keptname", "kaaaaa"});
+    few.add(u"a.kt", code);
+    few.add(u"b.kt", "class Helmsworth {}\nclass Quintaro {}\n");
+    few.add(u"c.kt", "class Helmsworth {}\nlet quintaro = 2;\n");
+
+    FakeSpellChecker checker{"quintaro"};
+    const auto isCommon = [&](const QString& word) { return checker.isCommon(word); };
+    const QList<ProjectTerm> whole = all.terms({}, {}, isCommon, 100000);
+    ASSERT_GT(whole.size(), 3000);
+    const qsizetype askedOfAll = checker.asked().size();
+    FakeSpellChecker counting{"quintaro"};
+    const QList<ProjectTerm> best = few.terms(
+        {}, {}, [&](const QString& word) { return counting.isCommon(word); }, 5);
+    EXPECT_LT(counting.asked().size(), 30) << "of " << askedOfAll;
+
+    // The same terms, in the same order, as the whole ranking gives them.
+    const QStringList names = namesOf(best);
+    QList<ProjectTerm> same;
+    for (const ProjectTerm& term : whole) {
+        if (names.contains(term.term)) {
+            same.append(term);
+        }
+    }
+    EXPECT_EQ(best, same);
+    EXPECT_EQ(names.first(5), namesOf(whole.first(5)));
+    EXPECT_TRUE(names.contains("KeptName"));
+    EXPECT_TRUE(names.contains("Kaaaaa"));
+    EXPECT_LE(names.size(), 5 + 2);
+    EXPECT_EQ(best.first().term, QString("Helmsworth"));
+}
+
+// Past its capacity the collector drops the weakest candidates, never a kept term or the
+// folder's name; what is strong survives, and the ranking says that candidates went.
+TEST(ProjectTermCollector, ItsTableStaysWithinItsCapacity)
+{
+    ProjectTermCollector collector(QStringLiteral("myapp"), {"zorblat"}, 1000);
+    collector.add(u"package.json", R"({"dependencies": {"supabase": "1"}})");
+    collector.add(u"a.kt", "let zorblat = 1;\nclass Helmsworth {}\n");
+    collector.add(u"b.kt", "class Helmsworth {}\n" + distinctClasses(20000));
+    EXPECT_TRUE(collector.dropped());
+    const QList<ProjectTerm> terms = termsOf(collector);
+    EXPECT_LE(terms.size(), 1000 + 2);
+    EXPECT_TRUE(find(terms, "supabase"));
+    EXPECT_TRUE(find(terms, "Helmsworth"));
+    EXPECT_TRUE(find(terms, "myapp"));
+    // A kept term is held even when its code alone would not offer it (one identifier).
+    ProjectTermCollector bigger(QString(), {"zorblat"}, 1000);
+    bigger.add(u"a.kt", "let zorblat = 1;\n" + distinctClasses(20000));
+    bigger.add(u"b.kt", "let zorblat = 2;\n");
+    EXPECT_TRUE(find(termsOf(bigger), "zorblat"));
+
+    ProjectTermCollector roomy{QString()};
+    roomy.add(u"b.kt", distinctClasses(20000));
+    EXPECT_FALSE(roomy.dropped());
+    EXPECT_EQ(termsOf(roomy).size(), 1000);
+}
+
+// At the deadline the ranking ends with the best ranked so far, and says it was cut; a cancel
+// ends it at once.
+TEST(ProjectTermCollector, TheRankingEndsAtTheDeadlineOrTheCancel)
+{
+    ProjectTermCollector collector{QString()};
+    // Dependencies take the common-word test for their factor only: each may still enter.
+    QString manifest;
+    for (int i = 0; i < 500; ++i) {
+        manifest +=
+            QStringLiteral("lib%1%2%3\n")
+                .arg(QChar(u'a' + i % 26), QChar(u'a' + i / 26 % 26), QChar(u'a' + i / 676));
+    }
+    collector.add(u"requirements.txt", manifest);
+    int asked = 0;
+    const auto counting = [&](const QString&) {
+        ++asked;
+        return true;
+    };
+    bool cut = false;
+    const QList<ProjectTerm> whole = collector.terms({}, {}, counting, 10, {}, {}, &cut);
+    EXPECT_FALSE(cut);
+    const int askedOfAll = asked;
+    ASSERT_GT(askedOfAll, 200);
+
+    asked = 0;
+    const QList<ProjectTerm> cutShort = collector.terms(
+        {}, {}, counting, 10, {}, [&] { return asked >= 20; }, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(cutShort.size(), 10);
+    EXPECT_LE(asked, 64 + 10) << "of " << askedOfAll;
+
+    asked = 0;
+    EXPECT_TRUE(collector.terms({}, {}, counting, 10, [] { return true; }).isEmpty());
+    EXPECT_EQ(asked, 0);
+}
