@@ -81,7 +81,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     suggestLayout->setSpacing(4);
     m_suggestRows = new QVBoxLayout;
     suggestLayout->addLayout(m_suggestRows);
-    suggestLayout->addWidget(SettingsForm::hint(localized("suggest.hint", suggestMinCount)));
+    suggestLayout->addWidget(SettingsForm::hint(localizedCount("suggest.hint", suggestMinCount)));
     pane->addWidget(m_suggestBox);
 
     // 2. Add form
@@ -198,13 +198,13 @@ QString DictionarySettingsView::message(UserVocab::AddError error)
     case UserVocab::AddError::empty:
         return localized("dict.errEmpty");
     case UserVocab::AddError::tooLong:
-        return localized("dict.errTooLong", int(UserVocab::maxLength));
+        return localizedCount("dict.errTooLong", UserVocab::maxLength);
     case UserVocab::AddError::tooManyAliases:
-        return localized("dict.errTooManyAliases", int(UserVocab::maxAliases));
+        return localizedCount("dict.errTooManyAliases", UserVocab::maxAliases);
     case UserVocab::AddError::duplicate:
         return localized("dict.errDuplicate");
     case UserVocab::AddError::full:
-        return localized("dict.errFull", int(UserVocab::maxEntries));
+        return localizedCount("dict.errFull", UserVocab::maxEntries);
     }
     return {};
 }
@@ -270,7 +270,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new QLabel(item.term));
-        QLabel* count = SettingsForm::hint(localized("suggest.count", item.count));
+        QLabel* count = SettingsForm::hint(localizedCount("suggest.count", item.count));
         count->setWordWrap(false);
         line->addWidget(count);
         line->addStretch(1);

@@ -180,8 +180,9 @@ TEST(OverlayView, ItemsThatComeOrGoMakeRoomAndNeverOverlapTheOthers)
         // The ends are the two rows as they are.
         for (const auto& [f, row] : {std::pair{0.0, &c.from}, std::pair{1.0, &c.to}}) {
             for (const PillRow::Placed& p : PillRow::between(c.from, c.to, f)) {
-                if (p.opacity > 0)
-                    EXPECT_NEAR(p.centre, row->find(p.item)->centre, 1e-9) << int(p.item);
+                if (p.opacity <= 0)
+                    continue;
+                EXPECT_NEAR(p.centre, row->find(p.item)->centre, 1e-9) << int(p.item);
             }
         }
     }

@@ -339,13 +339,17 @@
         <source>This month</source>
         <translation>이번 달</translation>
     </message>
-    <message id="usage.value">
-        <source>%1 min · %2 dictations</source>
-        <translation>%1분 · %2회</translation>
+    <message id="usage.value" numerus="yes">
+        <source>%1 min · %n dictations</source>
+        <translation>
+            <numerusform>%1분 · %n회</numerusform>
+        </translation>
     </message>
-    <message id="usage.typed">
-        <source>%1 characters typed on this computer this month</source>
-        <translation>이번 달 이 컴퓨터에서 입력한 글자 %1자</translation>
+    <message id="usage.typed" numerus="yes">
+        <source>%Ln characters typed on this computer this month</source>
+        <translation>
+            <numerusform>이번 달 이 컴퓨터에서 입력한 글자 %Ln자</numerusform>
+        </translation>
     </message>
     <message id="account.appleRelay">
         <source>Signed in with a private e-mail address</source>
@@ -891,9 +895,11 @@
         <source>History cleared</source>
         <translation>기록을 지웠습니다</translation>
     </message>
-    <message id="hist.count">
-        <source>%1 items</source>
-        <translation>%1개 항목</translation>
+    <message id="hist.count" numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n개 항목</numerusform>
+        </translation>
     </message>
     <message id="hist.shortcut">
         <source>Revert shortcut</source>
@@ -1147,13 +1153,17 @@
         <source>Allow</source>
         <translation>허용</translation>
     </message>
-    <message id="modes.projectNever">
-        <source>%1 terms · never scanned</source>
-        <translation>용어 %1개 · 스캔한 적 없음</translation>
+    <message id="modes.projectNever" numerus="yes">
+        <source>%n terms · never scanned</source>
+        <translation>
+            <numerusform>용어 %n개 · 스캔한 적 없음</numerusform>
+        </translation>
     </message>
-    <message id="modes.projectDetail">
-        <source>%1 terms · scanned %2</source>
-        <translation>용어 %1개 · %2 스캔</translation>
+    <message id="modes.projectDetail" numerus="yes">
+        <source>%n terms · scanned %1</source>
+        <translation>
+            <numerusform>용어 %n개 · %1 스캔</numerusform>
+        </translation>
     </message>
     <message id="settings.segment">
         <source>%1: %2</source>
@@ -1203,9 +1213,17 @@
         <source>Add %1</source>
         <translation>%1개 추가</translation>
     </message>
-    <message id="dict.srcConversation">
-        <source>In %1 prompts, %2 files</source>
-        <translation>프롬프트 %1개, 파일 %2개</translation>
+    <message id="dict.srcConversation" numerus="yes">
+        <source>In %n prompts, %1</source>
+        <translation>
+            <numerusform>프롬프트 %n개, %1</numerusform>
+        </translation>
+    </message>
+    <message id="dict.fileCount" numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>파일 %n개</numerusform>
+        </translation>
     </message>
     <message id="dict.src.agent">
         <source>Picked by the coding agent</source>
@@ -1235,9 +1253,11 @@
         <source>Name in code</source>
         <translation>코드의 이름</translation>
     </message>
-    <message id="dict.srcFiles">
-        <source>%1 · %2 files</source>
-        <translation>%1 · 파일 %2개</translation>
+    <message id="dict.srcFiles" numerus="yes">
+        <source>%1 · %n files</source>
+        <translation>
+            <numerusform>%1 · 파일 %n개</numerusform>
+        </translation>
     </message>
     <message id="dict.aliases">
         <source>Aliases</source>
@@ -1267,21 +1287,27 @@
         <source>Type a word first.</source>
         <translation>단어를 입력하세요.</translation>
     </message>
-    <message id="dict.errTooLong">
-        <source>Words and aliases can have at most %1 characters.</source>
-        <translation>단어와 별칭은 %1자까지입니다.</translation>
+    <message id="dict.errTooLong" numerus="yes">
+        <source>Words and aliases can have at most %n characters.</source>
+        <translation>
+            <numerusform>단어와 별칭은 %n자까지입니다.</numerusform>
+        </translation>
     </message>
-    <message id="dict.errTooManyAliases">
-        <source>A word can have at most %1 aliases.</source>
-        <translation>별칭은 %1개까지입니다.</translation>
+    <message id="dict.errTooManyAliases" numerus="yes">
+        <source>A word can have at most %n aliases.</source>
+        <translation>
+            <numerusform>별칭은 %n개까지입니다.</numerusform>
+        </translation>
     </message>
     <message id="dict.errDuplicate">
         <source>This word is already in the list.</source>
         <translation>이미 목록에 있는 단어입니다.</translation>
     </message>
-    <message id="dict.errFull">
-        <source>The list is full (%1 words). Remove a word first.</source>
-        <translation>목록이 가득 찼습니다(%1개). 먼저 단어를 지우세요.</translation>
+    <message id="dict.errFull" numerus="yes">
+        <source>The list is full (%n words). Remove a word first.</source>
+        <translation>
+            <numerusform>목록이 가득 찼습니다(%n개). 먼저 단어를 지우세요.</numerusform>
+        </translation>
     </message>
     <message id="dict.errProjectGone">
         <source>This project was removed, so its words can't be added.</source>
@@ -1291,9 +1317,11 @@
         <source>Suggestions from your dictation</source>
         <translation>받아쓰기에서 찾은 제안</translation>
     </message>
-    <message id="suggest.count">
-        <source>%1 times</source>
-        <translation>%1회</translation>
+    <message id="suggest.count" numerus="yes">
+        <source>%n times</source>
+        <translation>
+            <numerusform>%n회</numerusform>
+        </translation>
     </message>
     <message id="dict.add">
         <source>Add</source>
@@ -1311,9 +1339,11 @@
         <source>Dismiss %1</source>
         <translation>%1 무시</translation>
     </message>
-    <message id="suggest.hint">
-        <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
-        <translation>최근 받아쓰기에 %1번 이상 나왔지만 아직 목록에 없는 단어입니다.</translation>
+    <message id="suggest.hint" numerus="yes">
+        <source>Words you dictated at least %n times recently that aren't in your lists yet.</source>
+        <translation>
+            <numerusform>최근 받아쓰기에 %n번 이상 나왔지만 아직 목록에 없는 단어입니다.</numerusform>
+        </translation>
     </message>
     <message id="dict.term">
         <source>Word</source>
