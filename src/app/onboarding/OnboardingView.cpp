@@ -211,12 +211,15 @@ QWidget* OnboardingView::buildPermissions()
     rows->setContentsMargins(14, 0, 14, 0);
     rows->setSpacing(0);
     m_micRow = new PermissionRow(
-        QStringLiteral("audio-input-microphone"), localized("perm.mic"), localized("perm.micWhy"),
-        [this] { m_model.allowMicrophone(); }, panel);
+        QStringLiteral("audio-input-microphone"), QStringLiteral(":/onboarding/microphone.svg"),
+        localized("perm.mic"), localized("perm.micWhy"), [this] { m_model.allowMicrophone(); },
+        panel);
     m_axRow =
-        new PermissionRow(QStringLiteral("preferences-desktop-accessibility"), localized("perm.ax"),
+        new PermissionRow(QStringLiteral("preferences-desktop-accessibility"),
+                          QStringLiteral(":/onboarding/accessibility.svg"), localized("perm.ax"),
                           localized("perm.axWhy"), m_actions.allowAccessibility, panel);
-    m_imRow = new PermissionRow(QStringLiteral("input-keyboard"), localized("perm.im"),
+    m_imRow = new PermissionRow(QStringLiteral("input-keyboard"),
+                                QStringLiteral(":/onboarding/keyboard.svg"), localized("perm.im"),
                                 localized("perm.imWhy"), m_actions.allowInputMonitoring, panel);
     if (m_actions.wayland)
         m_imRow->setExplanation(localized("perm.imWayland"));

@@ -216,6 +216,22 @@ TEST(StringsBundle, CountsTakeThePluralFormOfTheirNumber)
     EXPECT_FALSE(filled.contains(u"%n"_qs));
 }
 
+TEST(StringsBundle, OneNameForASettingOrAPageWhereverItShows)
+{
+    for (const char* lang : {"ko", "en"}) {
+        SCOPED_TRACE(lang);
+        const StringsBundle bundle({lang});
+        // The tray's item and the General pane's switch; menus capitalise each word.
+        EXPECT_EQ(bundle.text("menu.cleanup").toLower(), bundle.text("general.cleanup").toLower());
+        // The legal pages as the About box links them, and as the sign-in and first run do.
+        const QString terms = u'[' + bundle.text("link.terms") + u']';
+        const QString privacy = u'[' + bundle.text("link.privacy") + u']';
+        EXPECT_TRUE(bundle.text("account.agree").contains(terms));
+        EXPECT_TRUE(bundle.text("account.agree").contains(privacy));
+        EXPECT_TRUE(bundle.text("onb.voiceNotice").contains(privacy));
+    }
+}
+
 TEST(StringsBundle, EveryFailureHasItsTextInKoreanAndEnglish)
 {
     for (const char* lang : {"ko", "en"}) {

@@ -228,8 +228,8 @@
         <translation>Mode for %1</translation>
     </message>
     <message id="menu.cleanup">
-        <source>Polish Text</source>
-        <translation>Polish Text</translation>
+        <source>Clean Up Text</source>
+        <translation>Clean Up Text</translation>
     </message>
     <message id="menu.settings">
         <source>Settings…</source>
@@ -292,8 +292,8 @@
         <translation>Cancel</translation>
     </message>
     <message id="account.agree">
-        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
-        <translation>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</translation>
+        <source>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</source>
+        <translation>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</translation>
     </message>
     <message id="account.devServerNote">
         <source>A custom server is set. Dictation with it needs no sign-in.</source>
@@ -638,8 +638,8 @@
         <translation>Parlora listens only while you hold or tap your shortcut, and types where your cursor is.</translation>
     </message>
     <message id="onb.voiceNotice">
-        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
-        <translation>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</translation>
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</source>
+        <translation>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</translation>
     </message>
     <message id="perm.mic">
         <source>Microphone</source>
@@ -662,8 +662,8 @@
         <translation>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</translation>
     </message>
     <message id="perm.im">
-        <source>Input Monitoring</source>
-        <translation>Input Monitoring</translation>
+        <source>Global Shortcut</source>
+        <translation>Global Shortcut</translation>
     </message>
     <message id="perm.imWhy">
         <source>To notice your dictation shortcut in any application.</source>

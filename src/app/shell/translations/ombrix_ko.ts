@@ -228,8 +228,8 @@
         <translation>%1에서 쓸 모드</translation>
     </message>
     <message id="menu.cleanup">
-        <source>Polish Text</source>
-        <translation>글 다듬기</translation>
+        <source>Clean Up Text</source>
+        <translation>텍스트 다듬기</translation>
     </message>
     <message id="menu.settings">
         <source>Settings…</source>
@@ -292,7 +292,7 @@
         <translation>취소</translation>
     </message>
     <message id="account.agree">
-        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
+        <source>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</source>
         <translation>로그인하면 [이용약관](%1)과 [개인정보 처리방침](%2)에 동의하게 됩니다.</translation>
     </message>
     <message id="account.devServerNote">
@@ -636,7 +636,7 @@
         <translation>Parlora는 단축키를 누르는 동안에만 듣고, 커서가 있는 자리에 글을 넣습니다.</translation>
     </message>
     <message id="onb.voiceNotice">
-        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</source>
         <translation>녹음은 받아쓰기를 위해 Parlora 서비스로 보내지며 보관하지 않습니다. [개인정보 처리방침](%1)</translation>
     </message>
     <message id="perm.mic">
@@ -660,8 +660,8 @@
         <translation>접근성을 켰습니다. 이미 실행 중이던 앱은 다시 시작해야 글을 넣을 수 있을 수 있습니다.</translation>
     </message>
     <message id="perm.im">
-        <source>Input Monitoring</source>
-        <translation>입력 모니터링</translation>
+        <source>Global Shortcut</source>
+        <translation>전역 단축키</translation>
     </message>
     <message id="perm.imWhy">
         <source>To notice your dictation shortcut in any application.</source>
