@@ -420,7 +420,7 @@ void OnboardingView::update()
     m_backToPerms->setVisible(missing);
     m_success->setVisible(m_model.dictated());
     m_fnWarning->setVisible(m_model.fnWarning());
-    m_openKeyboard->setVisible(m_model.fnWarning());
+    m_openKeyboard->setVisible(m_model.fnWarning() && m_actions.openKeyboardSettings);
     if (m_model.fnWarning()) {
         const QString text = localized("settings.fnWarning",
                                        m_actions.fnDescribe ? m_actions.fnDescribe() : QString());

@@ -56,7 +56,8 @@ struct OnboardingDesktop : ::testing::Test
     std::unique_ptr<XdgAutostart> autostart;
     AccountState account;
     int shortcutsOpened = 0;
-    bool fnShortcut = false; // a dictation shortcut uses Fn
+    bool fnShortcut = false;      // a dictation shortcut uses Fn
+    bool keyboardSettings = true; // the desktop's keyboard settings are installed
     int keyboardOpened = 0;
     bool wayland = false;
     std::unique_ptr<OnboardingWindow> onboarding;
@@ -94,7 +95,9 @@ struct OnboardingDesktop : ::testing::Test
             },
             .fnWarning = [this] { return fnShortcut; },
             .fnDescribe = [] { return QStringLiteral("no setting"); },
-            .openKeyboardSettings = [this] { ++keyboardOpened; },
+            .openKeyboardSettings = keyboardSettings
+                                        ? std::function<void()>([this] { ++keyboardOpened; })
+                                        : std::function<void()>(),
             .wayland = wayland,
         });
         return *onboarding;
@@ -296,6 +299,17 @@ TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
     EXPECT_TRUE(waitShowing(fnText, true));
     press("settings.openKeyboard");
     EXPECT_TRUE(testenv::waitFor([&] { return keyboardOpened == 1; }));
+    fnShortcut = false;
+    EXPECT_TRUE(waitShowing(fnText, false));
+
+    // Where the desktop has no keyboard settings, the warning comes without the button.
+    onboarding.reset();
+    keyboardSettings = false;
+    make();
+    open(Step::tryIt);
+    fnShortcut = true;
+    EXPECT_TRUE(waitShowing(fnText, true));
+    EXPECT_FALSE(showing("settings.openKeyboard"));
     fnShortcut = false;
     EXPECT_TRUE(waitShowing(fnText, false));
 

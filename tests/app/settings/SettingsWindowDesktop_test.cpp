@@ -478,6 +478,16 @@ TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)
     EXPECT_TRUE(testenv::waitFor([&] { return !showing(warning); }));
 }
 
+TEST_F(SettingsDesktop, NoKeyboardSettingsButtonWhereTheDesktopHasNone)
+{
+    permissions.unavailable = {SystemPermissions::Pane::keyboard};
+    open(SettingsTab::shortcuts);
+    // Fn alone is a default binding: the warning shows, without a button that does nothing.
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return showing(localized("settings.fnWarning", localized("fn.systemDefault"))); }));
+    EXPECT_FALSE(showing(localized("settings.openKeyboard")));
+}
+
 TEST_F(SettingsDesktop, HandoffSwitchesAndTheBypassOnlyAfterItsConfirmation)
 {
     open(SettingsTab::shortcuts);
