@@ -25,7 +25,7 @@ namespace {
 
 using Step = OnboardingModel::Step;
 
-// One dot per step, the current one in the accent colour.
+// One dot per step, the current one in the link colour.
 class StepDots : public QWidget
 {
 public:
@@ -43,7 +43,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (const Step step : OnboardingModel::allSteps) {
-            QColor color = palette().color(QPalette::Highlight);
+            // The link colour, not the selection's: it is made to stand out from the window
+            // as text does, where a dark theme's selection colour sinks into it.
+            QColor color = palette().color(QPalette::Link);
             if (step != m_model.step()) {
                 color = palette().color(QPalette::WindowText);
                 color.setAlphaF(0.3);
@@ -163,6 +165,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, AccountState& account, Ac
     layout->setSpacing(0);
 
     m_dots = new StepDots(m_model, this);
+    m_dots->setObjectName(QStringLiteral("stepDots"));
     layout->addWidget(m_dots, 0, Qt::AlignHCenter);
 
     m_pages = new QStackedWidget(this);
@@ -302,12 +305,14 @@ QWidget* OnboardingView::buildTryIt()
     layout->addWidget(m_openKeyboard, 0, Qt::AlignHCenter);
 
     auto* change = new QPushButton(localized("onb.changeShortcut"), page);
-    change->setFlat(true);
+    // A link that is a button: a flat button's text colour is the style's to choose (Adwaita
+    // draws it as plain text), so the sheet asks for the palette's link colour.
     change->setCursor(Qt::PointingHandCursor);
-    change->setForegroundRole(QPalette::Link);
-    QPalette linkPalette = change->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    change->setPalette(linkPalette);
+    change->setObjectName(QStringLiteral("changeShortcut"));
+    change->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); background: transparent; border: none;"
+                       " padding: 4px 8px; }"
+                       "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
     connect(change, &QPushButton::clicked, this, [this] {
         if (m_actions.openShortcuts)
             m_actions.openShortcuts();

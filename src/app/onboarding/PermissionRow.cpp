@@ -19,7 +19,7 @@ PermissionRow::PermissionRow(const QString& themeIcon, const QString& ownIcon, c
 
     auto* icon = new QLabel(this);
     icon->setPixmap(
-        OnboardingMarks::themed(themeIcon, ownIcon, palette().color(QPalette::Highlight), 18));
+        OnboardingMarks::themed(themeIcon, ownIcon, palette().color(QPalette::Link), 18));
     icon->setFixedWidth(28);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAccessibleName(QString()); // decoration
