@@ -9,6 +9,7 @@
 #include "core/vocab/ProjectVocab.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,15 +66,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     , m_projects(projects)
     , m_prefs(new DictionaryPrefs(projects, suggest, this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* pane = new QVBoxLayout(content);
-    scroll->setWidget(content);
+    QVBoxLayout* pane = SettingsForm::scrollingPane(this);
 
     // 1. Suggestions
     m_suggestBox = new QGroupBox(localized("suggest.title"));
@@ -86,24 +79,19 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
 
     // 2. Add form
     QVBoxLayout* form = SettingsForm::section(pane);
-    auto* termRow = new QHBoxLayout;
+    QGridLayout* fields = SettingsForm::fields(form);
     auto* termLabel = new QLabel(localized("dict.term"));
     m_term = new QLineEdit;
     m_term->setPlaceholderText(localized("dict.termPrompt"));
     m_term->setAccessibleName(localized("dict.term"));
     termLabel->setBuddy(m_term);
-    termRow->addWidget(termLabel);
-    termRow->addWidget(m_term, 1);
-    form->addLayout(termRow);
-    auto* aliasRow = new QHBoxLayout;
+    SettingsForm::addField(fields, termLabel, m_term);
     auto* aliasLabel = new QLabel(localized("dict.aliases"));
     m_aliases = new QLineEdit;
     m_aliases->setPlaceholderText(localized("dict.aliasesPrompt"));
     m_aliases->setAccessibleName(localized("dict.aliases"));
     aliasLabel->setBuddy(m_aliases);
-    aliasRow->addWidget(aliasLabel);
-    aliasRow->addWidget(m_aliases, 1);
-    form->addLayout(aliasRow);
+    SettingsForm::addField(fields, aliasLabel, m_aliases);
     auto* buttonRow = new QHBoxLayout;
     m_refusal = SettingsForm::notice(
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");

@@ -430,6 +430,15 @@ TEST_F(DictionaryDesktop, TabAndSheetFitTheWindowInEitherPalette)
     suggest.current = {{u"Terraform"_qs, 5}, {u"Hunspell"_qs, 3}};
     open();
     testenv::pumpFor(200);
+    // The word and its aliases start at one edge.
+    const auto fieldLeft = [&](const char* key) {
+        for (auto* field : settings->window()->findChildren<QLineEdit*>())
+            if (field->accessibleName() == localized(key) && field->isVisible())
+                return field->mapTo(settings->window(), QPoint(0, 0)).x();
+        ADD_FAILURE() << "no field " << key;
+        return -1;
+    };
+    EXPECT_EQ(fieldLeft("dict.term"), fieldLeft("dict.aliases"));
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
     const QString language = stringsBundle().preferredLocalizations().value(0);
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
