@@ -15,4 +15,7 @@ public:
     virtual bool inputMonitoringGranted() = 0;
     // Opens the desktop's settings page for the pane where it has one; answers whether it did.
     virtual bool openPane(Pane pane) = 0;
+    // Whether openPane would find a page to open: the desktop has one and its settings
+    // program is installed. A button that would do nothing is not offered.
+    virtual bool canOpenPane(Pane pane) = 0;
 };

@@ -201,13 +201,17 @@ public:
     bool microphone = true;
     bool inputMonitoring = true;
     QList<Pane> opened;
+    QList<Pane> unavailable; // panes the desktop has no settings program for
     bool microphoneAuthorized() override { return microphone; }
     bool inputMonitoringGranted() override { return inputMonitoring; }
     bool openPane(Pane pane) override
     {
+        if (unavailable.contains(pane))
+            return false;
         opened << pane;
         return true;
     }
+    bool canOpenPane(Pane pane) override { return !unavailable.contains(pane); }
 };
 
 // Command handling that records what reached it and answers the notice it is given.

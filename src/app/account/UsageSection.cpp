@@ -33,7 +33,7 @@ UsageSection::UsageSection(AccountState& state, QWidget* parent)
 
 QString UsageSection::value(const UsageStats::Period& period)
 {
-    return localized("usage.value", period.minutes(), period.count);
+    return localizedCount("usage.value", period.count, period.minutes());
 }
 
 void UsageSection::update()
@@ -48,5 +48,5 @@ void UsageSection::update()
         m_month->setText(value(stats->month));
     }
     m_typed->setVisible(typed >= 1);
-    m_typed->setText(localized("usage.typed", QLocale().toString(typed)));
+    m_typed->setText(localizedCount("usage.typed", typed));
 }

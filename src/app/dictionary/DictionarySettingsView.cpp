@@ -10,6 +10,7 @@
 #include "core/vocab/ProjectVocab.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,15 +76,7 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     , m_projects(projects)
     , m_prefs(new DictionaryPrefs(projects, suggest, this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* pane = new QVBoxLayout(content);
-    scroll->setWidget(content);
+    QVBoxLayout* pane = SettingsForm::scrollingPane(this);
 
     // 1. Suggestions
     m_suggestBox = new QGroupBox(localized("suggest.title"));
@@ -95,29 +88,24 @@ DictionarySettingsView::DictionarySettingsView(ImportFlow& importer, SuggestionS
     // words counted are forgotten, when the application ends.
     m_suggestUnsaved = unsavedNotice("suggest.unsaved");
     suggestLayout->addWidget(m_suggestUnsaved);
-    suggestLayout->addWidget(SettingsForm::hint(localized("suggest.hint", suggestMinCount)));
+    suggestLayout->addWidget(SettingsForm::hint(localizedCount("suggest.hint", suggestMinCount)));
     pane->addWidget(m_suggestBox);
 
     // 2. Add form
     QVBoxLayout* form = SettingsForm::section(pane);
-    auto* termRow = new QHBoxLayout;
+    QGridLayout* fields = SettingsForm::fields(form);
     auto* termLabel = PlainText::label(localized("dict.term"));
     m_term = new QLineEdit;
     m_term->setPlaceholderText(localized("dict.termPrompt"));
     m_term->setAccessibleName(localized("dict.term"));
     termLabel->setBuddy(m_term);
-    termRow->addWidget(termLabel);
-    termRow->addWidget(m_term, 1);
-    form->addLayout(termRow);
-    auto* aliasRow = new QHBoxLayout;
+    SettingsForm::addField(fields, termLabel, m_term);
     auto* aliasLabel = PlainText::label(localized("dict.aliases"));
     m_aliases = new QLineEdit;
     m_aliases->setPlaceholderText(localized("dict.aliasesPrompt"));
     m_aliases->setAccessibleName(localized("dict.aliases"));
     aliasLabel->setBuddy(m_aliases);
-    aliasRow->addWidget(aliasLabel);
-    aliasRow->addWidget(m_aliases, 1);
-    form->addLayout(aliasRow);
+    SettingsForm::addField(fields, aliasLabel, m_aliases);
     auto* buttonRow = new QHBoxLayout;
     m_refusal = SettingsForm::notice(
         QString(), SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning), "red");
@@ -215,13 +203,13 @@ QString DictionarySettingsView::message(UserVocab::AddError error)
     case UserVocab::AddError::empty:
         return localized("dict.errEmpty");
     case UserVocab::AddError::tooLong:
-        return localized("dict.errTooLong", int(UserVocab::maxLength));
+        return localizedCount("dict.errTooLong", UserVocab::maxLength);
     case UserVocab::AddError::tooManyAliases:
-        return localized("dict.errTooManyAliases", int(UserVocab::maxAliases));
+        return localizedCount("dict.errTooManyAliases", UserVocab::maxAliases);
     case UserVocab::AddError::duplicate:
         return localized("dict.errDuplicate");
     case UserVocab::AddError::full:
-        return localized("dict.errFull", int(UserVocab::maxEntries));
+        return localizedCount("dict.errFull", UserVocab::maxEntries);
     }
     return {};
 }
@@ -289,7 +277,7 @@ void DictionarySettingsView::syncSuggestions()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(PlainText::label(item.term));
-        QLabel* count = SettingsForm::hint(localized("suggest.count", item.count));
+        QLabel* count = SettingsForm::hint(localizedCount("suggest.count", item.count));
         count->setWordWrap(false);
         line->addWidget(count);
         line->addStretch(1);

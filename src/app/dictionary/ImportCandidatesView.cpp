@@ -152,10 +152,11 @@ QString ImportCandidatesView::sourceLabel(const ProjectTerm& term)
     const ProjectTermSource source =
         term.sources.isEmpty() ? ProjectTermSource::identifier : term.sources.first();
     if (source == ProjectTermSource::conversation)
-        return localized("dict.srcConversation", term.prompts, term.fileCount);
+        return localizedCount("dict.srcConversation", term.prompts,
+                              localizedCount("dict.fileCount", term.fileCount));
     const QString text = localized(QStringLiteral("dict.src.") + toRaw(source));
     if (term.fileCount >= 2)
-        return localized("dict.srcFiles", text, term.fileCount);
+        return localizedCount("dict.srcFiles", term.fileCount, text);
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Pasteboard.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -212,9 +213,15 @@ void StatusMenu::rebuild()
                               : localized("menu.mode"));
     const DictationMode resolved = ModeRules::resolve(
         forApp ? std::optional(m_lastExternalApp->bundleID) : std::nullopt, modes);
+    // One choice of two: an exclusive group, which menus and tray hosts show as radio items
+    // (dbusmenu's toggle-type "radio") under the heading.
+    delete findChild<QActionGroup*>(QStringLiteral("modeChoice"), Qt::FindDirectChildrenOnly);
+    auto* modeChoice = new QActionGroup(this);
+    modeChoice->setObjectName(QStringLiteral("modeChoice"));
+    modeChoice->setExclusive(true);
     for (DictationMode mode : {DictationMode::dev, DictationMode::daily}) {
-        // Qt menus have no indentation levels; the leading blanks stand in for one.
-        QAction* item = addAction(QStringLiteral("    ") + DictationFlow::modeName(mode));
+        QAction* item = addAction(DictationFlow::modeName(mode));
+        modeChoice->addAction(item);
         item->setCheckable(true);
         item->setChecked(mode == resolved);
         item->setData(toRaw(mode));

@@ -5,6 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+// Resources of a static library must be registered by hand, from the global namespace.
+static void registerOnboardingResources()
+{
+    Q_INIT_RESOURCE(onboarding);
+}
+
 namespace {
 
 QPixmap canvas(int size)
@@ -84,17 +90,21 @@ QPixmap appIcon(int size, const QColor& accent)
     return pixmap;
 }
 
-QPixmap themed(const QString& name, const QColor& color, int size)
+QPixmap themed(const QString& name, const QString& ownIcon, const QColor& color, int size)
 {
-    const QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull())
-        return icon.pixmap(size, size);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name).pixmap(size, size);
+    static const bool registered = [] {
+        registerOnboardingResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    // Ours are outlines in one grey; the colour replaces it where they are drawn.
     QPixmap pixmap = canvas(size);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(size * 0.2, size * 0.2, size * 0.6, size * 0.6));
+    QIcon(ownIcon).paint(&p, QRect(0, 0, size, size));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(0, 0, size, size), color);
     return pixmap;
 }
 

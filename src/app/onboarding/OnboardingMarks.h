@@ -1,7 +1,7 @@
 #pragma once
 // The small marks of the first-run window, drawn here so that they look the same on every
 // icon theme: the green check of a granted permission or a successful dictation, the orange
-// warning triangle, and a theme icon tinted for the permission rows.
+// warning triangle, and the icons of the permission rows.
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -12,7 +12,8 @@ QPixmap check(int size);
 QPixmap warning(int size);
 // The application's icon; where it has none, its mark: a microphone on the accent colour.
 QPixmap appIcon(int size, const QColor& accent);
-// The theme's icon of that name; a dot of the colour where the theme has none.
-QPixmap themed(const QString& name, const QColor& color, int size);
+// The theme's icon of that name; where the theme has none, our own (a resource path), drawn
+// in the colour.
+QPixmap themed(const QString& name, const QString& ownIcon, const QColor& color, int size);
 
 } // namespace OnboardingMarks

@@ -26,7 +26,7 @@ namespace {
 
 using Step = OnboardingModel::Step;
 
-// One dot per step, the current one in the accent colour.
+// One dot per step, the current one in the link colour.
 class StepDots : public QWidget
 {
 public:
@@ -44,7 +44,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (const Step step : OnboardingModel::allSteps) {
-            QColor color = palette().color(QPalette::Highlight);
+            // The link colour, not the selection's: it is made to stand out from the window
+            // as text does, where a dark theme's selection colour sinks into it.
+            QColor color = palette().color(QPalette::Link);
             if (step != m_model.step()) {
                 color = palette().color(QPalette::WindowText);
                 color.setAlphaF(0.3);
@@ -164,6 +166,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, AccountState& account, Ac
     layout->setSpacing(0);
 
     m_dots = new StepDots(m_model, this);
+    m_dots->setObjectName(QStringLiteral("stepDots"));
     layout->addWidget(m_dots, 0, Qt::AlignHCenter);
 
     m_pages = new QStackedWidget(this);
@@ -212,12 +215,15 @@ QWidget* OnboardingView::buildPermissions()
     rows->setContentsMargins(14, 0, 14, 0);
     rows->setSpacing(0);
     m_micRow = new PermissionRow(
-        QStringLiteral("audio-input-microphone"), localized("perm.mic"), localized("perm.micWhy"),
-        [this] { m_model.allowMicrophone(); }, panel);
+        QStringLiteral("audio-input-microphone"), QStringLiteral(":/onboarding/microphone.svg"),
+        localized("perm.mic"), localized("perm.micWhy"), [this] { m_model.allowMicrophone(); },
+        panel);
     m_axRow =
-        new PermissionRow(QStringLiteral("preferences-desktop-accessibility"), localized("perm.ax"),
+        new PermissionRow(QStringLiteral("preferences-desktop-accessibility"),
+                          QStringLiteral(":/onboarding/accessibility.svg"), localized("perm.ax"),
                           localized("perm.axWhy"), m_actions.allowAccessibility, panel);
-    m_imRow = new PermissionRow(QStringLiteral("input-keyboard"), localized("perm.im"),
+    m_imRow = new PermissionRow(QStringLiteral("input-keyboard"),
+                                QStringLiteral(":/onboarding/keyboard.svg"), localized("perm.im"),
                                 localized("perm.imWhy"), m_actions.allowInputMonitoring, panel);
     if (m_actions.wayland)
         m_imRow->setExplanation(localized("perm.imWayland"));
@@ -300,12 +306,14 @@ QWidget* OnboardingView::buildTryIt()
     layout->addWidget(m_openKeyboard, 0, Qt::AlignHCenter);
 
     auto* change = new QPushButton(localized("onb.changeShortcut"), page);
-    change->setFlat(true);
+    // A link that is a button: a flat button's text colour is the style's to choose (Adwaita
+    // draws it as plain text), so the sheet asks for the palette's link colour.
     change->setCursor(Qt::PointingHandCursor);
-    change->setForegroundRole(QPalette::Link);
-    QPalette linkPalette = change->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    change->setPalette(linkPalette);
+    change->setObjectName(QStringLiteral("changeShortcut"));
+    change->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); background: transparent; border: none;"
+                       " padding: 4px 8px; }"
+                       "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
     connect(change, &QPushButton::clicked, this, [this] {
         if (m_actions.openShortcuts)
             m_actions.openShortcuts();
@@ -418,7 +426,7 @@ void OnboardingView::update()
     m_backToPerms->setVisible(missing);
     m_success->setVisible(m_model.dictated());
     m_fnWarning->setVisible(m_model.fnWarning());
-    m_openKeyboard->setVisible(m_model.fnWarning());
+    m_openKeyboard->setVisible(m_model.fnWarning() && m_actions.openKeyboardSettings);
     if (m_model.fnWarning()) {
         const QString text = localized("settings.fnWarning",
                                        m_actions.fnDescribe ? m_actions.fnDescribe() : QString());

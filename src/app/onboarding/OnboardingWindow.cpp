@@ -1,5 +1,7 @@
 #include "app/onboarding/OnboardingWindow.h"
 
+#include "app/shell/AppPalette.h"
+
 #include "app/onboarding/OnboardingView.h"
 #include "app/shell/LaunchAtLogin.h"
 #include "app/shell/Permissions.h"
@@ -67,6 +69,7 @@ bool OnboardingWindow::isVisible() const
 
 void OnboardingWindow::build()
 {
+    AppPalette::follow();
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("onboardingWindow"));

@@ -33,7 +33,7 @@ public:
         // The compact account view of the sign-in page; null: the page stays empty.
         std::function<QWidget*(QWidget* parent)> accountView;
         // The Fn-key warning over the dictation shortcuts, the name of the desktop's Fn-key
-        // setting and its settings page; absent: no warning.
+        // setting and its settings page; absent: no warning, and no button for the page.
         std::function<bool()> fnWarning;
         std::function<QString()> fnDescribe;
         std::function<void()> openKeyboardSettings;

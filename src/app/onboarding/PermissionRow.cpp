@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PermissionRow::PermissionRow(const QString& themeIcon, const QString& title, const QString& why,
-                             std::function<void()> allow, QWidget* parent)
+PermissionRow::PermissionRow(const QString& themeIcon, const QString& ownIcon, const QString& title,
+                             const QString& why, std::function<void()> allow, QWidget* parent)
     : QWidget(parent)
     , m_title(title)
 {
@@ -19,7 +19,8 @@ PermissionRow::PermissionRow(const QString& themeIcon, const QString& title, con
     layout->setSpacing(12);
 
     auto* icon = PlainText::label({}, this);
-    icon->setPixmap(OnboardingMarks::themed(themeIcon, palette().color(QPalette::Highlight), 18));
+    icon->setPixmap(
+        OnboardingMarks::themed(themeIcon, ownIcon, palette().color(QPalette::Link), 18));
     icon->setFixedWidth(28);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAccessibleName(QString()); // decoration

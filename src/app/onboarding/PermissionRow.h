@@ -14,8 +14,9 @@ class PermissionRow : public QWidget
 {
     Q_OBJECT
 public:
-    PermissionRow(const QString& themeIcon, const QString& title, const QString& why,
-                  std::function<void()> allow, QWidget* parent = nullptr);
+    // themeIcon: the icon theme's name for the mark; ownIcon: ours, for a theme without it.
+    PermissionRow(const QString& themeIcon, const QString& ownIcon, const QString& title,
+                  const QString& why, std::function<void()> allow, QWidget* parent = nullptr);
 
     void setGranted(bool granted);
     // Replaces the explanation (a session where the permission cannot be had says why).

@@ -294,77 +294,57 @@ void OverlayView::paintPill(QPainter& p)
     inside.addRoundedRect(local, pillHeight / 2, pillHeight / 2);
     p.setClipPath(inside, Qt::IntersectClip);
 
-    // Each item of either layout, where it stands in both, or fading where it is in one.
-    const auto place = [&](Item item) -> std::optional<std::pair<double, double>> {
-        const PillRow::Entry* a = rowFrom.find(item);
-        const PillRow::Entry* b = rowTo.find(item);
-        if (a && b)
-            return std::pair{lerp(a->centre, b->centre, f), 1.0};
-        if (b)
-            return std::pair{b->centre, f};
-        if (a)
-            return std::pair{a->centre, 1 - f};
-        return std::nullopt;
-    };
-    const PillRow& textRow = rowTo.find(Item::message) ? rowTo : rowFrom;
-    const Look& textLook = rowTo.find(Item::message) ? to : from;
     const double baseOpacity = p.opacity();
-    const auto withOpacity = [&](double o, auto draw) {
-        if (o <= 0)
-            return;
-        p.setOpacity(baseOpacity * o);
-        draw();
-        p.setOpacity(baseOpacity);
-    };
-
-    if (const auto at = place(Item::orb)) {
-        const double s = lerp(OverlayMotion::orbScale(from.phase, reduceMotion, level, t),
-                              OverlayMotion::orbScale(to.phase, reduceMotion, level, t), f);
-        const double ring = (from.phase == OverlayPhase::processing ? 1 - f : 0) +
-                            (to.phase == OverlayPhase::processing ? f : 0);
-        const double reach = (OrbImages::size / 2 + OrbImages::margin) * std::max(s, 1.2);
-        const QRectF bounds(at->first - reach, -reach, 2 * reach, 2 * reach);
-        withOpacity(at->second, [&] {
+    for (const PillRow::Placed& at : PillRow::between(rowFrom, rowTo, f)) {
+        if (at.opacity <= 0 || at.scale <= 0)
+            continue;
+        const PillRow& r = at.inTo ? rowTo : rowFrom;
+        const Look& look = at.inTo ? to : from;
+        const double natural = r.find(at.item)->width;
+        const double left = at.centre - natural / 2;
+        p.save();
+        p.setOpacity(baseOpacity * at.opacity);
+        if (at.scale != 1) {
+            p.translate(at.centre, 0);
+            p.scale(at.scale, at.scale);
+            p.translate(-at.centre, 0);
+        }
+        switch (at.item) {
+        case Item::orb: {
+            const double s = lerp(OverlayMotion::orbScale(from.phase, reduceMotion, level, t),
+                                  OverlayMotion::orbScale(to.phase, reduceMotion, level, t), f);
+            const double ring = (from.phase == OverlayPhase::processing ? 1 - f : 0) +
+                                (to.phase == OverlayPhase::processing ? f : 0);
+            const double reach = (OrbImages::size / 2 + OrbImages::margin) * std::max(s, 1.2);
+            const QRectF bounds(at.centre - reach, -reach, 2 * reach, 2 * reach);
             PixelGrid::inBands(p, bounds, [&] {
-                OrbImages::draw(p, QPointF(at->first, 0), s, colors, spin, ring);
+                OrbImages::draw(p, QPointF(at.centre, 0), s, colors, spin, ring);
             });
-        });
-    }
-    if (const auto at = place(Item::bars)) {
-        LevelBars::Amplitudes amplitudes{};
-        for (int i = 0; i < LevelBars::count; ++i)
-            amplitudes[i] = lerp(OverlayMotion::amplitude(from.phase, reduceMotion, level, i, t),
-                                 OverlayMotion::amplitude(to.phase, reduceMotion, level, i, t), f);
-        withOpacity(at->second, [&] {
-            LevelBars::draw(p, at->first - LevelBars::width / 2, 0, colors, amplitudes);
-        });
-    }
-    if (const auto at = place(Item::clock)) {
-        const PillRow& r = rowTo.find(Item::clock) ? rowTo : rowFrom;
-        withOpacity(at->second, [&] {
-            OverlayText::drawClock(p, at->first - r.find(Item::clock)->width / 2, 0, r.clock);
-        });
-    }
-    if (const auto at = place(Item::badge)) {
-        const bool inTo = rowTo.find(Item::badge);
-        const PillRow& r = inTo ? rowTo : rowFrom;
-        const bool command = inTo ? to.isCommand : from.isCommand;
-        withOpacity(at->second, [&] {
-            OverlayText::drawBadge(p, at->first - r.find(Item::badge)->width / 2, 0, r.badge,
-                                   command);
-        });
-    }
-    if (const auto at = place(Item::icon)) {
-        withOpacity(at->second, [&] {
-            OverlayText::drawMessageIcon(p, QPointF(at->first, 0), textLook.phase,
-                                         textLook.noticeOK);
-        });
-    }
-    if (const auto at = place(Item::message)) {
-        withOpacity(at->second, [&] {
-            OverlayText::drawMessage(p, at->first - textRow.find(Item::message)->width / 2, 0,
-                                     textRow.text);
-        });
+            break;
+        }
+        case Item::bars: {
+            LevelBars::Amplitudes amplitudes{};
+            for (int i = 0; i < LevelBars::count; ++i)
+                amplitudes[i] =
+                    lerp(OverlayMotion::amplitude(from.phase, reduceMotion, level, i, t),
+                         OverlayMotion::amplitude(to.phase, reduceMotion, level, i, t), f);
+            LevelBars::draw(p, left, 0, colors, amplitudes);
+            break;
+        }
+        case Item::clock:
+            OverlayText::drawClock(p, left, 0, r.clock);
+            break;
+        case Item::badge:
+            OverlayText::drawBadge(p, left, 0, r.badge, look.isCommand);
+            break;
+        case Item::icon:
+            OverlayText::drawMessageIcon(p, QPointF(at.centre, 0), look.phase, look.noticeOK);
+            break;
+        case Item::message:
+            OverlayText::drawMessage(p, left, 0, r.text);
+            break;
+        }
+        p.restore();
     }
 
     p.restore();

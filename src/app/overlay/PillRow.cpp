@@ -52,3 +52,35 @@ const PillRow::Entry* PillRow::find(Item item) const
             return &e;
     return nullptr;
 }
+
+std::vector<PillRow::Placed> PillRow::between(const PillRow& from, const PillRow& to, double f)
+{
+    std::vector<Placed> out;
+    if (from.message != to.message) {
+        for (const Entry& e : from.entries)
+            out.push_back({e.item, e.centre, e.width, 1 - f, 1, false});
+        for (const Entry& e : to.entries)
+            out.push_back({e.item, e.centre, e.width, f, 1, true});
+        return out;
+    }
+    // The items of both rows in the order of a row; each takes its share of the width, and
+    // the spacing before it in the same share.
+    double total = 0;
+    for (int i = 0; i <= int(Item::message); ++i) {
+        const auto item = Item(i);
+        const Entry* a = from.find(item);
+        const Entry* b = to.find(item);
+        if (!a && !b)
+            continue;
+        const double share = a && b ? 1.0 : b ? f : 1 - f;
+        const double width =
+            a && b ? a->width + (b->width - a->width) * f : (b ? b->width : a->width) * share;
+        if (!out.empty())
+            total += spacing * share;
+        out.push_back({item, total + width / 2, width, share, a && b ? 1.0 : share, b != nullptr});
+        total += width;
+    }
+    for (Placed& placed : out)
+        placed.centre -= total / 2;
+    return out;
+}

@@ -34,6 +34,22 @@ struct PillRow
 
     const Entry* find(Item item) const;
 
+    // An item as drawn a fraction f of the way from one look to the next.
+    struct Placed
+    {
+        Item item;
+        double centre; // from the pill's centre
+        double width;  // of the room it takes, its natural width times scale
+        double opacity;
+        double scale; // drawn at this size about its centre
+        bool inTo;    // its content is the next look's
+    };
+    // Between two rows of one layout, an item that comes or goes grows or shrinks in place
+    // while the others make room, so no two items ever overlap (the clock that leaves when
+    // recording stops never runs under the badge). Between the recording and the message
+    // layouts the two rows cross-fade where each stands. f = 0 gives `from`, 1 gives `to`.
+    static std::vector<Placed> between(const PillRow& from, const PillRow& to, double f);
+
     std::vector<Entry> entries;
     double width = 0; // of the content, without padding
     bool message = false;

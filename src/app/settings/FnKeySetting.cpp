@@ -25,6 +25,11 @@ QString describe()
     return localized("fn.systemDefault");
 }
 
+bool canOpenKeyboardSettings(SystemPermissions& system)
+{
+    return system.canOpenPane(SystemPermissions::Pane::keyboard);
+}
+
 void openKeyboardSettings(SystemPermissions& system)
 {
     system.openPane(SystemPermissions::Pane::keyboard);

@@ -29,5 +29,7 @@ QString describe();
 
 // Opens the keyboard settings of GNOME, KDE Plasma or Xfce; nothing on other desktops.
 void openKeyboardSettings(SystemPermissions& system);
+// Whether there are keyboard settings to open: the desktop's settings program is installed.
+bool canOpenKeyboardSettings(SystemPermissions& system);
 
 } // namespace FnKeySetting

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -26,7 +27,7 @@ QCheckBox* toggle(QVBoxLayout* rows, const char* title, const char* hintKey)
     return box;
 }
 
-QComboBox* picker(QVBoxLayout* rows, const char* title, const char* hintKey)
+QComboBox* picker(QGridLayout* rows, const char* title, const char* hintKey)
 {
     auto* label = PlainText::label(localized(title));
     auto* combo = new QComboBox;
@@ -34,11 +35,7 @@ QComboBox* picker(QVBoxLayout* rows, const char* title, const char* hintKey)
     combo->setAccessibleName(label->text());
     QLabel* hint = SettingsForm::hint(localized(hintKey));
     combo->setAccessibleDescription(hint->text());
-    auto* line = new QHBoxLayout;
-    line->addWidget(label);
-    line->addWidget(combo, 1);
-    rows->addLayout(line);
-    rows->addWidget(hint);
+    SettingsForm::addField(rows, label, combo, hint);
     return combo;
 }
 
@@ -69,7 +66,7 @@ GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
     m_duck = toggle(behaviour, "general.duck", "general.duckHint");
     m_overlay = toggle(behaviour, "general.overlay", "general.overlayHint");
 
-    QVBoxLayout* input = SettingsForm::section(pane);
+    QGridLayout* input = SettingsForm::fields(SettingsForm::section(pane));
     m_language = picker(input, "general.language", "general.languageHint");
     m_language->addItem(localized("general.languageKo"), QStringLiteral("ko"));
     m_language->addItem(localized("general.languageJa"), QStringLiteral("ja"));

@@ -122,7 +122,7 @@ void HistoryPane::sync()
     }
     m_clear->setEnabled(!history.entries().isEmpty());
     m_clearedLabel->setVisible(m_cleared);
-    m_count->setText(localized("hist.count", int(history.entries().size())));
+    m_count->setText(localizedCount("hist.count", history.entries().size()));
     m_count->setVisible(!m_cleared && history.keeps());
 
     const std::optional<Shortcut> shortcut = m_history.revertShortcut();

@@ -138,8 +138,8 @@ QString ModesPane::projectDetail(const ProjectVocabRecord& record)
 {
     const int count = int(record.entries.size());
     if (!record.lastScan)
-        return localized("modes.projectNever", count);
-    return localized(
+        return localizedCount("modes.projectNever", count);
+    return localizedCount(
         "modes.projectDetail", count,
         QLocale().toString(record.lastScan->toLocalTime().date(), QLocale::ShortFormat));
 }

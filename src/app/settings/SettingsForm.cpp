@@ -3,6 +3,7 @@
 #include "app/shell/PlainText.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -24,6 +25,11 @@ QVBoxLayout* scrollingPane(QWidget* owner)
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);
+    // The scroll area paints its viewport and content in the window colour, where the tab
+    // widget around gives the panes that do not scroll its own: let the tab's show through,
+    // so every pane has one background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return new QVBoxLayout(content);
 }
 
@@ -34,6 +40,25 @@ QVBoxLayout* section(QVBoxLayout* pane, const QString& header)
     rows->setSpacing(4);
     pane->addWidget(box);
     return rows;
+}
+
+QGridLayout* fields(QVBoxLayout* rows)
+{
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(rows->spacing());
+    grid->setColumnStretch(1, 1);
+    rows->addLayout(grid);
+    return grid;
+}
+
+void addField(QGridLayout* grid, QLabel* label, QWidget* field, QWidget* below)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    if (below)
+        grid->addWidget(below, row + 1, 0, 1, 2);
 }
 
 QLabel* hint(const QString& text, QWidget* parent)

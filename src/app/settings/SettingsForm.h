@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStyle>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
@@ -17,6 +18,11 @@ namespace SettingsForm {
 QVBoxLayout* scrollingPane(QWidget* owner);
 // A group of rows with an optional header; rows go into the returned layout.
 QVBoxLayout* section(QVBoxLayout* pane, const QString& header = {});
+// Rows of a label before a field, added to a section's rows: the labels share one column, so
+// the fields all start at one edge.
+QGridLayout* fields(QVBoxLayout* rows);
+// A row of such a grid, with an optional line beneath it (a hint) under label and field.
+void addField(QGridLayout* grid, QLabel* label, QWidget* field, QWidget* below = nullptr);
 // A caption-size line in the secondary colour, wrapping.
 QLabel* hint(const QString& text, QWidget* parent = nullptr);
 // The desktop theme's icon of that name, or the style's own where the theme has none, so an

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsWindow.h"
 
+#include "app/shell/AppPalette.h"
+
 #include "app/history/HistoryController.h"
 #include "app/settings/AdvancedPane.h"
 #include "app/settings/GeneralPane.h"
@@ -85,6 +87,7 @@ void SettingsWindow::setPane(SettingsTab tab, PaneFactory factory)
 void SettingsWindow::build()
 {
     initSettingsResources();
+    AppPalette::follow();
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("settingsWindow"));

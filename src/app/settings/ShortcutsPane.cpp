@@ -218,6 +218,8 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     fn->addWidget(warning);
     auto* openKeyboard = new QPushButton(localized("settings.openKeyboard"));
     fn->addWidget(openKeyboard, 0, Qt::AlignLeft);
+    if (!m_permissions || !FnKeySetting::canOpenKeyboardSettings(*m_permissions))
+        openKeyboard->hide();
     pane->addStretch(1);
 
     connect(m_add, &QPushButton::clicked, this, [this] {

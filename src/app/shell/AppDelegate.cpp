@@ -341,11 +341,14 @@ OnboardingWindow& AppDelegate::onboarding()
             // The dictation shortcuts only: the command shortcut is not the practice's.
             .fnWarning = [] { return FnKeySetting::warns(Settings::shortcutBindings.get()); },
             .fnDescribe = [] { return FnKeySetting::describe(); },
-            .openKeyboardSettings =
-                [self] {
-                    if (self)
-                        FnKeySetting::openKeyboardSettings(self->m_services.permissions);
-                },
+            // Offered only where the desktop's keyboard settings are installed.
+            .openKeyboardSettings = FnKeySetting::canOpenKeyboardSettings(m_services.permissions)
+                                        ? std::function<void()>([self] {
+                                              if (self)
+                                                  FnKeySetting::openKeyboardSettings(
+                                                      self->m_services.permissions);
+                                          })
+                                        : std::function<void()>(),
         });
     }
     return *m_onboarding;

@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <algorithm>
+#include <limits>
+
 const QStringList& StringsBundle::availableLocalizations()
 {
     static const QStringList list{QStringLiteral("ko"), QStringLiteral("en"), QStringLiteral("ja")};
@@ -65,6 +68,26 @@ QString StringsBundle::text(QAnyStringView key) const
     return QString::fromUtf8(id);
 }
 
+QString StringsBundle::text(QAnyStringView key, qint64 n) const
+{
+    const QByteArray id = key.toString().toUtf8();
+    // The form is picked by the language's rules from an int; beyond its range every
+    // language in use takes its "many" form, as for the largest int.
+    const int form = int(
+        std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    QString found;
+    for (const auto& table : m_tables) {
+        found = table->translate(nullptr, id.constData(), nullptr, form);
+        if (!found.isNull())
+            break;
+    }
+    if (found.isNull())
+        return QString::fromUtf8(id);
+    found.replace(QLatin1String("%Ln"), QLocale().toString(n));
+    found.replace(QLatin1String("%n"), QString::number(n));
+    return found;
+}
+
 const StringsBundle& stringsBundle()
 {
     static const StringsBundle bundle(QLocale::system().uiLanguages());
@@ -104,4 +127,9 @@ bool appIsKorean()
 QString localized(QAnyStringView key)
 {
     return stringsBundle().text(key);
+}
+
+QString localizedCount(QAnyStringView key, qint64 n)
+{
+    return stringsBundle().text(key, n);
 }

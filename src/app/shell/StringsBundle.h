@@ -34,6 +34,9 @@ public:
 
     // The text of a key, or the key itself when no loaded table has it.
     QString text(QAnyStringView key) const;
+    // The text of a key that counts something, in the plural form the language gives the
+    // count n, its "%n" replaced by n and "%Ln" by n written in the locale's digits.
+    QString text(QAnyStringView key, qint64 n) const;
 
 private:
     QStringList m_preferred;
@@ -82,4 +85,13 @@ QString localized(QAnyStringView key);
 template <typename... Args> QString localized(QAnyStringView key, const Args&... args)
 {
     return localized(key).arg(strings_detail::toArgument(args)...);
+}
+
+// The localised text of a key that counts something ("%n items", "1 item"): the form of the
+// count n, then the other arguments filled into %1, %2, ... as localized() does.
+QString localizedCount(QAnyStringView key, qint64 n);
+template <typename... Args>
+QString localizedCount(QAnyStringView key, qint64 n, const Args&... args)
+{
+    return localizedCount(key, n).arg(strings_detail::toArgument(args)...);
 }

@@ -74,6 +74,12 @@ LinuxSystemPermissions::settingsCommand(const QString& currentDesktop, Pane pane
     return std::nullopt;
 }
 
+bool LinuxSystemPermissions::canOpenPane(Pane pane)
+{
+    const auto command = settingsCommand(m_desktop, pane);
+    return command && !m_find(command->program).isEmpty();
+}
+
 bool LinuxSystemPermissions::openPane(Pane pane)
 {
     const auto command = settingsCommand(m_desktop, pane);

@@ -29,6 +29,7 @@ public:
     bool microphoneAuthorized() override { return true; }
     bool inputMonitoringGranted() override;
     bool openPane(Pane pane) override;
+    bool canOpenPane(Pane pane) override;
 
     // The settings command of the pane on the desktop; none where it has no such page.
     static std::optional<Command> settingsCommand(const QString& currentDesktop, Pane pane);

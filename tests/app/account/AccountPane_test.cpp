@@ -202,8 +202,8 @@ TEST_F(PaneTest, UsageSectionShowsWhatThereIs)
         EXPECT_EQ(onScreen("usageTyped"), c.typedLine);
     }
     // 10 seconds show as a minute, none as 0; the count carries the locale's grouping.
-    EXPECT_EQ(child<QLabel>("usageWeek")->text(), localized("usage.value", 1, 3));
-    EXPECT_EQ(child<QLabel>("usageMonth")->text(), localized("usage.value", 0, 0));
+    EXPECT_EQ(child<QLabel>("usageWeek")->text(), localizedCount("usage.value", 3, 1));
+    EXPECT_EQ(child<QLabel>("usageMonth")->text(), localizedCount("usage.value", 0, 0));
     EXPECT_TRUE(child<QLabel>("usageTyped")->text().contains(QLocale().toString(1234)));
 }
 

@@ -238,7 +238,7 @@ TEST_F(SignInEndToEnd, TheBrowserCallbackSignsInThroughTheDesktop)
 
     // The pane shows the address and the figures; the tray shows the address.
     EXPECT_TRUE(showsUp(QStringLiteral("user@example.com")));
-    EXPECT_TRUE(showsUp(localized("usage.value", 13, 31)));
+    EXPECT_TRUE(showsUp(localizedCount("usage.value", 31, 13)));
     EXPECT_EQ(trayAccountLine(), "user@example.com");
 
     // The same link again, and a planted one, reach the instance and change nothing.

@@ -242,7 +242,7 @@ TEST_F(DictionaryDesktop, AListThatFilledUpKeepsTheRestOnScreenWithItsError)
     Settings::userVocab.set(grown);
 
     atspi::press(localized("dict.addPicked", 2));
-    const QString full = localized("dict.errFull", 50);
+    const QString full = localizedCount("dict.errFull", 50);
     ASSERT_TRUE(testenv::waitFor([&] { return atspi::showing(full); }));
     EXPECT_TRUE(sheet());
     EXPECT_EQ(Settings::userVocab.get().size(), 50);
@@ -307,8 +307,8 @@ TEST_F(DictionaryDesktop, TabAddsAndRemovesInBothListsAndShowsEveryRefusal)
         QString message;
     };
     const Case refusals[] = {
-        {QString(41, u'x'), {}, localized("dict.errTooLong", 40)},
-        {u"Qt"_qs, u"a, b, c, d"_qs, localized("dict.errTooManyAliases", 3)},
+        {QString(41, u'x'), {}, localizedCount("dict.errTooLong", 40)},
+        {u"Qt"_qs, u"a, b, c, d"_qs, localizedCount("dict.errTooManyAliases", 3)},
         {u"KUBERNETES"_qs, {}, localized("dict.errDuplicate")},
     };
     for (const Case& c : refusals) {
@@ -359,7 +359,8 @@ TEST_F(DictionaryDesktop, TabAddsAndRemovesInBothListsAndShowsEveryRefusal)
     EXPECT_TRUE(atspi::showing(localized("dict.overLimit", 2)));
     field(aliases)->setFocus();
     key(XK_Return);
-    EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(localized("dict.errFull", 50)); }));
+    EXPECT_TRUE(
+        testenv::waitFor([&] { return atspi::showing(localizedCount("dict.errFull", 50)); }));
     // Deleting one enables them again at once.
     atspi::press(localized("dict.delete", u"term0"_qs));
     EXPECT_TRUE(testenv::waitFor([&] { return atspi::enabled(add); }));
@@ -386,7 +387,7 @@ TEST_F(DictionaryDesktop, SuggestionsAreAddedDismissedAndSwitchedOff)
     testenv::pumpFor(200);
     EXPECT_EQ(Settings::userVocab.get().size(), 1);
     EXPECT_TRUE(atspi::showing(localized("suggest.addFor", longWord)));
-    EXPECT_FALSE(atspi::showing(localized("dict.errTooLong", 40)));
+    EXPECT_FALSE(atspi::showing(localizedCount("dict.errTooLong", 40)));
 
     atspi::press(localized("suggest.dismissFor", u"Pulumi"_qs));
     EXPECT_TRUE(testenv::waitFor([&] { return suggest.dismissed == QStringList{u"Pulumi"_qs}; }));
@@ -429,6 +430,15 @@ TEST_F(DictionaryDesktop, TabAndSheetFitTheWindowInEitherPalette)
     suggest.current = {{u"Terraform"_qs, 5}, {u"Hunspell"_qs, 3}};
     open();
     testenv::pumpFor(200);
+    // The word and its aliases start at one edge.
+    const auto fieldLeft = [&](const char* key) {
+        for (auto* field : settings->window()->findChildren<QLineEdit*>())
+            if (field->accessibleName() == localized(key) && field->isVisible())
+                return field->mapTo(settings->window(), QPoint(0, 0)).x();
+        ADD_FAILURE() << "no field " << key;
+        return -1;
+    };
+    EXPECT_EQ(fieldLeft("dict.term"), fieldLeft("dict.aliases"));
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
     const QString language = stringsBundle().preferredLocalizations().value(0);
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");

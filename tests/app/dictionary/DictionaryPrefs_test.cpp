@@ -137,11 +137,12 @@ TEST_F(DictionaryPrefsTest, ProjectRemovalKeepsHiddenTermsAndIgnoresAGoneProject
 TEST(DictionaryMessages, EachRefusalHasItsText)
 {
     EXPECT_EQ(DictionarySettingsView::message(AddError::empty), localized("dict.errEmpty"));
-    EXPECT_EQ(DictionarySettingsView::message(AddError::tooLong), localized("dict.errTooLong", 40));
+    EXPECT_EQ(DictionarySettingsView::message(AddError::tooLong),
+              localizedCount("dict.errTooLong", 40));
     EXPECT_EQ(DictionarySettingsView::message(AddError::tooManyAliases),
-              localized("dict.errTooManyAliases", 3));
+              localizedCount("dict.errTooManyAliases", 3));
     EXPECT_EQ(DictionarySettingsView::message(AddError::duplicate), localized("dict.errDuplicate"));
-    EXPECT_EQ(DictionarySettingsView::message(AddError::full), localized("dict.errFull", 50));
+    EXPECT_EQ(DictionarySettingsView::message(AddError::full), localizedCount("dict.errFull", 50));
     // Every text is in the table: none shows as its key.
     for (AddError e : {AddError::empty, AddError::tooLong, AddError::tooManyAliases,
                        AddError::duplicate, AddError::full})

@@ -31,14 +31,14 @@ TEST(ImportCandidatesSource, LabelFollowsTheFirstSourceAndTheFileCount)
     const Case cases[] = {
         {term(QStringLiteral("a"), {S::docs}, 1), localized("dict.src.docs")},
         {term(QStringLiteral("b"), {S::dependency, S::docs}, 2),
-         localized("dict.srcFiles", localized("dict.src.dependency"), 2)},
+         localizedCount("dict.srcFiles", 2, localized("dict.src.dependency"))},
         // The prompt history's form, never the files' form.
         {term(QStringLiteral("c"), {S::conversation, S::identifier}, 5, 7),
-         localized("dict.srcConversation", 7, 5)},
+         localizedCount("dict.srcConversation", 7, localizedCount("dict.fileCount", 5))},
         // No source counts as a name in code.
         {term(QStringLiteral("d"), {}, 1), localized("dict.src.identifier")},
         {term(QStringLiteral("e"), {S::agent}, 3),
-         localized("dict.srcFiles", localized("dict.src.agent"), 3)},
+         localizedCount("dict.srcFiles", 3, localized("dict.src.agent"))},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ImportCandidatesView::sourceLabel(c.term), c.label) << c.term.term.toStdString();

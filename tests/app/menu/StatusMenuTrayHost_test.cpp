@@ -6,6 +6,7 @@
 // the test below).
 #include "app/menu/StatusMenu.h"
 #include "app/shell/StringsBundle.h"
+#include "core/settings/Settings.h"
 
 #include "DictationRig.h"
 #include "TestEnv.h"
@@ -61,7 +62,8 @@ def labels(node):
         props = child[1]
         if props.get('type') == 'separator':
             continue
-        entry = {'label': props.get('label', ''), 'enabled': props.get('enabled', True)}
+        entry = {'label': props.get('label', ''), 'enabled': props.get('enabled', True),
+                 'toggle': props.get('toggle-type', ''), 'state': props.get('toggle-state', -1)}
         if child[2]:
             entry['children'] = labels(child)
         out.append(entry)
@@ -198,6 +200,53 @@ TEST_F(TrayHost, HostReadsTheCurrentMenuAndActivateOpensIt)
     EXPECT_TRUE(ask("activate").contains(u"done"));
     EXPECT_TRUE(testenv::waitFor([&] { return menu->isVisible(); }, 3000));
     menu->hide();
+}
+
+TEST_F(TrayHost, TheModeChoiceIsARadioGroupAndTheSwitchesAreCheckItems)
+{
+    Settings::autoModeEnabled.set(false);
+    Settings::manualMode.set(DictationMode::daily);
+    DictationFlow& d = make();
+    auto menu = std::make_unique<StatusMenu>(d, made->accountState, made->permissions, &history,
+                                             clipboard, frontApp);
+    menu->rebuild();
+    QSystemTrayIcon tray;
+    menu->attachTo(tray);
+    tray.show();
+    ASSERT_TRUE(next().contains(u"item"));
+
+    const auto itemOf = [](const QJsonObject& answer, const QString& label) {
+        for (const QJsonValue& v : answer.value(u"items").toArray())
+            if (v.toObject().value(u"label").toString() == label)
+                return v.toObject();
+        return QJsonObject();
+    };
+    const auto expect = [&](const QJsonObject& answer, const QString& label, const char* toggle,
+                            int state) {
+        SCOPED_TRACE(label.toStdString());
+        const QJsonObject item = itemOf(answer, label);
+        ASSERT_FALSE(item.isEmpty()) << "no item so named (indented?)";
+        EXPECT_EQ(item.value(u"toggle").toString(), QLatin1String(toggle));
+        EXPECT_EQ(item.value(u"state").toInt(), state);
+    };
+    QJsonObject shown = ask("layout");
+    expect(shown, DictationFlow::modeName(DictationMode::dev), "radio", 0);
+    expect(shown, DictationFlow::modeName(DictationMode::daily), "radio", 1);
+    expect(shown, localized("menu.autoMode"), "checkmark", 0);
+    expect(shown, localized("menu.cleanup"), "checkmark", Settings::polishEnabled.get() ? 1 : 0);
+
+    // The other choice, made elsewhere, moves the mark on the next opening.
+    Settings::manualMode.set(DictationMode::dev);
+    menu->rebuild();
+    ASSERT_TRUE(testenv::waitFor(
+        [&] {
+            shown = ask("layout");
+            return itemOf(shown, DictationFlow::modeName(DictationMode::dev))
+                       .value(u"state")
+                       .toInt() == 1;
+        },
+        3000));
+    expect(shown, DictationFlow::modeName(DictationMode::daily), "radio", 0);
 }
 
 } // namespace

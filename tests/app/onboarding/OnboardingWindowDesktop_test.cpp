@@ -30,6 +30,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,7 +60,8 @@ struct OnboardingDesktop : ::testing::Test
     std::unique_ptr<XdgAutostart> autostart;
     AccountState account;
     int shortcutsOpened = 0;
-    bool fnShortcut = false; // a dictation shortcut uses Fn
+    bool fnShortcut = false;      // a dictation shortcut uses Fn
+    bool keyboardSettings = true; // the desktop's keyboard settings are installed
     int keyboardOpened = 0;
     bool wayland = false;
     std::unique_ptr<OnboardingWindow> onboarding;
@@ -95,7 +99,9 @@ struct OnboardingDesktop : ::testing::Test
             },
             .fnWarning = [this] { return fnShortcut; },
             .fnDescribe = [] { return QStringLiteral("no setting"); },
-            .openKeyboardSettings = [this] { ++keyboardOpened; },
+            .openKeyboardSettings = keyboardSettings
+                                        ? std::function<void()>([this] { ++keyboardOpened; })
+                                        : std::function<void()>(),
             .wayland = wayland,
         });
         return *onboarding;
@@ -300,6 +306,17 @@ TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
     fnShortcut = false;
     EXPECT_TRUE(waitShowing(fnText, false));
 
+    // Where the desktop has no keyboard settings, the warning comes without the button.
+    onboarding.reset();
+    keyboardSettings = false;
+    make();
+    open(Step::tryIt);
+    fnShortcut = true;
+    EXPECT_TRUE(waitShowing(fnText, true));
+    EXPECT_FALSE(showing("settings.openKeyboard"));
+    fnShortcut = false;
+    EXPECT_TRUE(waitShowing(fnText, false));
+
     ASSERT_TRUE(setAccessibility(false));
     EXPECT_TRUE(waitShowing(localized("onb.tryMissingPerms"), true));
     press("onb.backToPerms");
@@ -357,6 +374,49 @@ TEST_F(OnboardingDesktop, FinishingWritesTheChoiceAndClosingDoesNot)
         EXPECT_TRUE(Settings::onboardingDone.get());
         EXPECT_EQ(QFileInfo::exists(autostart->entryPath()), c.launchAtLogin);
     }
+}
+
+// Pixels of the widget in about the colour (antialiased text has few exact ones).
+int pixelsNear(QWidget* widget, const QColor& colour)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                40)
+                ++near;
+        }
+    }
+    return near;
+}
+
+// A dark style that draws flat buttons as plain text and gives placeholders the text colour
+// (Adwaita-Dark): the practice page's link still reads as a link, the current step's dot
+// stands out in the link colour, and hints are dimmer than text.
+TEST_F(OnboardingDesktop, InADarkStyleTheLinkAndTheCurrentDotTakeTheLinkColour)
+{
+    if (!QStyleFactory::keys().contains(QStringLiteral("Adwaita-Dark"), Qt::CaseInsensitive))
+        GTEST_SKIP() << "the Adwaita-Dark style (adwaita-qt6) is not installed";
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Adwaita-Dark"));
+    make();
+    open(Step::tryIt);
+    testenv::pumpFor(300);
+    const QPalette palette = QApplication::palette();
+    EXPECT_NE(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Text));
+    const QColor link = palette.color(QPalette::Link);
+    auto* change = onboarding->window()->findChild<QPushButton*>(QStringLiteral("changeShortcut"));
+    ASSERT_TRUE(change);
+    EXPECT_GT(pixelsNear(change, link), 10);
+    QWidget* dots = onboarding->window()->findChild<QWidget*>(QStringLiteral("stepDots"));
+    ASSERT_TRUE(dots);
+    EXPECT_GT(pixelsNear(dots, link), 10);
+    onboarding.reset();
+    QApplication::setStyle(previous);
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 // Screenshots of every page for the eye, in the language and look the run is given.

@@ -1,12 +1,16 @@
 // What the overlay view lays out and draws for a model: the clock and badge by phase, the
 // message forms, still pictures, and the surface's transparency.
+#include "app/overlay/OverlayAnimation.h"
 #include "app/overlay/OverlayText.h"
 #include "app/overlay/OverlayView.h"
+#include "app/overlay/PillRow.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -125,3 +129,61 @@ TEST(OverlayView, TheSurfaceIsTranslucentUnlessTransparencyIsReduced)
 }
 
 } // namespace
+
+TEST(OverlayView, ItemsThatComeOrGoMakeRoomAndNeverOverlapTheOthers)
+{
+    using Item = PillRow::Item;
+    const auto rowAt = [](OverlayPhase phase, std::optional<QString> badge, bool clock) {
+        return PillRow::of(phase, std::nullopt, badge, false,
+                           clock ? std::optional(frozen.addSecs(-12)) : std::nullopt, 120, frozen);
+    };
+    struct Case
+    {
+        const char* name;
+        PillRow from, to;
+    };
+    const QString developer = QStringLiteral("Developer");
+    const Case cases[] = {
+        // Recording stops: the clock leaves while the pill shrinks, the badge stays.
+        {"stop with badge", rowAt(OverlayPhase::recording, developer, true),
+         rowAt(OverlayPhase::processing, developer, false)},
+        {"stop with a long badge",
+         rowAt(OverlayPhase::recording, QStringLiteral("개발자 모드"), true),
+         rowAt(OverlayPhase::processing, QStringLiteral("개발자 모드"), false)},
+        {"stop without badge", rowAt(OverlayPhase::recording, std::nullopt, true),
+         rowAt(OverlayPhase::processing, std::nullopt, false)},
+        {"badge arrives", rowAt(OverlayPhase::recording, std::nullopt, true),
+         rowAt(OverlayPhase::recording, developer, true)},
+    };
+    // The instants of the stop's animation, every 25 ms of its 250.
+    const OverlayAnimation stop = OverlayAnimation::easeInOut(0.25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.from.width, c.to.width);
+        for (int ms = 0; ms <= 250; ms += 25) {
+            SCOPED_TRACE(ms);
+            const double f = std::clamp(stop.progress(ms / 1000.0), 0.0, 1.0);
+            const auto placed = PillRow::between(c.from, c.to, f);
+            const double pill = c.from.width + (c.to.width - c.from.width) * f;
+            std::vector<std::pair<Item, QRectF>> rects;
+            for (const PillRow::Placed& p : placed) {
+                if (p.opacity <= 0)
+                    continue;
+                const QRectF r(p.centre - p.width / 2, -10, p.width, 20);
+                EXPECT_GE(r.left(), -pill / 2 - 1e-9) << int(p.item);
+                EXPECT_LE(r.right(), pill / 2 + 1e-9) << int(p.item);
+                for (const auto& [other, seen] : rects)
+                    EXPECT_FALSE(r.intersects(seen)) << int(p.item) << " over " << int(other);
+                rects.emplace_back(p.item, r);
+            }
+        }
+        // The ends are the two rows as they are.
+        for (const auto& [f, row] : {std::pair{0.0, &c.from}, std::pair{1.0, &c.to}}) {
+            for (const PillRow::Placed& p : PillRow::between(c.from, c.to, f)) {
+                if (p.opacity <= 0)
+                    continue;
+                EXPECT_NEAR(p.centre, row->find(p.item)->centre, 1e-9) << int(p.item);
+            }
+        }
+    }
+}

@@ -29,8 +29,10 @@
 #include "XTestKeys.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -479,6 +481,16 @@ TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)
     EXPECT_TRUE(testenv::waitFor([&] { return !showing(warning); }));
 }
 
+TEST_F(SettingsDesktop, NoKeyboardSettingsButtonWhereTheDesktopHasNone)
+{
+    permissions.unavailable = {SystemPermissions::Pane::keyboard};
+    open(SettingsTab::shortcuts);
+    // Fn alone is a default binding: the warning shows, without a button that does nothing.
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return showing(localized("settings.fnWarning", localized("fn.systemDefault"))); }));
+    EXPECT_FALSE(showing(localized("settings.openKeyboard")));
+}
+
 TEST_F(SettingsDesktop, HandoffSwitchesAndTheBypassOnlyAfterItsConfirmation)
 {
     open(SettingsTab::shortcuts);
@@ -570,6 +582,19 @@ TEST_F(SettingsDesktop, ModesPaneShowsRulesMadeElsewhereAndEditsThem)
     EXPECT_TRUE(testenv::waitFor([&] { return showing(localized("modes.rulesEmpty")); }));
 }
 
+TEST_F(SettingsDesktop, GeneralFieldsStartAtOneEdge)
+{
+    open(SettingsTab::general);
+    const auto fieldLeft = [&](const char* key) {
+        for (auto* combo : settings->window()->findChildren<QComboBox*>())
+            if (combo->accessibleName() == localized(key))
+                return combo->mapTo(settings->window(), QPoint(0, 0)).x();
+        ADD_FAILURE() << "no field " << key;
+        return -1;
+    };
+    EXPECT_EQ(fieldLeft("general.language"), fieldLeft("general.mic"));
+}
+
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
 // is also saved there as <tab>-<language>-<light|dark>.png to be looked at; OMBRIX_DARK=1
 // gives the window a dark palette first, as a dark desktop theme does.
@@ -594,12 +619,27 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
     const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
     const QString language = stringsBundle().preferredLocalizations().value(0);
     const char* names[] = {"general", "modes", "shortcuts", "history", "advanced"};
+    std::optional<QStringList> background;
     for (int i = 0; i < tabWidget->count(); ++i) {
         tabWidget->setCurrentIndex(i);
         testenv::pumpFor(100);
         QWidget* page = tabWidget->currentWidget();
         // Every text is shown as written, none left to Qt's guess at markup.
         EXPECT_EQ(testenv::labelsLeftToGuess(page).join(u'|').toStdString(), "") << i;
+        // One background for all panes, those that scroll included, as the window shows them:
+        // the same in the left margin of each (the tab's pane shades from top to bottom).
+        const QImage window = settings->window()->grab().toImage();
+        const qreal ratio = window.devicePixelRatio();
+        const QPoint origin = page->mapTo(settings->window(), QPoint(0, 0));
+        QStringList margin;
+        for (const int y : {page->height() / 2, page->height() - 3})
+            margin << QColor(
+                          window.pixel(QPointF(QPointF(origin + QPoint(3, y)) * ratio).toPoint()))
+                          .name();
+        if (!background)
+            background = margin;
+        EXPECT_EQ(margin.join(u' ').toStdString(), background->join(u' ').toStdString())
+            << names[i];
         // The page's content asks for no more room than the page has.
         EXPECT_LE(page->minimumSizeHint().height(), page->height()) << i;
         EXPECT_LE(page->minimumSizeHint().width(), page->width()) << i;

@@ -21,6 +21,7 @@ struct FakeSystem : SystemPermissions
         opened.push_back(pane);
         return false;
     }
+    bool canOpenPane(Pane) override { return false; }
 };
 
 } // namespace

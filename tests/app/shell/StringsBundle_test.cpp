@@ -4,6 +4,7 @@
 #include "core/protocol/Failure.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -17,12 +18,20 @@ QString tableSource(const QString& lang)
     return QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/shell/translations/ombrix_%1.ts").arg(lang);
 }
 
-// id -> translation, read from a translation source file.
-QMap<QString, QString> readTable(const QString& lang)
+// A message of a translation source: its text, or the plural forms of one that counts.
+struct Message
+{
+    QString text;
+    QStringList forms; // empty unless the message is numerus="yes"
+    bool numerus = false;
+};
+
+// id -> message, read from a translation source file.
+QMap<QString, Message> readMessages(const QString& lang)
 {
     QFile file(tableSource(lang));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    QMap<QString, QString> table;
+    QMap<QString, Message> table;
     QXmlStreamReader xml(&file);
     QString id;
     while (!xml.atEnd()) {
@@ -33,17 +42,31 @@ QMap<QString, QString> readTable(const QString& lang)
             id = xml.attributes().value(QStringLiteral("id")).toString();
             EXPECT_FALSE(id.isEmpty()) << "a message without id in " << lang.toStdString();
             EXPECT_FALSE(table.contains(id)) << "duplicate id " << id.toStdString();
+            table[id].numerus = xml.attributes().value(QStringLiteral("numerus")) == u"yes";
         } else if (xml.name() == u"translation") {
-            table.insert(id, xml.readElementText());
+            if (!table[id].numerus)
+                table[id].text = xml.readElementText();
+        } else if (xml.name() == u"numerusform") {
+            table[id].forms << xml.readElementText();
         }
     }
     EXPECT_FALSE(xml.hasError()) << lang.toStdString() << ": " << xml.errorString().toStdString();
     return table;
 }
 
+// id -> translation (the first plural form of a numerus message).
+QMap<QString, QString> readTable(const QString& lang)
+{
+    QMap<QString, QString> table;
+    const auto messages = readMessages(lang);
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        table.insert(it.key(), it->numerus ? it->forms.value(0) : it->text);
+    return table;
+}
+
 QSet<QString> placeholders(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("%\\d"));
+    static const QRegularExpression re(QStringLiteral("%\\d|%L?n"));
     QSet<QString> found;
     for (const auto& m : re.globalMatch(text))
         found.insert(m.captured());
@@ -122,13 +145,38 @@ TEST(StringsBundle, EveryLanguageHasTheKeysAndArgumentsOfTheEnglishTable)
                       QSet<QString>(english.keyBegin(), english.keyEnd()));
         }
         const StringsBundle bundle({lang});
+        const auto messages = readMessages(lang);
+        const auto englishMessages = readMessages("en");
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             SCOPED_TRACE(it.key().toStdString());
             EXPECT_TRUE(english.contains(it.key()));
             EXPECT_FALSE(it.value().isEmpty());
             EXPECT_EQ(placeholders(it.value()), placeholders(english.value(it.key())));
-            // The embedded tables are the sources, compiled.
-            EXPECT_EQ(bundle.text(it.key()), it.value());
+            const Message& message = messages[it.key()];
+            const Message& source = englishMessages[it.key()];
+            EXPECT_EQ(message.numerus, source.numerus);
+            if (!message.numerus) {
+                // The embedded tables are the sources, compiled.
+                EXPECT_EQ(bundle.text(it.key()), it.value());
+                continue;
+            }
+            // Every plural form counts: English has one and other, Korean and Japanese one.
+            EXPECT_EQ(message.forms.size(), lang == u"en" ? 2 : 1);
+            for (const QString& form : message.forms) {
+                EXPECT_EQ(placeholders(form), placeholders(english.value(it.key())));
+                EXPECT_TRUE(placeholders(form).contains(u"%n"_qs) ||
+                            placeholders(form).contains(u"%Ln"_qs))
+                    << form.toStdString();
+            }
+            const auto filled = [](QString form, int n) {
+                return form.replace(u"%Ln"_qs, QLocale().toString(n))
+                    .replace(u"%n"_qs, QString::number(n));
+            };
+            for (const int n : {0, 1, 2, 21}) {
+                const QString form =
+                    message.forms.value(lang == u"en" && n == 1 ? 0 : 1, message.forms.value(0));
+                EXPECT_EQ(bundle.text(it.key(), n), filled(form, n)) << n;
+            }
         }
     }
 }
@@ -143,6 +191,45 @@ TEST(StringsBundle, FormatsArgumentsInOrderInOnePass)
     const QString filled = localized("cmd.setModeApp", QStringLiteral("%2"), "x");
     EXPECT_TRUE(filled.startsWith(u"%2")) << filled.toStdString();
     EXPECT_TRUE(localized("menu.vocabSuggest", 3).contains(u'3'));
+}
+
+TEST(StringsBundle, CountsTakeThePluralFormOfTheirNumber)
+{
+    const StringsBundle english({"en"});
+    const StringsBundle korean({"ko"});
+    EXPECT_EQ(english.text("hist.count", 1), QStringLiteral("1 item"));
+    EXPECT_EQ(english.text("hist.count", 0), QStringLiteral("0 items"));
+    EXPECT_EQ(english.text("hist.count", 2), QStringLiteral("2 items"));
+    EXPECT_EQ(korean.text("hist.count", 1), QStringLiteral("1개 항목"));
+    EXPECT_EQ(korean.text("hist.count", 20), QStringLiteral("20개 항목"));
+    // The count and the other arguments: "%n" is the count, %1 the first of the others.
+    EXPECT_EQ(english.text("modes.projectDetail", 1).arg(u"3/4/25"_qs),
+              QStringLiteral("1 term · scanned 3/4/25"));
+    EXPECT_EQ(english.text("dict.srcConversation", 1).arg(english.text("dict.fileCount", 4)),
+              QStringLiteral("In 1 prompt, 4 files"));
+    EXPECT_EQ(english.text("no.such.key", 3), QStringLiteral("no.such.key"));
+    // A number past an int still takes a form.
+    EXPECT_EQ(english.text("hist.count", qint64(1) << 40),
+              QString::number(qint64(1) << 40) + QStringLiteral(" items"));
+    const QString filled = localizedCount("modes.projectNever", 5);
+    EXPECT_TRUE(filled.contains(u'5')) << filled.toStdString();
+    EXPECT_FALSE(filled.contains(u"%n"_qs));
+}
+
+TEST(StringsBundle, OneNameForASettingOrAPageWhereverItShows)
+{
+    for (const char* lang : {"ko", "en"}) {
+        SCOPED_TRACE(lang);
+        const StringsBundle bundle({lang});
+        // The tray's item and the General pane's switch; menus capitalise each word.
+        EXPECT_EQ(bundle.text("menu.cleanup").toLower(), bundle.text("general.cleanup").toLower());
+        // The legal pages as the About box links them, and as the sign-in and first run do.
+        const QString terms = u'[' + bundle.text("link.terms") + u']';
+        const QString privacy = u'[' + bundle.text("link.privacy") + u']';
+        EXPECT_TRUE(bundle.text("account.agree").contains(terms));
+        EXPECT_TRUE(bundle.text("account.agree").contains(privacy));
+        EXPECT_TRUE(bundle.text("onb.voiceNotice").contains(privacy));
+    }
 }
 
 TEST(StringsBundle, EveryFailureHasItsTextInKoreanAndEnglish)

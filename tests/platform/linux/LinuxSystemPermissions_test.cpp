@@ -59,6 +59,39 @@ TEST(LinuxSystemPermissions, OpensAPageOnlyWhenItsProgramIsInstalled)
     EXPECT_TRUE(installed.microphoneAuthorized());
 }
 
+TEST(LinuxSystemPermissions, TellsWhetherAPageCanBeOpenedWithoutOpeningIt)
+{
+    int started = 0;
+    const auto launch = [&](const QString&, const QStringList&) { return ++started, true; };
+    // A PATH with only some of the settings programs.
+    const auto onPath = [](QStringList programs) {
+        return [programs](const QString& name) {
+            return programs.contains(name) ? "/usr/bin/" + name : QString();
+        };
+    };
+    struct Case
+    {
+        const char* desktop;
+        QStringList installed;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        {"XFCE", {"xfce4-keyboard-settings"}, true},
+        {"XFCE", {}, false},
+        {"XFCE", {"gnome-control-center", "systemsettings"}, false},
+        {"ubuntu:GNOME", {"gnome-control-center"}, true},
+        {"KDE", {"xfce4-keyboard-settings"}, false},
+        {"", {"gnome-control-center", "systemsettings", "xfce4-keyboard-settings"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.installed.join(u',').toStdString());
+        LinuxSystemPermissions permissions(c.desktop, launch, onPath(c.installed));
+        EXPECT_EQ(permissions.canOpenPane(Pane::keyboard), c.keyboard);
+        EXPECT_FALSE(permissions.canOpenPane(Pane::inputMonitoring));
+    }
+    EXPECT_EQ(started, 0);
+}
+
 TEST(LinuxSystemPermissions, InputMonitoringNeedsAnX11DisplayWithXInput2)
 {
     OMBRIX_REQUIRE_SERVICE("x11");

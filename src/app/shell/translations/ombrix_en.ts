@@ -232,8 +232,8 @@
         <translation>Mode for %1</translation>
     </message>
     <message id="menu.cleanup">
-        <source>Polish Text</source>
-        <translation>Polish Text</translation>
+        <source>Clean Up Text</source>
+        <translation>Clean Up Text</translation>
     </message>
     <message id="menu.settings">
         <source>Settings…</source>
@@ -300,8 +300,8 @@
         <translation>Cancel</translation>
     </message>
     <message id="account.agree">
-        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
-        <translation>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</translation>
+        <source>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</source>
+        <translation>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</translation>
     </message>
     <message id="account.devServerNote">
         <source>A custom server is set. Dictation with it needs no sign-in.</source>
@@ -351,13 +351,19 @@
         <source>This month</source>
         <translation>This month</translation>
     </message>
-    <message id="usage.value">
-        <source>%1 min · %2 dictations</source>
-        <translation>%1 min · %2 dictations</translation>
+    <message id="usage.value" numerus="yes">
+        <source>%1 min · %n dictations</source>
+        <translation>
+            <numerusform>%1 min · %n dictation</numerusform>
+            <numerusform>%1 min · %n dictations</numerusform>
+        </translation>
     </message>
-    <message id="usage.typed">
-        <source>%1 characters typed on this computer this month</source>
-        <translation>%1 characters typed on this computer this month</translation>
+    <message id="usage.typed" numerus="yes">
+        <source>%Ln characters typed on this computer this month</source>
+        <translation>
+            <numerusform>%Ln character typed on this computer this month</numerusform>
+            <numerusform>%Ln characters typed on this computer this month</numerusform>
+        </translation>
     </message>
     <message id="account.appleRelay">
         <source>Signed in with a private e-mail address</source>
@@ -644,8 +650,8 @@
         <translation>Parlora listens only while you hold or tap your shortcut, and types where your cursor is.</translation>
     </message>
     <message id="onb.voiceNotice">
-        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
-        <translation>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</translation>
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</source>
+        <translation>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</translation>
     </message>
     <message id="perm.mic">
         <source>Microphone</source>
@@ -668,8 +674,8 @@
         <translation>Accessibility is on. Applications that were already running may need a restart before text can be put into them.</translation>
     </message>
     <message id="perm.im">
-        <source>Input Monitoring</source>
-        <translation>Input Monitoring</translation>
+        <source>Global Shortcut</source>
+        <translation>Global Shortcut</translation>
     </message>
     <message id="perm.imWhy">
         <source>To notice your dictation shortcut in any application.</source>
@@ -903,9 +909,12 @@
         <source>History cleared</source>
         <translation>History cleared</translation>
     </message>
-    <message id="hist.count">
-        <source>%1 items</source>
-        <translation>%1 items</translation>
+    <message id="hist.count" numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
+        </translation>
     </message>
     <message id="hist.shortcut">
         <source>Revert shortcut</source>
@@ -1159,13 +1168,19 @@
         <source>Allow</source>
         <translation>Allow</translation>
     </message>
-    <message id="modes.projectNever">
-        <source>%1 terms · never scanned</source>
-        <translation>%1 terms · never scanned</translation>
+    <message id="modes.projectNever" numerus="yes">
+        <source>%n terms · never scanned</source>
+        <translation>
+            <numerusform>%n term · never scanned</numerusform>
+            <numerusform>%n terms · never scanned</numerusform>
+        </translation>
     </message>
-    <message id="modes.projectDetail">
-        <source>%1 terms · scanned %2</source>
-        <translation>%1 terms · scanned %2</translation>
+    <message id="modes.projectDetail" numerus="yes">
+        <source>%n terms · scanned %1</source>
+        <translation>
+            <numerusform>%n term · scanned %1</numerusform>
+            <numerusform>%n terms · scanned %1</numerusform>
+        </translation>
     </message>
     <message id="settings.segment">
         <source>%1: %2</source>
@@ -1215,9 +1230,19 @@
         <source>Add %1</source>
         <translation>Add %1</translation>
     </message>
-    <message id="dict.srcConversation">
-        <source>In %1 prompts, %2 files</source>
-        <translation>In %1 prompts, %2 files</translation>
+    <message id="dict.srcConversation" numerus="yes">
+        <source>In %n prompts, %1</source>
+        <translation>
+            <numerusform>In %n prompt, %1</numerusform>
+            <numerusform>In %n prompts, %1</numerusform>
+        </translation>
+    </message>
+    <message id="dict.fileCount" numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
     </message>
     <message id="dict.src.agent">
         <source>Picked by the coding agent</source>
@@ -1247,9 +1272,12 @@
         <source>Name in code</source>
         <translation>Name in code</translation>
     </message>
-    <message id="dict.srcFiles">
-        <source>%1 · %2 files</source>
-        <translation>%1 · %2 files</translation>
+    <message id="dict.srcFiles" numerus="yes">
+        <source>%1 · %n files</source>
+        <translation>
+            <numerusform>%1 · %n file</numerusform>
+            <numerusform>%1 · %n files</numerusform>
+        </translation>
     </message>
     <message id="dict.aliases">
         <source>Aliases</source>
@@ -1279,21 +1307,30 @@
         <source>Type a word first.</source>
         <translation>Type a word first.</translation>
     </message>
-    <message id="dict.errTooLong">
-        <source>Words and aliases can have at most %1 characters.</source>
-        <translation>Words and aliases can have at most %1 characters.</translation>
+    <message id="dict.errTooLong" numerus="yes">
+        <source>Words and aliases can have at most %n characters.</source>
+        <translation>
+            <numerusform>Words and aliases can have at most %n character.</numerusform>
+            <numerusform>Words and aliases can have at most %n characters.</numerusform>
+        </translation>
     </message>
-    <message id="dict.errTooManyAliases">
-        <source>A word can have at most %1 aliases.</source>
-        <translation>A word can have at most %1 aliases.</translation>
+    <message id="dict.errTooManyAliases" numerus="yes">
+        <source>A word can have at most %n aliases.</source>
+        <translation>
+            <numerusform>A word can have at most %n alias.</numerusform>
+            <numerusform>A word can have at most %n aliases.</numerusform>
+        </translation>
     </message>
     <message id="dict.errDuplicate">
         <source>This word is already in the list.</source>
         <translation>This word is already in the list.</translation>
     </message>
-    <message id="dict.errFull">
-        <source>The list is full (%1 words). Remove a word first.</source>
-        <translation>The list is full (%1 words). Remove a word first.</translation>
+    <message id="dict.errFull" numerus="yes">
+        <source>The list is full (%n words). Remove a word first.</source>
+        <translation>
+            <numerusform>The list is full (%n word). Remove a word first.</numerusform>
+            <numerusform>The list is full (%n words). Remove a word first.</numerusform>
+        </translation>
     </message>
     <message id="dict.errProjectGone">
         <source>This project was removed, so its words can't be added.</source>
@@ -1307,9 +1344,12 @@
         <source>Suggestions from your dictation</source>
         <translation>Suggestions from your dictation</translation>
     </message>
-    <message id="suggest.count">
-        <source>%1 times</source>
-        <translation>%1 times</translation>
+    <message id="suggest.count" numerus="yes">
+        <source>%n times</source>
+        <translation>
+            <numerusform>%n time</numerusform>
+            <numerusform>%n times</numerusform>
+        </translation>
     </message>
     <message id="dict.add">
         <source>Add</source>
@@ -1331,9 +1371,12 @@
         <source>Couldn't save the suggestions. Your changes last only until you quit Parlora.</source>
         <translation>Couldn't save the suggestions. Your changes last only until you quit Parlora.</translation>
     </message>
-    <message id="suggest.hint">
-        <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
-        <translation>Words you dictated at least %1 times recently that aren't in your lists yet.</translation>
+    <message id="suggest.hint" numerus="yes">
+        <source>Words you dictated at least %n times recently that aren't in your lists yet.</source>
+        <translation>
+            <numerusform>Words you dictated at least %n time recently that aren't in your lists yet.</numerusform>
+            <numerusform>Words you dictated at least %n times recently that aren't in your lists yet.</numerusform>
+        </translation>
     </message>
     <message id="dict.term">
         <source>Word</source>

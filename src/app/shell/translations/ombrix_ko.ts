@@ -232,8 +232,8 @@
         <translation>%1에서 쓸 모드</translation>
     </message>
     <message id="menu.cleanup">
-        <source>Polish Text</source>
-        <translation>글 다듬기</translation>
+        <source>Clean Up Text</source>
+        <translation>텍스트 다듬기</translation>
     </message>
     <message id="menu.settings">
         <source>Settings…</source>
@@ -300,7 +300,7 @@
         <translation>취소</translation>
     </message>
     <message id="account.agree">
-        <source>By signing in you agree to the [Terms of Use](%1) and the [Privacy Policy](%2).</source>
+        <source>By signing in you agree to the [Terms of Service](%1) and the [Privacy Policy](%2).</source>
         <translation>로그인하면 [이용약관](%1)과 [개인정보 처리방침](%2)에 동의하게 됩니다.</translation>
     </message>
     <message id="account.devServerNote">
@@ -351,13 +351,17 @@
         <source>This month</source>
         <translation>이번 달</translation>
     </message>
-    <message id="usage.value">
-        <source>%1 min · %2 dictations</source>
-        <translation>%1분 · %2회</translation>
+    <message id="usage.value" numerus="yes">
+        <source>%1 min · %n dictations</source>
+        <translation>
+            <numerusform>%1분 · %n회</numerusform>
+        </translation>
     </message>
-    <message id="usage.typed">
-        <source>%1 characters typed on this computer this month</source>
-        <translation>이번 달 이 컴퓨터에서 입력한 글자 %1자</translation>
+    <message id="usage.typed" numerus="yes">
+        <source>%Ln characters typed on this computer this month</source>
+        <translation>
+            <numerusform>이번 달 이 컴퓨터에서 입력한 글자 %Ln자</numerusform>
+        </translation>
     </message>
     <message id="account.appleRelay">
         <source>Signed in with a private e-mail address</source>
@@ -644,7 +648,7 @@
         <translation>Parlora는 단축키를 누르는 동안에만 듣고, 커서가 있는 자리에 글을 넣습니다.</translation>
     </message>
     <message id="onb.voiceNotice">
-        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy policy](%1)</source>
+        <source>Your recording is sent to the Parlora service to be transcribed and is not kept. [Privacy Policy](%1)</source>
         <translation>녹음은 받아쓰기를 위해 Parlora 서비스로 보내지며 보관되지 않습니다. [개인정보 처리방침](%1)</translation>
     </message>
     <message id="perm.mic">
@@ -668,8 +672,8 @@
         <translation>접근성을 켰습니다. 이미 실행 중이던 앱에 글을 넣으려면 그 앱을 다시 시작해야 할 수 있습니다.</translation>
     </message>
     <message id="perm.im">
-        <source>Input Monitoring</source>
-        <translation>입력 모니터링</translation>
+        <source>Global Shortcut</source>
+        <translation>전역 단축키</translation>
     </message>
     <message id="perm.imWhy">
         <source>To notice your dictation shortcut in any application.</source>
@@ -903,9 +907,11 @@
         <source>History cleared</source>
         <translation>기록을 지웠습니다</translation>
     </message>
-    <message id="hist.count">
-        <source>%1 items</source>
-        <translation>%1개 항목</translation>
+    <message id="hist.count" numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n개 항목</numerusform>
+        </translation>
     </message>
     <message id="hist.shortcut">
         <source>Revert shortcut</source>
@@ -1159,13 +1165,17 @@
         <source>Allow</source>
         <translation>허용</translation>
     </message>
-    <message id="modes.projectNever">
-        <source>%1 terms · never scanned</source>
-        <translation>용어 %1개 · 스캔한 적 없음</translation>
+    <message id="modes.projectNever" numerus="yes">
+        <source>%n terms · never scanned</source>
+        <translation>
+            <numerusform>용어 %n개 · 스캔한 적 없음</numerusform>
+        </translation>
     </message>
-    <message id="modes.projectDetail">
-        <source>%1 terms · scanned %2</source>
-        <translation>용어 %1개 · %2 스캔</translation>
+    <message id="modes.projectDetail" numerus="yes">
+        <source>%n terms · scanned %1</source>
+        <translation>
+            <numerusform>용어 %n개 · %1 스캔</numerusform>
+        </translation>
     </message>
     <message id="settings.segment">
         <source>%1: %2</source>
@@ -1215,9 +1225,17 @@
         <source>Add %1</source>
         <translation>%1개 추가</translation>
     </message>
-    <message id="dict.srcConversation">
-        <source>In %1 prompts, %2 files</source>
-        <translation>프롬프트 %1개, 파일 %2개</translation>
+    <message id="dict.srcConversation" numerus="yes">
+        <source>In %n prompts, %1</source>
+        <translation>
+            <numerusform>프롬프트 %n개, %1</numerusform>
+        </translation>
+    </message>
+    <message id="dict.fileCount" numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>파일 %n개</numerusform>
+        </translation>
     </message>
     <message id="dict.src.agent">
         <source>Picked by the coding agent</source>
@@ -1247,9 +1265,11 @@
         <source>Name in code</source>
         <translation>코드 속 이름</translation>
     </message>
-    <message id="dict.srcFiles">
-        <source>%1 · %2 files</source>
-        <translation>%1 · 파일 %2개</translation>
+    <message id="dict.srcFiles" numerus="yes">
+        <source>%1 · %n files</source>
+        <translation>
+            <numerusform>%1 · 파일 %n개</numerusform>
+        </translation>
     </message>
     <message id="dict.aliases">
         <source>Aliases</source>
@@ -1279,21 +1299,27 @@
         <source>Type a word first.</source>
         <translation>단어를 입력하세요.</translation>
     </message>
-    <message id="dict.errTooLong">
-        <source>Words and aliases can have at most %1 characters.</source>
-        <translation>단어와 별칭은 %1자까지입니다.</translation>
+    <message id="dict.errTooLong" numerus="yes">
+        <source>Words and aliases can have at most %n characters.</source>
+        <translation>
+            <numerusform>단어와 별칭은 %n자까지입니다.</numerusform>
+        </translation>
     </message>
-    <message id="dict.errTooManyAliases">
-        <source>A word can have at most %1 aliases.</source>
-        <translation>별칭은 %1개까지입니다.</translation>
+    <message id="dict.errTooManyAliases" numerus="yes">
+        <source>A word can have at most %n aliases.</source>
+        <translation>
+            <numerusform>별칭은 %n개까지입니다.</numerusform>
+        </translation>
     </message>
     <message id="dict.errDuplicate">
         <source>This word is already in the list.</source>
         <translation>이미 목록에 있는 단어입니다.</translation>
     </message>
-    <message id="dict.errFull">
-        <source>The list is full (%1 words). Remove a word first.</source>
-        <translation>목록이 가득 찼습니다(%1개). 먼저 단어를 지우세요.</translation>
+    <message id="dict.errFull" numerus="yes">
+        <source>The list is full (%n words). Remove a word first.</source>
+        <translation>
+            <numerusform>목록이 가득 찼습니다(%n개). 먼저 단어를 지우세요.</numerusform>
+        </translation>
     </message>
     <message id="dict.errProjectGone">
         <source>This project was removed, so its words can't be added.</source>
@@ -1307,9 +1333,11 @@
         <source>Suggestions from your dictation</source>
         <translation>받아쓰기에서 찾은 제안</translation>
     </message>
-    <message id="suggest.count">
-        <source>%1 times</source>
-        <translation>%1회</translation>
+    <message id="suggest.count" numerus="yes">
+        <source>%n times</source>
+        <translation>
+            <numerusform>%n회</numerusform>
+        </translation>
     </message>
     <message id="dict.add">
         <source>Add</source>
@@ -1331,9 +1359,11 @@
         <source>Couldn't save the suggestions. Your changes last only until you quit Parlora.</source>
         <translation>제안 목록을 저장하지 못했습니다. 바꾼 내용은 Parlora를 종료할 때까지만 유지됩니다.</translation>
     </message>
-    <message id="suggest.hint">
-        <source>Words you dictated at least %1 times recently that aren't in your lists yet.</source>
-        <translation>최근 받아쓰기에 %1번 이상 나왔지만 아직 목록에 없는 단어입니다.</translation>
+    <message id="suggest.hint" numerus="yes">
+        <source>Words you dictated at least %n times recently that aren't in your lists yet.</source>
+        <translation>
+            <numerusform>최근 받아쓰기에 %n번 이상 나왔지만 아직 목록에 없는 단어입니다.</numerusform>
+        </translation>
     </message>
     <message id="dict.term">
         <source>Word</source>
