@@ -6,7 +6,9 @@
 #include "app/settings/HistoryPane.h"
 #include "app/settings/ModesPane.h"
 #include "app/settings/ShortcutsPane.h"
+#include "app/shell/AccessibleWindows.h"
 #include "app/shell/StringsBundle.h"
+#include "app/shell/WheelGuard.h"
 #include "app/shell/WindowShortcuts.h"
 
 #include <QApplication>
@@ -85,6 +87,7 @@ void SettingsWindow::setPane(SettingsTab tab, PaneFactory factory)
 void SettingsWindow::build()
 {
     initSettingsResources();
+    AccessibleWindows::install();
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("settingsWindow"));
@@ -118,6 +121,7 @@ void SettingsWindow::build()
             m_tabs->setCurrentIndex(int(at - m_shown.begin()));
     });
     WindowShortcuts::install(window);
+    WheelGuard::install(window);
     window->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());

@@ -27,7 +27,10 @@
 #include "TestFiles.h"
 #include "XTestKeys.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -164,6 +167,14 @@ TEST_F(SettingsDesktop, OpensAtGeneralWithTheBuiltPanesInOrder)
     EXPECT_TRUE(testenv::waitFor([&] { return !window->isVisible(); }));
     open();
     EXPECT_EQ(settings->window(), window);
+}
+
+// A screen reader announces the window as a window, by its title.
+TEST_F(SettingsDesktop, TheWindowIsAFrameNamedByItsTitle)
+{
+    open();
+    EXPECT_EQ(client({QStringLiteral("windows")}).value_or(QString()).toStdString(),
+              (QStringLiteral("frame: ") + localized("settings.windowTitle")).toStdString());
 }
 
 TEST_F(SettingsDesktop, GeneralPaneWritesThroughAndRereadsWhenShownAgain)
@@ -567,6 +578,105 @@ TEST_F(SettingsDesktop, ModesPaneShowsRulesMadeElsewhereAndEditsThem)
         testenv::waitFor([] { return Settings::manualMode.get() == DictationMode::daily; }));
     press(localized("modes.deleteRule", QStringLiteral("org.example.Gone")));
     EXPECT_TRUE(testenv::waitFor([&] { return showing(localized("modes.rulesEmpty")); }));
+}
+
+// Counts the wheel events that reach a widget.
+struct WheelCount : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++count;
+        return false;
+    }
+};
+
+// What the wheel would turn: the value a user sees in the control.
+QString valueOf(QWidget* control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        return spin->text();
+    return QString::number(static_cast<QAbstractSlider*>(control)->value());
+}
+
+// Real wheel turns (X buttons 4 and 5) over every combo box, spin box and slider of every pane
+// leave the setting alone and scroll the pane, unless the control has the keyboard focus.
+TEST_F(SettingsDesktop, TheWheelScrollsThePaneOverAControlWithoutTheFocus)
+{
+    Settings::maxToggleSeconds.set(120);
+    open();
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    QTabWidget* tabWidget = tabs();
+    int guarded = 0;
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        tabWidget->setCurrentIndex(i);
+        QWidget* page = tabWidget->currentWidget();
+        // A pane too long for the window scrolls; the wheel goes there, or else to the page.
+        auto* scroll = page->findChild<QScrollArea*>();
+        QWidget* holder = scroll ? scroll->viewport() : page;
+        std::vector<QWidget*> controls;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                 qobject_cast<QAbstractSlider*>(w)) &&
+                !qobject_cast<QScrollBar*>(w) && w->isVisibleTo(page))
+                controls.push_back(w);
+        }
+        for (QWidget* control : controls) {
+            ++guarded;
+            const std::string what = tabWidget->tabText(i).toStdString() + " / " +
+                                     control->accessibleName().toStdString();
+            tabWidget->tabBar()->setFocus();
+            QScrollBar* bar = scroll ? scroll->verticalScrollBar() : nullptr;
+            if (scroll)
+                scroll->ensureWidgetVisible(control);
+            testenv::pumpFor(50);
+            const QString before = valueOf(control);
+            const QByteArray stored = testenv::readFile(DefaultsStore::standardPath());
+            const int from = bar ? bar->value() : 0;
+            // Down while the pane can go down, else up.
+            const bool down = !bar || from < bar->maximum();
+            WheelCount seen;
+            holder->installEventFilter(&seen);
+            const QPoint centre = control->mapToGlobal(control->rect().center());
+            x.moveTo(centre.x(), centre.y());
+            ASSERT_TRUE(testenv::waitFor([&] {
+                QWidget* under = QApplication::widgetAt(centre);
+                return under && (under == control || control->isAncestorOf(under));
+            })) << what;
+            for (int n = 0; n < 3; ++n)
+                x.click(down ? 5 : 4);
+            // Every turn went past the control to the pane.
+            EXPECT_TRUE(testenv::waitFor([&] { return seen.count == 3; })) << what;
+            holder->removeEventFilter(&seen);
+            if (bar && bar->maximum() > 0) {
+                EXPECT_NE(bar->value(), from) << what;
+            }
+            EXPECT_EQ(valueOf(control).toStdString(), before.toStdString()) << what;
+            EXPECT_FALSE(control->hasFocus()) << what;
+            EXPECT_EQ(testenv::readFile(DefaultsStore::standardPath()).toStdString(),
+                      stored.toStdString())
+                << what;
+        }
+    }
+    EXPECT_GE(guarded, 3); // the dictation language, the microphone, the toggle limit
+
+    // With the keyboard focus the control takes the wheel, as the user asked for it.
+    open(SettingsTab::shortcuts);
+    auto* combo = tabs()->currentWidget()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    combo->setFocus(Qt::TabFocusReason); // as tabbing to it does
+    ASSERT_TRUE(testenv::waitFor([&] { return combo->hasFocus(); }));
+    tabs()->currentWidget()->findChild<QScrollArea*>()->ensureWidgetVisible(combo);
+    testenv::pumpFor(50);
+    const QPoint centre = combo->mapToGlobal(combo->rect().center());
+    x.moveTo(centre.x(), centre.y());
+    ASSERT_TRUE(testenv::waitFor([&] { return QApplication::widgetAt(centre) == combo; }));
+    x.click(5);
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::maxToggleSeconds.get() == 300; }));
 }
 
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
