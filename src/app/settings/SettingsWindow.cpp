@@ -5,6 +5,7 @@
 #include "app/settings/GeneralPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/ModesPane.h"
+#include "app/settings/SettingsTabBar.h"
 #include "app/settings/ShortcutsPane.h"
 #include "app/shell/AccessibleWindows.h"
 #include "app/shell/StringsBundle.h"
@@ -96,7 +97,7 @@ void SettingsWindow::build()
     window->setFixedSize(windowWidth, windowHeight);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(inset, inset, inset, inset);
-    m_tabs = new QTabWidget(window);
+    m_tabs = new SettingsTabs(window);
     m_tabs->setDocumentMode(false);
     layout->addWidget(m_tabs);
     for (const SettingsTabInfo& info : settingsTabs) {

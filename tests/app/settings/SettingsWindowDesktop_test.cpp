@@ -1,8 +1,9 @@
-// services: x11 dbus atspi pulse
+// services: wm x11 dbus atspi pulse
 // The settings window on a real desktop, driven as a screen-reader user would: a client of
 // the accessibility bus (tests/support/atspi-client, over python3-pyatspi) finds each control
 // by its accessible name, presses or toggles it and reads its state. The microphones are the
 // test PulseAudio server's, the login item is the XDG autostart entry.
+#include "app/account/AccountPane.h"
 #include "app/account/AccountState.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictation/DictationFlow.h"
@@ -38,10 +39,15 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <iostream>
 
@@ -679,6 +685,92 @@ TEST_F(SettingsDesktop, TheWheelScrollsThePaneOverAControlWithoutTheFocus)
     EXPECT_TRUE(testenv::waitFor([] { return Settings::maxToggleSeconds.get() == 300; }));
 }
 
+// The names of the window manager's allowed actions on a window (_NET_WM_ALLOWED_ACTIONS).
+QStringList allowedActions(Display* display, WId window)
+{
+    QStringList names;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False),
+                           0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+// Every pane's name is in view at once and whole, in both languages and in each style the
+// desktop may give (light and dark): no scroll arrows, no name cut short. The window has a
+// fixed size, so the window manager offers no maximize.
+TEST_F(SettingsDesktop, EveryTabIsInViewInEitherLanguageAndStyle)
+{
+    settings->setPane(SettingsTab::dictionary,
+                      [](SettingsWindow&) -> QWidget* { return new QWidget; });
+    settings->setPane(SettingsTab::account,
+                      [this](SettingsWindow&) -> QWidget* { return new AccountPane(account); });
+    open();
+    QTabWidget* tabWidget = tabs();
+    ASSERT_EQ(tabWidget->count(), int(settingsTabs.size()));
+    QTabBar* bar = tabWidget->tabBar();
+
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    QStringList actions;
+    EXPECT_TRUE(testenv::waitFor([&] {
+        actions = allowedActions(x.raw(), settings->window()->winId());
+        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+    }));
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
+        << actions.join(u' ').toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")))
+        << actions.join(u' ').toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")))
+        << actions.join(u' ').toStdString();
+
+    const QString original = QApplication::style()->name();
+    QStringList styles{original};
+    for (const QString& name :
+         {QStringLiteral("Fusion"), QStringLiteral("Adwaita"), QStringLiteral("Adwaita-Dark")}) {
+        if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive) &&
+            !styles.contains(name, Qt::CaseInsensitive))
+            styles << name;
+    }
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    for (const char* language : {"en", "ko"}) {
+        const StringsBundle bundle({QString::fromLatin1(language)});
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabWidget->setTabText(i, bundle.text(settingsTabs[i].labelKey));
+        for (const QString& style : styles) {
+            QApplication::setStyle(style);
+            testenv::pumpFor(100);
+            const std::string what = std::string(language) + " " + style.toStdString();
+            EXPECT_TRUE(tabWidget->rect().contains(bar->geometry())) << what;
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                EXPECT_TRUE(bar->rect().contains(tab)) << what << " " << i;
+                EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                    << what << " " << i;
+            }
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << what;
+            if (!folder.isEmpty())
+                settings->window()->grab().save(
+                    QStringLiteral("%1/tabs-%2-%3.png")
+                        .arg(folder, QLatin1String(language), style.toLower()));
+        }
+    }
+    QApplication::setStyle(original);
+}
+
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
 // is also saved there as <tab>-<language>-<light|dark>.png to be looked at; OMBRIX_DARK=1
 // gives the window a dark palette first, as a dark desktop theme does.
@@ -726,9 +818,6 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
                     .arg(folder, QLatin1String(names[i]), language, look));
         }
     }
-    // All tabs are in sight: no scroll buttons on the tab bar.
-    const QTabBar* bar = tabWidget->tabBar();
-    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width());
     if (dark)
         QApplication::setPalette(QPalette());
 }
