@@ -1,5 +1,6 @@
 #include "app/menu/StatusIcon.h"
 
+#include "app/shell/AppIcons.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QHash>
@@ -106,6 +107,26 @@ void StatusIcon::show(QSystemTrayIcon& tray, DictationFlow::Status::Kind status,
         }
         break;
     }
-    tray.setIcon(statusIcon(glyph));
+    // A symbolic icon by name follows the panel: hosts recolour it to their text colour, and
+    // read its pixels where they have no icon theme. Recording keeps its red.
+    const char* symbolic = nullptr;
+    switch (glyph) {
+    case Glyph::mic:
+        symbolic = "ombrix-idle-symbolic";
+        break;
+    case Glyph::micSlash:
+        symbolic = "ombrix-attention-symbolic";
+        break;
+    case Glyph::waveform:
+        symbolic = "ombrix-processing-symbolic";
+        break;
+    case Glyph::warning:
+        symbolic = "ombrix-error-symbolic";
+        break;
+    case Glyph::micFill:
+        break;
+    }
+    const QIcon named = symbolic ? AppIcons::icon(symbolic) : QIcon();
+    tray.setIcon(named.isNull() ? statusIcon(glyph) : named);
     tray.setToolTip(localized(key));
 }

@@ -1,6 +1,8 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/shell/AppIcons.h"
+
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
@@ -8,6 +10,7 @@
 #include "app/settings/FnKeySetting.h"
 #include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
+#include "app/shell/AppIcons.h"
 #include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
@@ -190,6 +193,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch()
 {
+    AppIcons::applyToApplication();
     ModifierKeys::setLabelWords(localized("shortcut.left"), localized("shortcut.right"));
     KeyNames::setKeyWord(localized("shortcut.key"));
 
