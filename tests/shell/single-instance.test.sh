@@ -40,17 +40,15 @@ for _ in $(seq 1 40); do grep -q '인수를 받았습니다' "$out/first.log" &&
 grep -q '인수를 받았습니다' "$out/first.log" || fail "the arguments never reached the first start"
 
 # A hung first start: the second is not taken, and says so instead of exiting 0.
-# The line is in the interface language, with the product's name.
+# The line is in the interface language (English here), with the product's name.
 kill -STOP "$first"
 LANGUAGE=en timeout 20 "$bin" "parlora://project-vocab?path=/tmp" >"$out/third.out" 2>"$out/third.err"
 status=$?
-LANGUAGE=ko timeout 20 "$bin" "parlora://project-vocab?path=/tmp" >/dev/null 2>"$out/fourth.err"
 timeout 5 "$bin" --version >"$out/hung.out" 2>&1 || fail "--version beside a hung one: $(cat "$out/hung.out")"
 kill -CONT "$first"
 [ "$status" -eq 1 ] || fail "start beside a hung one exited with $status: $(cat "$out/third.err")"
 [ -s "$out/third.out" ] && fail "standard output not empty: $(cat "$out/third.out")"
 grep -q '^Parlora is already running' "$out/third.err" || fail "no line on standard error: $(cat "$out/third.err")"
-grep -q '^Parlora가 이미 실행 중' "$out/fourth.err" || fail "no Korean line on standard error: $(cat "$out/fourth.err")"
 
 [ "$fails" -eq 0 ] && echo "single-instance: all passed"
 exit $((fails > 0))

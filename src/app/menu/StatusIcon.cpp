@@ -85,45 +85,33 @@ void StatusIcon::show(QSystemTrayIcon& tray, DictationFlow::Status::Kind status,
                       bool needsAttention)
 {
     using Kind = DictationFlow::Status::Kind;
+    // A symbolic icon by name follows the panel: hosts recolour it to their text colour, and
+    // read its pixels where they have no icon theme. Recording keeps its red picture.
     Glyph glyph = Glyph::mic;
+    const char* symbolic = "ombrix-idle-symbolic";
     const char* key = "icon.idle";
     switch (status) {
     case Kind::processing:
         glyph = Glyph::waveform;
+        symbolic = "ombrix-processing-symbolic";
         key = "icon.processing";
         break;
     case Kind::recording:
         glyph = Glyph::micFill;
+        symbolic = nullptr;
         key = "icon.recording";
         break;
     case Kind::error:
         glyph = Glyph::warning;
+        symbolic = "ombrix-error-symbolic";
         key = "icon.error";
         break;
     case Kind::idle:
         if (needsAttention) {
             glyph = Glyph::micSlash;
+            symbolic = "ombrix-attention-symbolic";
             key = "icon.attention";
         }
-        break;
-    }
-    // A symbolic icon by name follows the panel: hosts recolour it to their text colour, and
-    // read its pixels where they have no icon theme. Recording keeps its red.
-    const char* symbolic = nullptr;
-    switch (glyph) {
-    case Glyph::mic:
-        symbolic = "ombrix-idle-symbolic";
-        break;
-    case Glyph::micSlash:
-        symbolic = "ombrix-attention-symbolic";
-        break;
-    case Glyph::waveform:
-        symbolic = "ombrix-processing-symbolic";
-        break;
-    case Glyph::warning:
-        symbolic = "ombrix-error-symbolic";
-        break;
-    case Glyph::micFill:
         break;
     }
     const QIcon named = symbolic ? AppIcons::icon(symbolic) : QIcon();
