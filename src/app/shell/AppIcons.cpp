@@ -11,22 +11,35 @@ static void initIconResources()
 
 namespace AppIcons {
 
-QIcon icon(const char* name)
+namespace {
+
+const QString folder = QStringLiteral(":/ombrix-icons");
+
+void registerIcons()
 {
-    // Looked up after the desktop's themes: a theme may give the application its own look.
-    static const bool searchable = [] {
+    static const bool registered = [] {
         initIconResources();
-        QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths()
-                                      << QStringLiteral(":/ombrix-icons"));
+        // Looked up after the desktop's themes: a theme may give a status its own look.
+        QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths() << folder);
         return true;
     }();
-    Q_UNUSED(searchable);
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
+QIcon icon(const char* name)
+{
+    registerIcons();
     return QIcon::fromTheme(QLatin1String(name));
 }
 
 void applyToApplication()
 {
-    QGuiApplication::setWindowIcon(icon("ombrix"));
+    registerIcons();
+    // The picture itself rather than a theme lookup: a looked-up scalable icon reports no
+    // size, and boxes that ask for its natural size (the About box) would show nothing.
+    QGuiApplication::setWindowIcon(QIcon(folder + QStringLiteral("/ombrix.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("ombrix"));
 }
 

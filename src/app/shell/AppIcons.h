@@ -11,8 +11,9 @@ namespace AppIcons {
 // icons up themselves.
 QIcon icon(const char* name);
 
-// Our icon on every window's title bar and task-list entry, and the desktop entry ("ombrix")
-// that window managers match windows against. Needs the QGuiApplication.
+// Our icon on every window's title bar and task-list entry and in the About box, and the
+// desktop entry ("ombrix") that window managers match windows against. Needs the
+// QGuiApplication.
 void applyToApplication();
 
 } // namespace AppIcons
