@@ -21,6 +21,17 @@ check() { # name expected-in-line env-arguments...
 }
 check "DISPLAY unset" "DISPLAY" -u DISPLAY
 check "DISPLAY with no server" ":93" DISPLAY=:93
+# In the interface language, with the product's name.
+check "English" "^Parlora cannot start: there is no X display" -u DISPLAY LANGUAGE=en
+check "Korean" "^Parlora를 시작할 수 없습니다" -u DISPLAY LANGUAGE=ko
+
+# --help and --version need no display.
+for flag in --help --version; do
+  env -u DISPLAY -u QT_QPA_PLATFORM "$bin" "$flag" >"$out/stdout" 2>"$out/stderr"
+  got=$?
+  [ "$got" -eq 0 ] && [ ! -s "$out/stderr" ] && grep -q '^Parlora' "$out/stdout" ||
+    { echo "FAIL $flag without a display: status $got: $(cat "$out/stderr")"; fails=$((fails+1)); }
+done
 
 # The file test mode runs without a display: it fails only on the file here.
 env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --test-file "$out/none.wav" >/dev/null 2>"$out/stderr"

@@ -62,7 +62,7 @@ run_file() {
   out=() token=
   local i
   for i in "${!all[@]}"; do
-    if [[ "${all[$i]}" == "토큰: "* ]]; then
+    if [[ "${all[$i]}" == "토큰: "* || "${all[$i]}" == "Token: "* ]]; then
       [ -n "$token" ] && failed "a second token line"
       [ "$i" -ge 3 ] || failed "the token line came before the start message"
       token=${all[$i]}
@@ -90,7 +90,7 @@ frames() {
 
 # Texts of the string table, as the runner prints them.
 fail_text() { sed -n "/id=\"fail.$1\"/,/<\/message>/s/.*<translation>\(.*\)<\/translation>.*/\1/p" \
-  "$OMBRIX_SOURCE_DIR/src/app/shell/translations/ombrix_ko.ts"; }
+  "$OMBRIX_SOURCE_DIR/src/app/shell/translations/ombrix_${2:-ko}.ts"; }
 
 final='{"json":{"type":"final","text":"안녕하세요","raw":"안녕하세요"}}'
 start_re='^→ \{"kind":"dictation","mode":"dev","polish":"minimal","sampleRate":16000,"sessionId":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}","type":"start"\}$'
@@ -241,6 +241,28 @@ check_unusable "$work/folder.wav" '^WAV를 읽지 못했습니다: .+$'
 check_unusable "$work/text.wav" '^WAV를 읽지 못했습니다: RIFF/WAVE 파일이 아닙니다$'
 check_unusable "$work/truncated.wav" '^WAV를 읽지 못했습니다: data 청크가 없습니다$'
 check_unusable "$work/stereo.wav" '^16kHz mono 16bit WAV가 아닙니다\(44100Hz, 2ch, 16bit\)$'
+
+# --- under another interface language the same lines in English, in the same layout ---------
+case="English"
+start_peer '{"steps":[{"awaitType":"stop"},'"$final"',{"close":1000}]}'
+LANGUAGE=en run_file "$work/two.wav"
+expect_status 0
+expect_no_stderr
+expect_lines 6
+expect_line 0 "Server: ws://127.0.0.1:$port/v1/dictate"
+expect_line 1 "File: $work/two.wav (2.00 s, 20 chunks)"
+expect_match 2 "$start_re"
+expect_token "Token: none (not signed in)"
+expect_line 3 '→ {"type":"stop"} (audio 64000 bytes)'
+expect_line 5 "Closed"
+start_peer '{"steps":[{"awaitType":"stop"},{"json":{"type":"partial","text":"안"}},{"close":1000}]}'
+LANGUAGE=en run_file "$work/short.wav"
+expect_status 1
+expect_line 5 "Closed: the connection ended without a result"
+expect_line 6 "User text: $(fail_text failed en)"
+LANGUAGE=en check_unusable "$work/text.wav" '^Could not read the WAV: not a RIFF/WAVE file$'
+LANGUAGE=en check_unusable "$work/truncated.wav" '^Could not read the WAV: no data chunk$'
+LANGUAGE=en check_unusable "$work/stereo.wav" '^Not a 16kHz mono 16bit WAV \(44100Hz, 2ch, 16bit\)$'
 
 # --- a server setting that is not a URL reads as the default --------------------------------
 case="server setting not a URL"

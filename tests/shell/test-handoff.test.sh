@@ -19,7 +19,7 @@ run() {
   local envs=()
   while [ "$1" != "--" ]; do envs+=("$1"); shift; done
   shift
-  out=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$home" SHELL=/bin/false \
+  out=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LANGUAGE=ko HOME="$home" SHELL=/bin/false \
     XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" FAKE_AGENT_RECORD="$work/record.json" \
     "${envs[@]}" timeout 60 "$bin" "$@" 2>"$work/err")
   status=$?
@@ -133,8 +133,20 @@ done
 case="usage"
 run "$work/home" -- --test-handoff
 [ "$status" = 2 ] || failed "status $status"
-[ "$(cat "$work/err")" = '사용법: Ombrix --test-handoff "<문장>" [--bypass]' ] || failed "stderr: $(cat "$work/err")"
+[ "$(cat "$work/err")" = '사용법: ombrix --test-handoff "<문장>" [--bypass]' ] || failed "stderr: $(cat "$work/err")"
 [ -z "$out" ] || failed "stdout: $out"
+
+# Under another interface language the same lines in English, in the same layout.
+case="English"
+run "$work/home" LANGUAGE=en FAKE_AGENT_ANSWER="$answer" -- --test-handoff "창 닫아 줘"
+[ "$status" = 0 ] || failed "status $status"
+mapfile -t lines <<<"$out"
+[ "${lines[0]}" = "Model: opus, front app: -, PATH prefix: -, approval: ask in the app" ] || failed "config: ${lines[0]}"
+[ "${lines[1]}" = "Denied: Bash rm -rf build" ] || failed "denial: ${lines[1]}"
+[ "${lines[4]}" = 'Result: ok("창을 닫았어요")' ] || failed "result: ${lines[4]}"
+[[ "${lines[5]}" =~ ^Time:\ [0-9]+\.[0-9]\ s$ ]] || failed "time: ${lines[5]}"
+run "$work/home" LANGUAGE=en -- --test-handoff
+[ "$(cat "$work/err")" = 'Usage: ombrix --test-handoff "<sentence>" [--bypass]' ] || failed "stderr: $(cat "$work/err")"
 
 [ "$fails" = 0 ] && echo "all test-handoff cases passed"
 exit "$fails"

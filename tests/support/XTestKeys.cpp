@@ -43,6 +43,12 @@ void XTestKeys::click(unsigned button)
     sync();
 }
 
+void XTestKeys::moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    sync();
+}
+
 quint8 XTestKeys::keyCodeOf(unsigned long keysym)
 {
     return quint8(XKeysymToKeycode(m_display, keysym));

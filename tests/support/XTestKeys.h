@@ -16,6 +16,8 @@ public:
     void release(quint8 keyCode);
     void tap(quint8 keyCode);
     void click(unsigned button);
+    // Moves the pointer to a point of the root window (the screen's coordinates).
+    void moveTo(int x, int y);
     // The first key code that carries a keysym in the current layout.
     quint8 keyCodeOf(unsigned long keysym);
     // Makes `keyCode` produce `keysym` (a layout change, as xmodmap makes it).

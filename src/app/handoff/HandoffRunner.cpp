@@ -3,6 +3,7 @@
 #include "app/handoff/ChildProcess.h"
 #include "app/handoff/Executable.h"
 #include "app/shell/QuitOnSignals.h"
+#include "app/shell/StringsBundle.h"
 #include "core/common/HomeFolder.h"
 #include "core/common/JsonFields.h"
 #include "core/common/JsonWriter.h"
@@ -325,8 +326,8 @@ QString denialLine(const QJsonObject& denial)
     const QJsonObject input =
         Json::read<QJsonObject>(denial.value(u"tool_input")).value_or(QJsonObject());
     if (const auto command = Json::read<QString>(input.value(u"command")))
-        return QStringLiteral("거부: %1 %2").arg(tool, *command);
-    return QStringLiteral("거부: %1 %2").arg(tool, QString::fromUtf8(Json::canonical(input)));
+        return localized("handoffTest.denied", tool, *command);
+    return localized("handoffTest.denied", tool, QString::fromUtf8(Json::canonical(input)));
 }
 
 } // namespace
@@ -344,11 +345,12 @@ int HandoffRunner::test(int& argc, char** argv, const QString& sentence, bool by
     const std::optional<QString> testAnswer = answerValue == u"allow" || answerValue == u"deny"
                                                   ? std::optional(answerValue)
                                                   : std::nullopt;
-    const QString approval = bypass ? QStringLiteral("없음(전체 권한)")
-                                    : testAnswer.value_or(QStringLiteral("앱에 묻기"));
-    printLine(QStringLiteral("모델: %1, 맨 앞 앱: %2, PATH 앞: %3, 확인: %4")
-                  .arg(Settings::handoffModel.get(), frontApp.value_or(QStringLiteral("-")),
-                       prefix.value_or(QStringLiteral("-")), approval));
+    // The lines for the person at the terminal, in the interface language.
+    const QString approval = bypass ? localized("handoffTest.bypass")
+                                    : testAnswer.value_or(localized("handoffTest.ask"));
+    printLine(localized("handoffTest.setup", Settings::handoffModel.get(),
+                        frontApp.value_or(QStringLiteral("-")),
+                        prefix.value_or(QStringLiteral("-")), approval));
 
     // Ctrl+C ends the event loop; the runner then goes, and with it the agent's group (asked
     // to terminate, killed after the grace). The agent has a session of its own, so the
@@ -371,11 +373,12 @@ int HandoffRunner::test(int& argc, char** argv, const QString& sentence, bool by
             }
         },
         [&status](const Result& result, double elapsed) {
-            printLine(QStringLiteral("결과: ") + result.caseName() +
-                      (result.kind == Result::Kind::ok
-                           ? QStringLiteral("(\"%1\")").arg(result.answer)
-                           : QString()));
-            printLine(QString::asprintf("시간: %.1f초", elapsed));
+            printLine(
+                localized("handoffTest.result",
+                          result.caseName() + (result.kind == Result::Kind::ok
+                                                   ? QStringLiteral("(\"%1\")").arg(result.answer)
+                                                   : QString())));
+            printLine(localized("handoffTest.time", QString::asprintf("%.1f", elapsed)));
             status = result.kind == Result::Kind::ok ? 0 : 1;
             QCoreApplication::exit(status);
         });

@@ -1,5 +1,6 @@
 #include "app/menu/StatusIcon.h"
 
+#include "app/shell/AppIcons.h"
 #include "app/shell/StringsBundle.h"
 
 #include <QHash>
@@ -84,28 +85,36 @@ void StatusIcon::show(QSystemTrayIcon& tray, DictationFlow::Status::Kind status,
                       bool needsAttention)
 {
     using Kind = DictationFlow::Status::Kind;
+    // A symbolic icon by name follows the panel: hosts recolour it to their text colour, and
+    // read its pixels where they have no icon theme. Recording keeps its red picture.
     Glyph glyph = Glyph::mic;
+    const char* symbolic = "ombrix-idle-symbolic";
     const char* key = "icon.idle";
     switch (status) {
     case Kind::processing:
         glyph = Glyph::waveform;
+        symbolic = "ombrix-processing-symbolic";
         key = "icon.processing";
         break;
     case Kind::recording:
         glyph = Glyph::micFill;
+        symbolic = nullptr;
         key = "icon.recording";
         break;
     case Kind::error:
         glyph = Glyph::warning;
+        symbolic = "ombrix-error-symbolic";
         key = "icon.error";
         break;
     case Kind::idle:
         if (needsAttention) {
             glyph = Glyph::micSlash;
+            symbolic = "ombrix-attention-symbolic";
             key = "icon.attention";
         }
         break;
     }
-    tray.setIcon(statusIcon(glyph));
+    const QIcon named = symbolic ? AppIcons::icon(symbolic) : QIcon();
+    tray.setIcon(named.isNull() ? statusIcon(glyph) : named);
     tray.setToolTip(localized(key));
 }

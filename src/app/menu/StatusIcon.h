@@ -1,6 +1,7 @@
 #pragma once
-// The tray icon's look for the dictation status: a picture drawn at run time, so it needs no
-// image plugin and stays sharp at every size, and the tool tip that says it in words.
+// The tray icon's look for the dictation status: our symbolic icon of the status by name (tray
+// hosts recolour it for their panel), or a picture drawn at run time where the name cannot be
+// resolved, and the tool tip that says it in words.
 #include "app/dictation/DictationFlow.h"
 
 class QSystemTrayIcon;

@@ -3,9 +3,11 @@
 #include "app/shell/AppPalette.h"
 
 #include "app/onboarding/OnboardingView.h"
+#include "app/shell/AccessibleWindows.h"
 #include "app/shell/LaunchAtLogin.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/StringsBundle.h"
+#include "app/shell/WheelGuard.h"
 #include "app/shell/WindowShortcuts.h"
 #include "core/common/Log.h"
 #include "core/settings/Settings.h"
@@ -70,6 +72,7 @@ bool OnboardingWindow::isVisible() const
 void OnboardingWindow::build()
 {
     AppPalette::follow();
+    AccessibleWindows::install();
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("onboardingWindow"));
@@ -103,6 +106,7 @@ void OnboardingWindow::build()
     m_view = new OnboardingView(model, m_services.account, std::move(actions), window);
     layout->addWidget(m_view);
     WindowShortcuts::install(window);
+    WheelGuard::install(window);
     window->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());

@@ -7,8 +7,11 @@
 #include "app/settings/GeneralPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/ModesPane.h"
+#include "app/settings/SettingsTabBar.h"
 #include "app/settings/ShortcutsPane.h"
+#include "app/shell/AccessibleWindows.h"
 #include "app/shell/StringsBundle.h"
+#include "app/shell/WheelGuard.h"
 #include "app/shell/WindowShortcuts.h"
 
 #include <QApplication>
@@ -88,6 +91,7 @@ void SettingsWindow::build()
 {
     initSettingsResources();
     AppPalette::follow();
+    AccessibleWindows::install();
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("settingsWindow"));
@@ -96,7 +100,7 @@ void SettingsWindow::build()
     window->setFixedSize(windowWidth, windowHeight);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(inset, inset, inset, inset);
-    m_tabs = new QTabWidget(window);
+    m_tabs = new SettingsTabs(window);
     m_tabs->setDocumentMode(false);
     layout->addWidget(m_tabs);
     for (const SettingsTabInfo& info : settingsTabs) {
@@ -121,6 +125,7 @@ void SettingsWindow::build()
             m_tabs->setCurrentIndex(int(at - m_shown.begin()));
     });
     WindowShortcuts::install(window);
+    WheelGuard::install(window);
     window->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());

@@ -1,6 +1,8 @@
 // The delegate's construction, launch, tray wiring and diagnostics report.
 #include "app/shell/AppDelegate.h"
 
+#include "app/shell/AppIcons.h"
+
 #include "app/account/AccountPane.h"
 #include "app/account/AuthSetup.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
@@ -9,6 +11,7 @@
 #include "app/settings/FnKeySetting.h"
 #include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
+#include "app/shell/AppIcons.h"
 #include "app/shell/Links.h"
 #include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
@@ -192,6 +195,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch()
 {
+    AppIcons::applyToApplication();
     ModifierKeys::setLabelWords(localized("shortcut.left"), localized("shortcut.right"));
     KeyNames::setKeyWord(localized("shortcut.key"));
 

@@ -1,18 +1,16 @@
 #include "app/shell/CommandLine.h"
 
+#include "app/shell/Links.h"
+#include "app/shell/StringsBundle.h"
+
 namespace CommandLine {
-
-namespace {
-
-const QString testFileUsage = QStringLiteral("사용법: Ombrix --test-file <16kHz mono 16bit WAV>");
-const QString testHandoffUsage =
-    QStringLiteral("사용법: Ombrix --test-handoff \"<문장>\" [--bypass]");
-const QString renderOverlayUsage = QStringLiteral("사용법: Ombrix --render-overlay <폴더>");
-
-} // namespace
 
 Mode dispatch(const QStringList& arguments)
 {
+    if (arguments.value(1) == u"--help")
+        return Help{};
+    if (arguments.value(1) == u"--version")
+        return Version{};
     const auto operandOf = [&](qsizetype flagAt) -> std::optional<QString> {
         if (flagAt + 1 < arguments.size())
             return arguments.at(flagAt + 1);
@@ -22,7 +20,7 @@ Mode dispatch(const QStringList& arguments)
     if (const qsizetype at = arguments.indexOf(u"--test-file"); at >= 0) {
         if (auto path = operandOf(at))
             return RunTestFile{*path};
-        return Usage{testFileUsage};
+        return Usage{localized("cli.usageTestFile")};
     }
     if (const qsizetype at = arguments.indexOf(u"--handoff-tool"); at >= 0)
         return RunHandoffTool{arguments.mid(at + 1)};
@@ -31,14 +29,24 @@ Mode dispatch(const QStringList& arguments)
     if (const qsizetype at = arguments.indexOf(u"--test-handoff"); at >= 0) {
         if (auto sentence = operandOf(at))
             return RunTestHandoff{*sentence, arguments.contains(u"--bypass")};
-        return Usage{testHandoffUsage};
+        return Usage{localized("cli.usageTestHandoff")};
     }
     if (const qsizetype at = arguments.indexOf(u"--render-overlay"); at >= 0) {
         if (auto folder = operandOf(at))
             return RunRenderOverlay{*folder};
-        return Usage{renderOverlayUsage};
+        return Usage{localized("cli.usageRenderOverlay")};
     }
     return RunApplication{};
+}
+
+QString helpText()
+{
+    return localized("cli.help", Links::version());
+}
+
+QString versionText()
+{
+    return localized("cli.version", Links::version());
 }
 
 } // namespace CommandLine

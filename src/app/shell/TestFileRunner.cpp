@@ -10,6 +10,38 @@
 #include <QCoreApplication>
 #include <QUuid>
 
+namespace {
+
+// The run's lines are for the person at the terminal, in the interface language; the core's
+// own descriptions stay in its log language.
+QString readErrorText(const WAVFile::ReadError& error)
+{
+    switch (error.kind) {
+    case WAVFile::ReadError::Kind::missingChunk:
+        return localized("testFile.missingChunk", error.detail);
+    case WAVFile::ReadError::Kind::unsupportedFormat:
+        return localized("testFile.unsupportedFormat", error.detail);
+    case WAVFile::ReadError::Kind::notRIFF:
+        return localized("testFile.notRIFF");
+    }
+    return error.description();
+}
+
+QString sessionErrorText(const DictationError& error)
+{
+    switch (error.kind) {
+    case DictationError::Kind::connectFailed:
+        return localized("testFile.connectFailed", error.detail);
+    case DictationError::Kind::connectionLost:
+        return localized("testFile.connectionLost", error.detail);
+    case DictationError::Kind::closedWithoutResult:
+        return localized("testFile.closedWithoutResult");
+    }
+    return error.description();
+}
+
+} // namespace
+
 TestFileRunner::TestFileRunner(QString path, TokenSource tokens, Timing timing, std::FILE* out,
                                std::FILE* err)
     : m_path(std::move(path))
@@ -53,16 +85,14 @@ void TestFileRunner::run()
 {
     auto read = WAVFile::read(m_path);
     if (const auto* error = std::get_if<WAVFile::FileError>(&read))
-        return fail(QStringLiteral("WAV를 읽지 못했습니다: ") + error->description(), unusableFile);
+        return fail(localized("testFile.unreadable", error->description()), unusableFile);
     if (const auto* error = std::get_if<WAVFile::ReadError>(&read))
-        return fail(QStringLiteral("WAV를 읽지 못했습니다: ") + error->description(), unusableFile);
+        return fail(localized("testFile.unreadable", readErrorText(*error)), unusableFile);
     const WAVFile& wav = std::get<WAVFile>(read);
     if (!wav.isProtocolFormat())
-        return fail(QStringLiteral("16kHz mono 16bit WAV가 아닙니다(%1Hz, %2ch, %3bit)")
-                        .arg(wav.sampleRate)
-                        .arg(wav.channels)
-                        .arg(wav.bitsPerSample),
-                    unusableFile);
+        return fail(
+            localized("testFile.wrongFormat", wav.sampleRate, wav.channels, wav.bitsPerSample),
+            unusableFile);
 
     m_frames = PCMChunker::split(wav.pcm, PCM::chunkBytes);
     m_audioBytes = wav.pcm.size();
@@ -78,10 +108,9 @@ void TestFileRunner::run()
         std::make_unique<DictationSession>(server, start, this, m_timing.connectTimeoutSeconds);
 
     // A password in the URL stays off the terminal.
-    print(QStringLiteral("서버: ") + server.toString(QUrl::RemovePassword | QUrl::FullyEncoded));
-    print(QStringLiteral("파일: %1 (%2초, 청크 %3개)")
-              .arg(m_path, QString::number(wav.durationSeconds(), 'f', 2),
-                   QString::number(m_frames.size())));
+    print(localized("testFile.server", server.toString(QUrl::RemovePassword | QUrl::FullyEncoded)));
+    print(localized("testFile.file", m_path, QString::number(wav.durationSeconds(), 'f', 2),
+                    QString::number(m_frames.size())));
     print(QStringLiteral("→ ") + ClientMessage::start(start).json());
 
     m_session->setOnMessage(
@@ -89,8 +118,8 @@ void TestFileRunner::run()
     m_session->setOnClose([this](const std::optional<DictationError>& error) { onClose(error); });
 
     m_tokens().then(this, [this](const std::optional<QString>& token) {
-        print(QStringLiteral("토큰: ") +
-              (token ? QStringLiteral("있음") : QStringLiteral("없음(로그인 안 됨)")));
+        print(localized("testFile.token",
+                        localized(token ? "testFile.tokenFound" : "testFile.tokenMissing")));
         // Without a token the gateway decides.
         m_session->connect(token);
     });
@@ -111,10 +140,10 @@ void TestFileRunner::tick()
     m_timer.stop();
     m_stopAt.emplace();
     m_stopAt->start();
-    print(QStringLiteral("→ {\"type\":\"stop\"} (오디오 %1바이트)").arg(m_audioBytes));
+    print(localized("testFile.stop", m_audioBytes));
     m_session->stop();
     QTimer::singleShot(m_timing.resultTimeout, this, [this] {
-        print(QStringLiteral("시간 초과: stop 뒤 30초 동안 결과가 없습니다"));
+        print(localized("testFile.timeout"));
         finish(noResult);
     });
 }
@@ -128,18 +157,18 @@ void TestFileRunner::onMessage(const ServerMessage& message, const QString& raw)
     if (message.is<FinalResult>() || message.is<CommandResult>())
         m_gotFinal = true;
     else if (const auto* error = message.get<ServerMessage::Error>())
-        print(QStringLiteral("사용자 문구: ") +
-              localized(QStringLiteral("fail.") + toRaw(failureFromServerCode(error->code))));
+        print(localized("testFile.userText", localized(QStringLiteral("fail.") +
+                                                       toRaw(failureFromServerCode(error->code)))));
 }
 
 void TestFileRunner::onClose(const std::optional<DictationError>& error)
 {
     if (!error) {
-        print(QStringLiteral("닫힘"));
+        print(localized("testFile.closed"));
     } else {
-        print(QStringLiteral("닫힘: ") + error->description());
-        print(QStringLiteral("사용자 문구: ") +
-              localized(QStringLiteral("fail.") + toRaw(failureFromSession(*error, true))));
+        print(localized("testFile.closedError", sessionErrorText(*error)));
+        print(localized("testFile.userText", localized(QStringLiteral("fail.") +
+                                                       toRaw(failureFromSession(*error, true)))));
     }
     // An error after a result still counts as a result.
     finish(m_gotFinal ? gotResult : noResult);

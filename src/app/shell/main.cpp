@@ -30,6 +30,12 @@ int errorLine(const QString& line, int status)
     return status;
 }
 
+int outputLine(const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    return 0;
+}
+
 void applyApplicationIdentity()
 {
     QCoreApplication::setOrganizationDomain(QStringLiteral("ombrix.dev"));
@@ -87,6 +93,8 @@ int main(int argc, char** argv)
         Overloaded{
             [&](const RunApplication&) { return runDelegate(argc, argv, arguments); },
             [](const Usage& usage) { return errorLine(usage.line, usageStatus); },
+            [](const Help&) { return outputLine(helpText()); },
+            [](const Version&) { return outputLine(versionText()); },
             [&](const RunTestFile& mode) {
                 return runTestFile(argc, argv, mode.path, DesktopServices::makeSecretStore);
             },

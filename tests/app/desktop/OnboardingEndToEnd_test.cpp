@@ -129,6 +129,26 @@ TEST_F(OnboardingEndToEnd, FirstRunDictatesIntoThePracticeFieldAndFinishesForGoo
     launch();
     ASSERT_TRUE(testenv::waitFor(onboardingShown, 5000));
     EXPECT_EQ(onboardingWindow()->size(), QSize(600, 520));
+    // The title bar and the task list show our icon: the window carries it (_NET_WM_ICON: a
+    // width, a height and that many pixels per size), our own and not a blank.
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(onboardingWindow()->winId()),
+                     QStringLiteral("-notype"), QStringLiteral("-f"),
+                     QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+                     QStringLiteral("_NET_WM_ICON")});
+        ASSERT_TRUE(xprop.waitForFinished(10000));
+        const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+        const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+        ASSERT_GT(values.size(), 2) << out.toStdString();
+        const int width = values[0].trimmed().toInt(), height = values[1].trimmed().toInt();
+        ASSERT_GE(values.size(), 2 + width * height) << out.left(200).toStdString();
+        const QImage ours = QApplication::windowIcon().pixmap(width, height).toImage();
+        const uint centre = values[2 + (height / 2) * width + width / 2].trimmed().toUInt();
+        EXPECT_EQ(centre, ours.pixel(width / 2, height / 2));
+        EXPECT_NE(centre >> 24, 0U); // not transparent
+    }
     EXPECT_EQ(step(), Step::welcome);
 
     press("onb.next");

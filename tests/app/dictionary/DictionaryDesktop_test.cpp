@@ -137,6 +137,13 @@ TEST_F(DictionaryDesktop, PickWithAliasesAndAddThroughTheAccessibilityBus)
     ASSERT_TRUE(waitSheet(true));
     EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet()->parentWidget(), settings->window());
+    // A screen reader names both as windows: the sheet and the window it stands on.
+    const QStringList windows =
+        atspi::run({QStringLiteral("windows")}).value_or(QString()).split(u'\n');
+    EXPECT_TRUE(windows.contains(QStringLiteral("frame: ") + localized("settings.windowTitle")))
+        << windows.join(u'|').toStdString();
+    EXPECT_TRUE(windows.contains(QStringLiteral("dialog: ") + localized("dict.importTitle")))
+        << windows.join(u'|').toStdString();
     import.progress(42);
     EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(localized("dict.scanning", 42)); }));
     import.progress(42, true);

@@ -4,6 +4,7 @@
 // item of its own, and the icon's Activate (a plain click) opening the menu. The host is a
 // small GDBus program of the test's own, standing in for a desktop panel (see the note in
 // the test below).
+#include "app/menu/StatusIcon.h"
 #include "app/menu/StatusMenu.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
@@ -24,7 +25,8 @@ namespace {
 
 // A StatusNotifierWatcher with a host registered, which reads the menu of the item that
 // registers as a panel does. Commands on stdin: "layout", "show" (AboutToShow, then
-// GetLayout) and "activate"; answers one JSON line each.
+// GetLayout), "icon" (IconName, and each IconPixmap's width, height and count of pixels that
+// are not transparent) and "activate"; answers one JSON line each.
 const char* host = R"(import sys, json
 from gi.repository import Gio, GLib
 xml = '''<node><interface name="org.kde.StatusNotifierWatcher">
@@ -75,6 +77,15 @@ def command(source, condition):
         return False
     service, path = items[-1]
     try:
+        if line == 'icon':
+            def get(name, reply):
+                return sync(service, path, 'org.freedesktop.DBus.Properties', 'Get',
+                            GLib.Variant('(ss)', ('org.kde.StatusNotifierItem', name)), '(v)').unpack()[0]
+            pixmaps = get('IconPixmap', '(v)')
+            print(json.dumps({'name': get('IconName', '(v)'),
+                              'pixmaps': [[w, h, sum(1 for k in range(0, len(data), 4) if data[k] != 0)]
+                                          for (w, h, data) in pixmaps]}), flush=True)
+            return True
         if line == 'activate':
             sync(service, path, 'org.kde.StatusNotifierItem', 'Activate', GLib.Variant('(ii)', (5, 5)), None)
             print(json.dumps({'done': True}), flush=True)
@@ -194,6 +205,36 @@ TEST_F(TrayHost, HostReadsTheCurrentMenuAndActivateOpensIt)
     EXPECT_TRUE(shown.contains(localized("menu.copyRaw")));
     Q_EMIT menu->aboutToHide(); // what the host's AboutToShow opened, it also closes
     testenv::pumpFor(50);
+
+    // The icon follows the panel: a symbolic name that hosts recolour to their text colour, and
+    // pixels for hosts without an icon theme. Recording keeps its own red picture.
+    struct IconCase
+    {
+        Kind status;
+        bool attention;
+        const char* name;
+    } iconCases[] = {
+        {Kind::idle, false, "ombrix-idle-symbolic"},
+        {Kind::idle, true, "ombrix-attention-symbolic"},
+        {Kind::processing, false, "ombrix-processing-symbolic"},
+        {Kind::error, false, "ombrix-error-symbolic"},
+        {Kind::recording, false, ""},
+    };
+    for (const IconCase& c : iconCases) {
+        StatusIcon::show(tray, c.status, c.attention);
+        QJsonObject icon;
+        EXPECT_TRUE(testenv::waitFor(
+            [&] {
+                icon = ask("icon");
+                return icon.value(u"name").toString() == QLatin1String(c.name);
+            },
+            3000))
+            << c.name << ": " << QJsonDocument(icon).toJson().toStdString();
+        const QJsonArray pixmaps = icon.value(u"pixmaps").toArray();
+        ASSERT_FALSE(pixmaps.isEmpty()) << c.name;
+        for (const QJsonValue& p : pixmaps)
+            EXPECT_GT(p.toArray().at(2).toInt(), 0) << c.name; // not a blank
+    }
 
     // A plain click on the icon: the host calls Activate and the menu opens.
     EXPECT_FALSE(menu->isVisible());

@@ -2,6 +2,8 @@
 // its copy item hands the last result to the clipboard, and its mode items follow the last
 // application in front.
 #include "app/menu/StatusMenu.h"
+#include "app/shell/AppIcons.h"
+#include "app/shell/Links.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -9,8 +11,11 @@
 #include "TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,4 +310,41 @@ TEST_F(MenuTest, SuggestionsItemShowsWhileOneMoreTermFitsAndOpensTheDictionary)
     EXPECT_EQ(item()->text(), localized("menu.vocabSuggest", 3));
     item()->trigger();
     EXPECT_EQ(opened, SettingsTab::dictionary);
+}
+
+// The About box carries the application's icon, not the information glyph, and a version with
+// its build number.
+TEST_F(MenuTest, AboutShowsOurIconAndTheVersion)
+{
+    AppIcons::applyToApplication(); // as the application's launch does
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    menu->rebuild();
+    QAction* about = nullptr;
+    for (QAction* action : menu->findChildren<QAction*>())
+        if (action->text() == localized("menu.about"))
+            about = action;
+    ASSERT_TRUE(about);
+    QImage icon;
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                icon = box->iconPixmap().toImage();
+                text = box->text();
+                box->accept();
+            }
+        }
+    });
+    poll.start(20);
+    about->trigger();
+    poll.stop();
+    EXPECT_TRUE(text.contains(Links::version())) << text.toStdString();
+    ASSERT_FALSE(icon.isNull());
+    const QImage ours = QApplication::windowIcon().pixmap(icon.size()).toImage();
+    EXPECT_EQ(icon.pixel(icon.width() / 2, icon.height() / 2),
+              ours.pixel(ours.width() / 2, ours.height() / 2));
+    EXPECT_NE(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
 }

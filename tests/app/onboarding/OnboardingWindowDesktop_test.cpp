@@ -419,6 +419,15 @@ TEST_F(OnboardingDesktop, InADarkStyleTheLinkAndTheCurrentDotTakeTheLinkColour)
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
+// A screen reader announces the window as a window, by its title.
+TEST_F(OnboardingDesktop, TheWindowIsAFrameNamedByItsTitle)
+{
+    make();
+    open();
+    EXPECT_EQ(client({QStringLiteral("windows")}).value_or(QString()).toStdString(),
+              (QStringLiteral("frame: ") + localized("onb.windowTitle")).toStdString());
+}
+
 // Screenshots of every page for the eye, in the language and look the run is given.
 TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
 {

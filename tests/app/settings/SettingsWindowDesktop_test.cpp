@@ -1,8 +1,9 @@
-// services: x11 dbus atspi pulse
+// services: wm x11 dbus atspi pulse
 // The settings window on a real desktop, driven as a screen-reader user would: a client of
 // the accessibility bus (tests/support/atspi-client, over python3-pyatspi) finds each control
 // by its accessible name, presses or toggles it and reads its state. The microphones are the
 // test PulseAudio server's, the login item is the XDG autostart entry.
+#include "app/account/AccountPane.h"
 #include "app/account/AccountState.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictation/DictationFlow.h"
@@ -28,6 +29,8 @@
 #include "TestFiles.h"
 #include "XTestKeys.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -38,10 +41,15 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <iostream>
 
@@ -167,6 +175,14 @@ TEST_F(SettingsDesktop, OpensAtGeneralWithTheBuiltPanesInOrder)
     EXPECT_TRUE(testenv::waitFor([&] { return !window->isVisible(); }));
     open();
     EXPECT_EQ(settings->window(), window);
+}
+
+// A screen reader announces the window as a window, by its title.
+TEST_F(SettingsDesktop, TheWindowIsAFrameNamedByItsTitle)
+{
+    open();
+    EXPECT_EQ(client({QStringLiteral("windows")}).value_or(QString()).toStdString(),
+              (QStringLiteral("frame: ") + localized("settings.windowTitle")).toStdString());
 }
 
 TEST_F(SettingsDesktop, GeneralPaneWritesThroughAndRereadsWhenShownAgain)
@@ -595,6 +611,191 @@ TEST_F(SettingsDesktop, GeneralFieldsStartAtOneEdge)
     EXPECT_EQ(fieldLeft("general.language"), fieldLeft("general.mic"));
 }
 
+// Counts the wheel events that reach a widget.
+struct WheelCount : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++count;
+        return false;
+    }
+};
+
+// What the wheel would turn: the value a user sees in the control.
+QString valueOf(QWidget* control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        return spin->text();
+    return QString::number(static_cast<QAbstractSlider*>(control)->value());
+}
+
+// Real wheel turns (X buttons 4 and 5) over every combo box, spin box and slider of every pane
+// leave the setting alone and scroll the pane, unless the control has the keyboard focus.
+TEST_F(SettingsDesktop, TheWheelScrollsThePaneOverAControlWithoutTheFocus)
+{
+    Settings::maxToggleSeconds.set(120);
+    open();
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    QTabWidget* tabWidget = tabs();
+    int guarded = 0;
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        tabWidget->setCurrentIndex(i);
+        QWidget* page = tabWidget->currentWidget();
+        // A pane too long for the window scrolls; the wheel goes there, or else to the page.
+        auto* scroll = page->findChild<QScrollArea*>();
+        QWidget* holder = scroll ? scroll->viewport() : page;
+        std::vector<QWidget*> controls;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                 qobject_cast<QAbstractSlider*>(w)) &&
+                !qobject_cast<QScrollBar*>(w) && w->isVisibleTo(page))
+                controls.push_back(w);
+        }
+        for (QWidget* control : controls) {
+            ++guarded;
+            const std::string what = tabWidget->tabText(i).toStdString() + " / " +
+                                     control->accessibleName().toStdString();
+            tabWidget->tabBar()->setFocus();
+            QScrollBar* bar = scroll ? scroll->verticalScrollBar() : nullptr;
+            if (scroll)
+                scroll->ensureWidgetVisible(control);
+            testenv::pumpFor(50);
+            const QString before = valueOf(control);
+            const QByteArray stored = testenv::readFile(DefaultsStore::standardPath());
+            const int from = bar ? bar->value() : 0;
+            // Down while the pane can go down, else up.
+            const bool down = !bar || from < bar->maximum();
+            WheelCount seen;
+            holder->installEventFilter(&seen);
+            const QPoint centre = control->mapToGlobal(control->rect().center());
+            x.moveTo(centre.x(), centre.y());
+            ASSERT_TRUE(testenv::waitFor([&] {
+                QWidget* under = QApplication::widgetAt(centre);
+                return under && (under == control || control->isAncestorOf(under));
+            })) << what;
+            for (int n = 0; n < 3; ++n)
+                x.click(down ? 5 : 4);
+            // Every turn went past the control to the pane.
+            EXPECT_TRUE(testenv::waitFor([&] { return seen.count == 3; })) << what;
+            holder->removeEventFilter(&seen);
+            if (bar && bar->maximum() > 0) {
+                EXPECT_NE(bar->value(), from) << what;
+            }
+            EXPECT_EQ(valueOf(control).toStdString(), before.toStdString()) << what;
+            EXPECT_FALSE(control->hasFocus()) << what;
+            EXPECT_EQ(testenv::readFile(DefaultsStore::standardPath()).toStdString(),
+                      stored.toStdString())
+                << what;
+        }
+    }
+    EXPECT_GE(guarded, 3); // the dictation language, the microphone, the toggle limit
+
+    // With the keyboard focus the control takes the wheel, as the user asked for it.
+    open(SettingsTab::shortcuts);
+    auto* combo = tabs()->currentWidget()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    combo->setFocus(Qt::TabFocusReason); // as tabbing to it does
+    ASSERT_TRUE(testenv::waitFor([&] { return combo->hasFocus(); }));
+    tabs()->currentWidget()->findChild<QScrollArea*>()->ensureWidgetVisible(combo);
+    testenv::pumpFor(50);
+    const QPoint centre = combo->mapToGlobal(combo->rect().center());
+    x.moveTo(centre.x(), centre.y());
+    ASSERT_TRUE(testenv::waitFor([&] { return QApplication::widgetAt(centre) == combo; }));
+    x.click(5);
+    EXPECT_TRUE(testenv::waitFor([] { return Settings::maxToggleSeconds.get() == 300; }));
+}
+
+// The names of the window manager's allowed actions on a window (_NET_WM_ALLOWED_ACTIONS).
+QStringList allowedActions(Display* display, WId window)
+{
+    QStringList names;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False),
+                           0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+// Every pane's name is in view at once and whole, in both languages and in each style the
+// desktop may give (light and dark): no scroll arrows, no name cut short. The window has a
+// fixed size, so the window manager offers no maximize.
+TEST_F(SettingsDesktop, EveryTabIsInViewInEitherLanguageAndStyle)
+{
+    settings->setPane(SettingsTab::dictionary,
+                      [](SettingsWindow&) -> QWidget* { return new QWidget; });
+    settings->setPane(SettingsTab::account,
+                      [this](SettingsWindow&) -> QWidget* { return new AccountPane(account); });
+    open();
+    QTabWidget* tabWidget = tabs();
+    ASSERT_EQ(tabWidget->count(), int(settingsTabs.size()));
+    QTabBar* bar = tabWidget->tabBar();
+
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    QStringList actions;
+    EXPECT_TRUE(testenv::waitFor([&] {
+        actions = allowedActions(x.raw(), settings->window()->winId());
+        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+    }));
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
+        << actions.join(u' ').toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")))
+        << actions.join(u' ').toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")))
+        << actions.join(u' ').toStdString();
+
+    const QString original = QApplication::style()->name();
+    QStringList styles{original};
+    for (const QString& name :
+         {QStringLiteral("Fusion"), QStringLiteral("Adwaita"), QStringLiteral("Adwaita-Dark")}) {
+        if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive) &&
+            !styles.contains(name, Qt::CaseInsensitive))
+            styles << name;
+    }
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    for (const char* language : {"en", "ko"}) {
+        const StringsBundle bundle({QString::fromLatin1(language)});
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabWidget->setTabText(i, bundle.text(settingsTabs[i].labelKey));
+        for (const QString& style : styles) {
+            QApplication::setStyle(style);
+            testenv::pumpFor(100);
+            const std::string what = std::string(language) + " " + style.toStdString();
+            EXPECT_TRUE(tabWidget->rect().contains(bar->geometry())) << what;
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                EXPECT_TRUE(bar->rect().contains(tab)) << what << " " << i;
+                EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                    << what << " " << i;
+            }
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << what;
+            if (!folder.isEmpty())
+                settings->window()->grab().save(
+                    QStringLiteral("%1/tabs-%2-%3.png")
+                        .arg(folder, QLatin1String(language), style.toLower()));
+        }
+    }
+    QApplication::setStyle(original);
+}
+
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane
 // is also saved there as <tab>-<language>-<light|dark>.png to be looked at; OMBRIX_DARK=1
 // gives the window a dark palette first, as a dark desktop theme does.
@@ -659,9 +860,6 @@ TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
                     .arg(folder, QLatin1String(names[i]), language, look));
         }
     }
-    // All tabs are in sight: no scroll buttons on the tab bar.
-    const QTabBar* bar = tabWidget->tabBar();
-    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width());
     if (dark)
         QApplication::setPalette(QPalette());
 }

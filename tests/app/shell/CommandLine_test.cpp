@@ -1,6 +1,9 @@
 // Dispatch of the command line: flag order, literal operands, usage lines.
 #include "app/shell/CommandLine.h"
 
+#include "app/shell/Links.h"
+#include "app/shell/StringsBundle.h"
+
 #include <gtest/gtest.h>
 
 using namespace CommandLine;
@@ -29,6 +32,8 @@ std::string show(const Mode& mode)
         {
             return "render-overlay " + m.folder.toStdString();
         }
+        std::string operator()(const Help&) { return "help"; }
+        std::string operator()(const Version&) { return "version"; }
         std::string operator()(const Usage& m) { return "usage " + m.line.toStdString(); }
     } visitor;
     return std::visit(visitor, mode);
@@ -38,8 +43,7 @@ std::string show(const Mode& mode)
 
 TEST(CommandLine, DispatchesByFixedFlagOrder)
 {
-    const QString testFileUsage =
-        QStringLiteral("사용법: Ombrix --test-file <16kHz mono 16bit WAV>");
+    const QString testFileUsage = localized("cli.usageTestFile");
     struct Case
     {
         QStringList arguments;
@@ -70,13 +74,53 @@ TEST(CommandLine, DispatchesByFixedFlagOrder)
         {{"ombrix", "--test-handoff", "--bypass"}, RunTestHandoff{"--bypass", true}},
         {{"ombrix", "--bypass", "--test-handoff", "열어 줘"}, RunTestHandoff{"열어 줘", true}},
         {{"ombrix", "--test-handoff", "열어 줘"}, RunTestHandoff{"열어 줘", false}},
-        {{"ombrix", "--test-handoff"},
-         Usage{"사용법: Ombrix --test-handoff \"<문장>\" [--bypass]"}},
+        {{"ombrix", "--test-handoff"}, Usage{localized("cli.usageTestHandoff")}},
         {{"ombrix", "--render-overlay", "out"}, RunRenderOverlay{"out"}},
-        {{"ombrix", "--render-overlay"}, Usage{"사용법: Ombrix --render-overlay <폴더>"}},
+        {{"ombrix", "--render-overlay"}, Usage{localized("cli.usageRenderOverlay")}},
+        // --help and --version only as the first argument, before any mode.
+        {{"ombrix", "--help"}, Help{}},
+        {{"ombrix", "--version"}, Version{}},
+        {{"ombrix", "--help", "--test-file", "x.wav"}, Help{}},
+        {{"ombrix", "--version", "--help"}, Version{}},
+        {{"--help"}, RunApplication{}},
+        {{"ombrix", "parlora://auth?code=1", "--help"}, RunApplication{}},
+        {{"ombrix", "--handoff-tool", "workspace", "--help"},
+         RunHandoffTool{{"workspace", "--help"}}},
+        {{"ombrix", "--test-file", "--version"}, RunTestFile{"--version"}},
+        {{"ombrix", "-h"}, RunApplication{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         EXPECT_EQ(show(dispatch(c.arguments)), show(c.expected));
     }
+}
+
+// Usage lines, help and version in both interface languages: Korean as given, English in the
+// same layout, the command as typed and the product's name.
+TEST(CommandLine, TextsFollowTheInterfaceLanguage)
+{
+    const StringsBundle ko({QStringLiteral("ko")});
+    const StringsBundle en({QStringLiteral("en")});
+    EXPECT_EQ(ko.text("cli.usageTestFile"), "사용법: ombrix --test-file <16kHz mono 16bit WAV>");
+    EXPECT_EQ(ko.text("cli.usageTestHandoff"),
+              "사용법: ombrix --test-handoff \"<문장>\" [--bypass]");
+    EXPECT_EQ(ko.text("cli.usageRenderOverlay"), "사용법: ombrix --render-overlay <폴더>");
+    EXPECT_EQ(en.text("cli.usageTestFile"), "Usage: ombrix --test-file <16kHz mono 16bit WAV>");
+    EXPECT_EQ(en.text("cli.usageTestHandoff"),
+              "Usage: ombrix --test-handoff \"<sentence>\" [--bypass]");
+    EXPECT_EQ(en.text("cli.usageRenderOverlay"), "Usage: ombrix --render-overlay <folder>");
+    for (const StringsBundle* bundle : {&ko, &en}) {
+        const QString help = bundle->text("cli.help");
+        EXPECT_TRUE(help.startsWith(u"Parlora %1")) << help.toStdString();
+        for (const char* mode :
+             {"--test-file <16kHz mono 16bit WAV>", "--test-handoff", "--handoff-mcp",
+              "--handoff-tool", "--render-overlay", "--help", "--version"})
+            EXPECT_TRUE(help.contains(QStringLiteral("ombrix ") + QString::fromLatin1(mode)))
+                << mode;
+        EXPECT_FALSE(help.contains(u"Ombrix"));
+        for (const char* key : {"app.noDisplay", "app.displayUnreachable", "app.notForwarded"})
+            EXPECT_TRUE(bundle->text(key).startsWith(u"Parlora")) << key;
+    }
+    EXPECT_EQ(versionText(), QStringLiteral("Parlora ") + Links::version());
+    EXPECT_TRUE(helpText().startsWith(versionText()));
 }

@@ -1,6 +1,7 @@
 // The maker's pages by interface language, the contact mail link and the version string.
 #include "app/shell/Links.h"
 
+#include <QFileInfo>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -37,4 +38,8 @@ TEST(Links, VersionMarksAMissingPartWithAQuestionMark)
     EXPECT_EQ(Links::version("1.4.0", ""), "1.4.0 (?)");
     EXPECT_EQ(Links::version(std::nullopt, std::nullopt), "? (?)");
     EXPECT_TRUE(Links::version().startsWith(OMBRIX_VERSION " ("));
+    // A build from a git checkout knows its build number.
+    if (QFileInfo::exists(QStringLiteral(OMBRIX_SOURCE_DIR "/.git"))) {
+        EXPECT_FALSE(Links::version().contains(u"(?)")) << Links::version().toStdString();
+    }
 }

@@ -36,16 +36,156 @@
         <translation>Your sign-in has expired. Please sign in again.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</translation>
     </message>
     <message id="app.notForwarded">
-        <source>Ombrix is already running but did not take this start (%1); nothing was handed over.</source>
-        <translation>Ombrix is already running but did not take this start (%1); nothing was handed over.</translation>
+        <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>
+        <translation>Parlora is already running but did not take this start (%1); nothing was handed over.</translation>
+    </message>
+    <message id="cli.usageTestFile">
+        <source>Usage: ombrix --test-file &lt;16kHz mono 16bit WAV&gt;</source>
+        <translation>Usage: ombrix --test-file &lt;16kHz mono 16bit WAV&gt;</translation>
+    </message>
+    <message id="cli.usageTestHandoff">
+        <source>Usage: ombrix --test-handoff "&lt;sentence&gt;" [--bypass]</source>
+        <translation>Usage: ombrix --test-handoff "&lt;sentence&gt;" [--bypass]</translation>
+    </message>
+    <message id="cli.usageRenderOverlay">
+        <source>Usage: ombrix --render-overlay &lt;folder&gt;</source>
+        <translation>Usage: ombrix --render-overlay &lt;folder&gt;</translation>
+    </message>
+    <message id="cli.version">
+        <source>Parlora %1</source>
+        <translation>Parlora %1</translation>
+    </message>
+    <message id="cli.help">
+        <source>Parlora %1: voice dictation for the desktop
+
+Usage:
+  ombrix                                 start Parlora in the tray (or hand links to the one running)
+  ombrix --test-file &lt;16kHz mono 16bit WAV&gt;
+                                         dictate a WAV file through the gateway and print the exchange
+  ombrix --test-handoff "&lt;sentence&gt;" [--bypass]
+                                         hand a sentence to the coding agent and print the result
+  ombrix --handoff-mcp ...               the approval server the coding agent starts
+  ombrix --handoff-tool ...              the helper tools the coding agent runs
+  ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --help                          show this help
+  ombrix --version                       show the version</source>
+        <translation>Parlora %1: voice dictation for the desktop
+
+Usage:
+  ombrix                                 start Parlora in the tray (or hand links to the one running)
+  ombrix --test-file &lt;16kHz mono 16bit WAV&gt;
+                                         dictate a WAV file through the gateway and print the exchange
+  ombrix --test-handoff "&lt;sentence&gt;" [--bypass]
+                                         hand a sentence to the coding agent and print the result
+  ombrix --handoff-mcp ...               the approval server the coding agent starts
+  ombrix --handoff-tool ...              the helper tools the coding agent runs
+  ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --help                          show this help
+  ombrix --version                       show the version</translation>
+    </message>
+    <message id="testFile.server">
+        <source>Server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message id="testFile.file">
+        <source>File: %1 (%2 s, %3 chunks)</source>
+        <translation>File: %1 (%2 s, %3 chunks)</translation>
+    </message>
+    <message id="testFile.token">
+        <source>Token: %1</source>
+        <translation>Token: %1</translation>
+    </message>
+    <message id="testFile.tokenFound">
+        <source>found</source>
+        <translation>found</translation>
+    </message>
+    <message id="testFile.tokenMissing">
+        <source>none (not signed in)</source>
+        <translation>none (not signed in)</translation>
+    </message>
+    <message id="testFile.stop">
+        <source>→ {"type":"stop"} (audio %1 bytes)</source>
+        <translation>→ {"type":"stop"} (audio %1 bytes)</translation>
+    </message>
+    <message id="testFile.timeout">
+        <source>Timed out: no result 30 s after stop</source>
+        <translation>Timed out: no result 30 s after stop</translation>
+    </message>
+    <message id="testFile.userText">
+        <source>User text: %1</source>
+        <translation>User text: %1</translation>
+    </message>
+    <message id="testFile.closed">
+        <source>Closed</source>
+        <translation>Closed</translation>
+    </message>
+    <message id="testFile.closedError">
+        <source>Closed: %1</source>
+        <translation>Closed: %1</translation>
+    </message>
+    <message id="testFile.unreadable">
+        <source>Could not read the WAV: %1</source>
+        <translation>Could not read the WAV: %1</translation>
+    </message>
+    <message id="testFile.wrongFormat">
+        <source>Not a 16kHz mono 16bit WAV (%1Hz, %2ch, %3bit)</source>
+        <translation>Not a 16kHz mono 16bit WAV (%1Hz, %2ch, %3bit)</translation>
+    </message>
+    <message id="testFile.missingChunk">
+        <source>no %1 chunk</source>
+        <translation>no %1 chunk</translation>
+    </message>
+    <message id="testFile.unsupportedFormat">
+        <source>unsupported format: %1</source>
+        <translation>unsupported format: %1</translation>
+    </message>
+    <message id="testFile.notRIFF">
+        <source>not a RIFF/WAVE file</source>
+        <translation>not a RIFF/WAVE file</translation>
+    </message>
+    <message id="testFile.connectFailed">
+        <source>could not connect to the server (%1)</source>
+        <translation>could not connect to the server (%1)</translation>
+    </message>
+    <message id="testFile.connectionLost">
+        <source>the connection to the server was lost (%1)</source>
+        <translation>the connection to the server was lost (%1)</translation>
+    </message>
+    <message id="testFile.closedWithoutResult">
+        <source>the connection ended without a result</source>
+        <translation>the connection ended without a result</translation>
+    </message>
+    <message id="handoffTest.setup">
+        <source>Model: %1, front app: %2, PATH prefix: %3, approval: %4</source>
+        <translation>Model: %1, front app: %2, PATH prefix: %3, approval: %4</translation>
+    </message>
+    <message id="handoffTest.bypass">
+        <source>none (full access)</source>
+        <translation>none (full access)</translation>
+    </message>
+    <message id="handoffTest.ask">
+        <source>ask in the app</source>
+        <translation>ask in the app</translation>
+    </message>
+    <message id="handoffTest.denied">
+        <source>Denied: %1 %2</source>
+        <translation>Denied: %1 %2</translation>
+    </message>
+    <message id="handoffTest.result">
+        <source>Result: %1</source>
+        <translation>Result: %1</translation>
+    </message>
+    <message id="handoffTest.time">
+        <source>Time: %1 s</source>
+        <translation>Time: %1 s</translation>
     </message>
     <message id="fail.micOff">
         <source>Microphone access is off. Allow it in the settings.</source>

@@ -36,16 +36,156 @@
         <translation>로그인이 만료되었습니다. 다시 로그인해 주세요.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Ombrix cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Ombrix를 시작할 수 없습니다: X 디스플레이가 없습니다(DISPLAY가 설정되지 않음). X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Parlora를 시작할 수 없습니다: X 디스플레이가 없습니다(DISPLAY가 설정되지 않음). X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Ombrix cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Ombrix를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
+        <translation>Parlora를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
     </message>
     <message id="app.notForwarded">
-        <source>Ombrix is already running but did not take this start (%1); nothing was handed over.</source>
-        <translation>Ombrix가 이미 실행 중이지만 이번 실행의 요청을 받지 않았습니다(%1). 아무것도 전달하지 못했습니다.</translation>
+        <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>
+        <translation>Parlora가 이미 실행 중이지만 이번 실행의 요청을 받지 않았습니다(%1). 아무것도 전달하지 못했습니다.</translation>
+    </message>
+    <message id="cli.usageTestFile">
+        <source>Usage: ombrix --test-file &lt;16kHz mono 16bit WAV&gt;</source>
+        <translation>사용법: ombrix --test-file &lt;16kHz mono 16bit WAV&gt;</translation>
+    </message>
+    <message id="cli.usageTestHandoff">
+        <source>Usage: ombrix --test-handoff "&lt;sentence&gt;" [--bypass]</source>
+        <translation>사용법: ombrix --test-handoff "&lt;문장&gt;" [--bypass]</translation>
+    </message>
+    <message id="cli.usageRenderOverlay">
+        <source>Usage: ombrix --render-overlay &lt;folder&gt;</source>
+        <translation>사용법: ombrix --render-overlay &lt;폴더&gt;</translation>
+    </message>
+    <message id="cli.version">
+        <source>Parlora %1</source>
+        <translation>Parlora %1</translation>
+    </message>
+    <message id="cli.help">
+        <source>Parlora %1: voice dictation for the desktop
+
+Usage:
+  ombrix                                 start Parlora in the tray (or hand links to the one running)
+  ombrix --test-file &lt;16kHz mono 16bit WAV&gt;
+                                         dictate a WAV file through the gateway and print the exchange
+  ombrix --test-handoff "&lt;sentence&gt;" [--bypass]
+                                         hand a sentence to the coding agent and print the result
+  ombrix --handoff-mcp ...               the approval server the coding agent starts
+  ombrix --handoff-tool ...              the helper tools the coding agent runs
+  ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --help                          show this help
+  ombrix --version                       show the version</source>
+        <translation>Parlora %1: 데스크톱 음성 받아쓰기
+
+사용법:
+  ombrix                                 알림 영역에서 Parlora 시작(실행 중이면 링크를 넘김)
+  ombrix --test-file &lt;16kHz mono 16bit WAV&gt;
+                                         WAV 파일을 게이트웨이로 받아쓰고 주고받은 내용을 출력
+  ombrix --test-handoff "&lt;문장&gt;" [--bypass]
+                                         문장을 코딩 에이전트에 넘기고 결과를 출력
+  ombrix --handoff-mcp ...               코딩 에이전트가 시작하는 승인 서버
+  ombrix --handoff-tool ...              코딩 에이전트가 실행하는 도우미 도구
+  ombrix --render-overlay &lt;폴더&gt;         녹음 오버레이의 그림을 폴더에 저장
+  ombrix --help                          이 도움말 보기
+  ombrix --version                       버전 보기</translation>
+    </message>
+    <message id="testFile.server">
+        <source>Server: %1</source>
+        <translation>서버: %1</translation>
+    </message>
+    <message id="testFile.file">
+        <source>File: %1 (%2 s, %3 chunks)</source>
+        <translation>파일: %1 (%2초, 청크 %3개)</translation>
+    </message>
+    <message id="testFile.token">
+        <source>Token: %1</source>
+        <translation>토큰: %1</translation>
+    </message>
+    <message id="testFile.tokenFound">
+        <source>found</source>
+        <translation>있음</translation>
+    </message>
+    <message id="testFile.tokenMissing">
+        <source>none (not signed in)</source>
+        <translation>없음(로그인 안 됨)</translation>
+    </message>
+    <message id="testFile.stop">
+        <source>→ {"type":"stop"} (audio %1 bytes)</source>
+        <translation>→ {"type":"stop"} (오디오 %1바이트)</translation>
+    </message>
+    <message id="testFile.timeout">
+        <source>Timed out: no result 30 s after stop</source>
+        <translation>시간 초과: stop 뒤 30초 동안 결과가 없습니다</translation>
+    </message>
+    <message id="testFile.userText">
+        <source>User text: %1</source>
+        <translation>사용자 문구: %1</translation>
+    </message>
+    <message id="testFile.closed">
+        <source>Closed</source>
+        <translation>닫힘</translation>
+    </message>
+    <message id="testFile.closedError">
+        <source>Closed: %1</source>
+        <translation>닫힘: %1</translation>
+    </message>
+    <message id="testFile.unreadable">
+        <source>Could not read the WAV: %1</source>
+        <translation>WAV를 읽지 못했습니다: %1</translation>
+    </message>
+    <message id="testFile.wrongFormat">
+        <source>Not a 16kHz mono 16bit WAV (%1Hz, %2ch, %3bit)</source>
+        <translation>16kHz mono 16bit WAV가 아닙니다(%1Hz, %2ch, %3bit)</translation>
+    </message>
+    <message id="testFile.missingChunk">
+        <source>no %1 chunk</source>
+        <translation>%1 청크가 없습니다</translation>
+    </message>
+    <message id="testFile.unsupportedFormat">
+        <source>unsupported format: %1</source>
+        <translation>지원하지 않는 형식: %1</translation>
+    </message>
+    <message id="testFile.notRIFF">
+        <source>not a RIFF/WAVE file</source>
+        <translation>RIFF/WAVE 파일이 아닙니다</translation>
+    </message>
+    <message id="testFile.connectFailed">
+        <source>could not connect to the server (%1)</source>
+        <translation>서버에 연결하지 못했습니다(%1)</translation>
+    </message>
+    <message id="testFile.connectionLost">
+        <source>the connection to the server was lost (%1)</source>
+        <translation>서버 연결이 끊겼습니다(%1)</translation>
+    </message>
+    <message id="testFile.closedWithoutResult">
+        <source>the connection ended without a result</source>
+        <translation>결과 없이 연결이 끝났습니다</translation>
+    </message>
+    <message id="handoffTest.setup">
+        <source>Model: %1, front app: %2, PATH prefix: %3, approval: %4</source>
+        <translation>모델: %1, 맨 앞 앱: %2, PATH 앞: %3, 확인: %4</translation>
+    </message>
+    <message id="handoffTest.bypass">
+        <source>none (full access)</source>
+        <translation>없음(전체 권한)</translation>
+    </message>
+    <message id="handoffTest.ask">
+        <source>ask in the app</source>
+        <translation>앱에 묻기</translation>
+    </message>
+    <message id="handoffTest.denied">
+        <source>Denied: %1 %2</source>
+        <translation>거부: %1 %2</translation>
+    </message>
+    <message id="handoffTest.result">
+        <source>Result: %1</source>
+        <translation>결과: %1</translation>
+    </message>
+    <message id="handoffTest.time">
+        <source>Time: %1 s</source>
+        <translation>시간: %1초</translation>
     </message>
     <message id="fail.micOff">
         <source>Microphone access is off. Allow it in the settings.</source>
