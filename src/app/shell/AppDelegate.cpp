@@ -297,7 +297,12 @@ void AppDelegate::launch()
             self->showApprovalPrompt(request);
     };
     m_approvals.start();
-    m_menu.approvalPending = [self] { return self && self->m_approvals.pending().has_value(); };
+    m_menu.pendingApproval = [self]() -> std::optional<QString> {
+        if (!self || !self->m_approvals.pending())
+            return std::nullopt;
+        return self->m_approvals.pending()->summary;
+    };
+    connect(&m_approvals, &HandoffApprovals::pendingChanged, &m_menu, &StatusMenu::approvalChanged);
     m_menu.onApprovalAnswer = [self](HandoffApproval::Answer answer) {
         if (self)
             self->answerApprovalFromMenu(answer);
