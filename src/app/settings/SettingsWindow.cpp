@@ -41,7 +41,7 @@ QIcon tabIcon(const SettingsTabInfo& info)
 
 SettingsWindow::SettingsWindow(Services services, QObject* parent)
     : QObject(parent)
-    , store(services.announcer)
+    , store(services.announcer, services.capture)
     , prefs(services.audioDevices, services.loginItem)
     , modes(services.appNames)
     , m_services(std::move(services))

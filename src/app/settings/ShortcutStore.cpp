@@ -2,72 +2,17 @@
 
 #include "app/settings/FnKeySetting.h"
 #include "app/shell/Announce.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
-#include "platform/KeyCodes.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 
 #include <algorithm>
 
-namespace {
-
-// The modifier member of a key, by its place on the keyboard first (so Alt pressed after Shift,
-// which X names Meta_L, is still the left Alt), else by the keysym it gives (a key remapped to
-// Control, the XF86Fn key).
-ModifierKeys modifierOf(const QKeyEvent& key)
-{
-    if (const auto code = KeyCodes::macFromX(key.nativeScanCode())) {
-        switch (*code) {
-        case 59:
-            return ModifierKeys::leftControl;
-        case 62:
-            return ModifierKeys::rightControl;
-        case 58:
-            return ModifierKeys::leftOption;
-        case 61:
-            return ModifierKeys::rightOption;
-        case 56:
-            return ModifierKeys::leftShift;
-        case 60:
-            return ModifierKeys::rightShift;
-        case 55:
-            return ModifierKeys::leftCommand;
-        case 54:
-            return ModifierKeys::rightCommand;
-        case 63:
-            return ModifierKeys::fn;
-        default:
-            break;
-        }
-    }
-    return KeyCodes::modifierForKeysym(key.nativeVirtualKey());
-}
-
-// The modifiers Qt reports for a key, for the ones held since before the capture began (their
-// presses came before it, so their sides are unknown: the left one stands in).
-ModifierKeys fromQt(Qt::KeyboardModifiers qt)
-{
-    ModifierKeys mods;
-    if (qt & Qt::ControlModifier)
-        mods.insert(ModifierKeys::leftControl);
-    if (qt & Qt::AltModifier)
-        mods.insert(ModifierKeys::leftOption);
-    if (qt & Qt::ShiftModifier)
-        mods.insert(ModifierKeys::leftShift);
-    if (qt & Qt::MetaModifier)
-        mods.insert(ModifierKeys::leftCommand);
-    return mods;
-}
-
-} // namespace
-
-ShortcutStore::ShortcutStore(Announcer& announcer, QObject* parent)
+ShortcutStore::ShortcutStore(Announcer& announcer, ShortcutCapture& capture, QObject* parent)
     : QObject(parent)
     , m_announcer(announcer)
+    , m_capture(capture)
     , m_bindings(Settings::shortcutBindings.get())
     , m_commandBinding(Settings::commandShortcut.get())
     , m_maxToggleSeconds(Settings::maxToggleSeconds.get())
@@ -75,8 +20,7 @@ ShortcutStore::ShortcutStore(Announcer& announcer, QObject* parent)
 
 ShortcutStore::~ShortcutStore()
 {
-    if (m_monitor && qApp)
-        qApp->removeEventFilter(this);
+    m_capture.end(this);
 }
 
 void ShortcutStore::setCommandBinding(std::optional<ShortcutBinding> binding)
@@ -94,87 +38,42 @@ void ShortcutStore::setMaxToggleSeconds(double seconds)
 
 void ShortcutStore::startRecording(bool command)
 {
-    if (m_monitor)
+    // One capture at a time in the application: while the History pane's runs, none starts.
+    const bool started = m_capture.begin(
+        this, ShortcutCapture::Client{
+                  .keyPressed = [this](quint16 keyCode, ModifierKeys modifiers,
+                                       bool isRepeat) { keyPressed(keyCode, modifiers, isRepeat); },
+                  .modifiersReleased = [this](ModifierKeys peak) { add(Shortcut(peak)); },
+              });
+    if (!started)
         return;
     m_recordingCommand = command;
     m_message.reset();
-    m_peak = {};
-    m_held = {};
     m_recording = true;
     Q_EMIT changed();
     if (onRecordingChange)
         onRecordingChange(true);
-    qApp->installEventFilter(this);
-    m_monitor = true;
 }
 
 void ShortcutStore::stopRecording()
 {
-    if (!m_monitor)
+    if (!m_capture.heldBy(this))
         return;
-    qApp->removeEventFilter(this);
-    m_monitor = false;
+    m_capture.end(this);
     m_recording = false;
     Q_EMIT changed();
     if (onRecordingChange)
         onRecordingChange(false);
 }
 
-bool ShortcutStore::eventFilter(QObject* watched, QEvent* event)
+void ShortcutStore::keyPressed(quint16 keyCode, ModifierKeys modifiers, bool isRepeat)
 {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken, so no window shortcut (Ctrl+W) or button mnemonic acts on a captured key.
-        event->accept();
-        return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        // Qt hands a key to the window first and then to its focused widgets; the window's
-        // copy is the one counted, and every copy is swallowed.
-        if (watched->isWindowType())
-            capture(*static_cast<QKeyEvent*>(event));
-        return true;
-    case QEvent::ApplicationDeactivate:
-        // Releases made in another application never arrive.
-        m_held = {};
-        m_peak = {};
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void ShortcutStore::capture(const QKeyEvent& key)
-{
-    const bool down = key.type() == QEvent::KeyPress;
-    const ModifierKeys member = modifierOf(key);
-    if (!member.isEmpty()) {
-        if (key.isAutoRepeat())
-            return;
-        if (down) {
-            m_held.insert(member);
-            m_peak.insert(m_held);
-        } else {
-            m_held.remove(member);
-            if (m_held.isEmpty() && !m_peak.isEmpty())
-                add(Shortcut(m_peak));
-        }
-        return;
-    }
-    if (!down)
-        return;
-    // Fn only from its own key: X marks no key event with it.
-    ModifierKeys mods = m_held;
-    mods.insert(fromQt(key.modifiers()) - m_held.sideless());
-    const std::optional<quint16> code = KeyCodes::macFromX(key.nativeScanCode());
-    if (code == KeyNames::escape && mods.isEmpty()) {
+    if (keyCode == KeyNames::escape && modifiers.isEmpty()) {
         stopRecording();
         return;
     }
-    if (key.isAutoRepeat() || !code)
-        return;
-    add(Shortcut(*code, mods));
+    if (!isRepeat)
+        add(Shortcut(keyCode, modifiers));
 }
 
 void ShortcutStore::add(const Shortcut& shortcut)

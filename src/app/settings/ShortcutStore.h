@@ -19,7 +19,7 @@
 #include <optional>
 
 class Announcer;
-class QKeyEvent;
+class ShortcutCapture;
 
 class ShortcutStore : public QObject
 {
@@ -29,8 +29,9 @@ public:
                                       const std::optional<ShortcutBinding>& commandBinding,
                                       double maxToggleSeconds)>;
 
-    // Reads the three settings; saves nothing and leaves the Fn warning off.
-    explicit ShortcutStore(Announcer& announcer, QObject* parent = nullptr);
+    // Reads the three settings; saves nothing and leaves the Fn warning off. Captures go
+    // through the application's one capture.
+    ShortcutStore(Announcer& announcer, ShortcutCapture& capture, QObject* parent = nullptr);
     ~ShortcutStore() override;
 
     const QList<ShortcutBinding>& bindings() const { return m_bindings; }
@@ -42,6 +43,8 @@ public:
     // The refusal of the last capture, until the next capture starts or a reset.
     const std::optional<QString>& message() const { return m_message; }
     bool fnWarning() const { return m_fnWarning; }
+    // The application's one capture, which this store's captures go through.
+    ShortcutCapture& capture() const { return m_capture; }
 
     // Replaces the command binding without saving; call save() after.
     void setCommandBinding(std::optional<ShortcutBinding> binding);
@@ -53,7 +56,8 @@ public:
     // True when a capture starts, false when it ends.
     std::function<void(bool)> onRecordingChange;
 
-    // A capture of a new dictation shortcut, or of the command shortcut; nothing while one runs.
+    // A capture of a new dictation shortcut, or of the command shortcut; nothing while one
+    // runs, here or elsewhere in the application.
     void startRecording(bool command);
     // Ends a running capture without taking anything.
     void stopRecording();
@@ -71,14 +75,12 @@ public:
 Q_SIGNALS:
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void capture(const QKeyEvent& key);
+    void keyPressed(quint16 keyCode, ModifierKeys modifiers, bool isRepeat);
     void add(const Shortcut& shortcut);
 
     Announcer& m_announcer;
+    ShortcutCapture& m_capture;
     QList<ShortcutBinding> m_bindings;
     std::optional<ShortcutBinding> m_commandBinding;
     double m_maxToggleSeconds;
@@ -86,7 +88,4 @@ private:
     bool m_recordingCommand = false;
     std::optional<QString> m_message;
     bool m_fnWarning = false;
-    bool m_monitor = false; // the key filter is installed
-    ModifierKeys m_held;    // the modifier keys down, from their own presses and releases
-    ModifierKeys m_peak;    // every modifier key held since the capture started
 };

@@ -9,6 +9,7 @@
 #include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
 #include "app/shell/Links.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
@@ -70,6 +71,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_services(std::move(services))
     , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
     , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
+    , m_ownCapture(m_services.shortcutCapture ? nullptr : std::make_unique<ShortcutCapture>())
+    , m_capture(m_services.shortcutCapture ? *m_services.shortcutCapture : *m_ownCapture)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
@@ -81,6 +84,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .diagnostics = [this] { return diagnostics(); },
           .clipboard = m_services.clipboard,
           .announcer = m_services.announcer,
+          .capture = m_capture,
           .audioDevices = m_services.audioDevices,
           .loginItem = m_services.loginItem,
           .history = m_services.historyController,

@@ -50,6 +50,7 @@ class Pasteboard;
 class SystemPermissions;
 class AccountPane;
 class SpellChecker;
+class ShortcutCapture;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -84,6 +85,9 @@ struct AppServices
     AudioDevices* audioDevices = nullptr;
     LoginItem* loginItem = nullptr;
     HistoryController* historyController = nullptr;
+    // The one capture of a shortcut, which the history controller's captures go through too;
+    // null: the delegate keeps its own (then no history controller is given).
+    ShortcutCapture* shortcutCapture = nullptr;
     DiagnosticFolder* diagnostics = nullptr;
     AppNames* appNames = nullptr; // null: mode rules show bundle identifiers
     // The project vocabulary: where it looks for folders and what it runs.
@@ -197,6 +201,8 @@ private:
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
     DiagnosticFolder& m_diagnostics;
+    std::unique_ptr<ShortcutCapture> m_ownCapture; // when none was given
+    ShortcutCapture& m_capture;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;

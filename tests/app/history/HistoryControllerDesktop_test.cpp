@@ -4,6 +4,7 @@
 #include "app/dictation/HotkeyMonitor.h"
 #include "app/dictation/TextInserter.h"
 #include "app/history/HistoryController.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -49,6 +50,7 @@ struct DesktopHistory : ::testing::Test
     RecordingNotices notices;
     MainThreadClock clock; // as the application has it: menu choices act in real time
     std::unique_ptr<TextInserter> inserter;
+    ShortcutCapture capture; // the application's one capture
     std::unique_ptr<HistoryController> history;
 
     void SetUp() override
@@ -61,7 +63,8 @@ struct DesktopHistory : ::testing::Test
         frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
         inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock,
+                                        capture},
             file);
         history->attach(inserter.get(), &notices);
     }

@@ -8,6 +8,7 @@
 #include "app/dictation/DictationFlow.h"
 #include "app/history/HistoryController.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -55,6 +56,7 @@ struct SettingsDesktop : ::testing::Test
     FakeFrontAppMonitor frontApp;
     FakeAccessibility a11y;
     ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(9, 15, 27), Qt::UTC)};
+    ShortcutCapture capture; // the application's one capture
     std::unique_ptr<HistoryController> history;
     std::unique_ptr<DiagnosticFolder> folder;
     QList<QUrl> opened;
@@ -73,7 +75,8 @@ struct SettingsDesktop : ::testing::Test
                                                    QStringLiteral("/usr/bin/ombrix"),
                                                    tmp.path() + QStringLiteral("/config"));
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock,
+                                        capture},
             tmp.path() + QStringLiteral("/history.json"));
         folder = std::make_unique<DiagnosticFolder>(diagnosticsPath(), [this](const QUrl& url) {
             opened << url;
@@ -85,6 +88,7 @@ struct SettingsDesktop : ::testing::Test
             .diagnostics = [] { return QStringLiteral("Parlora report"); },
             .clipboard = clipboard,
             .announcer = announcer,
+            .capture = capture,
             .audioDevices = &devices,
             .loginItem = autostart.get(),
             .history = history.get(),

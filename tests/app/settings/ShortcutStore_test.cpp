@@ -2,6 +2,7 @@
 // (X key codes and keysyms), the refusal of a shortcut already bound, the edits and resets,
 // what a save writes and hands on, and what a later launch reads back.
 #include "app/settings/ShortcutStore.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -41,6 +42,7 @@ const ModifierKeys lCtrl = ModifierKeys::leftControl, rCtrl = ModifierKeys::righ
 struct ShortcutStoreTest : ::testing::Test
 {
     RecordingAnnouncer announcer;
+    ShortcutCapture capture;
     QWindow window;
     std::unique_ptr<ShortcutStore> store;
     QList<QList<ShortcutBinding>> changes;
@@ -56,7 +58,7 @@ struct ShortcutStoreTest : ::testing::Test
     // A new store over what the settings hold, as at the next launch.
     void launch()
     {
-        store = std::make_unique<ShortcutStore>(announcer);
+        store = std::make_unique<ShortcutStore>(announcer, capture);
         store->onChange = [this](const QList<ShortcutBinding>& bindings,
                                  const std::optional<ShortcutBinding>&,
                                  double) { changes << bindings; };
