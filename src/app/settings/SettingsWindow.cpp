@@ -144,6 +144,7 @@ void SettingsWindow::reload()
 {
     prefs.reload();
     modes.reload();
+    store.reload();
     store.updateFnWarning();
     Q_EMIT reloadRequested();
 }

@@ -4,6 +4,7 @@
 #include "app/shell/Announce.h"
 #include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
+#include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
 
@@ -16,7 +17,10 @@ ShortcutStore::ShortcutStore(Announcer& announcer, ShortcutCapture& capture, QOb
     , m_bindings(Settings::shortcutBindings.get())
     , m_commandBinding(Settings::commandShortcut.get())
     , m_maxToggleSeconds(Settings::maxToggleSeconds.get())
-{}
+{
+    for (Key key : {bindingsKey, commandKey, limitKey})
+        m_seen[key] = stored(key);
+}
 
 ShortcutStore::~ShortcutStore()
 {
@@ -26,14 +30,61 @@ ShortcutStore::~ShortcutStore()
 void ShortcutStore::setCommandBinding(std::optional<ShortcutBinding> binding)
 {
     m_commandBinding = std::move(binding);
+    m_edited |= commandKey;
     Q_EMIT changed();
 }
 
 void ShortcutStore::setMaxToggleSeconds(double seconds)
 {
     m_maxToggleSeconds = seconds;
+    m_edited |= limitKey;
     Q_EMIT changed();
     save();
+}
+
+void ShortcutStore::reload()
+{
+    // Another process (or the user's editor) may have changed the settings file; the engine
+    // is told as after a save of the pane's.
+    if (!readBack(bindingsKey | commandKey | limitKey))
+        return;
+    m_fnWarning = FnKeySetting::warns(m_bindings);
+    Q_EMIT changed();
+    if (onChange)
+        onChange(m_bindings, m_commandBinding, m_maxToggleSeconds);
+}
+
+std::optional<QJsonValue> ShortcutStore::stored(Key key)
+{
+    const char* name = key == bindingsKey  ? Settings::shortcutBindings.name
+                       : key == commandKey ? Settings::commandShortcut.name
+                                           : Settings::maxToggleSeconds.name;
+    return DefaultsStore::standard().value(QLatin1String(name));
+}
+
+bool ShortcutStore::readBack(int keys)
+{
+    // Compared as stored: an absent list reads as the defaults with fresh identifiers each
+    // time, which is no change.
+    bool differs = false;
+    const auto take = [&](Key key, auto& member, auto read) {
+        if (!(keys & key))
+            return;
+        std::optional<QJsonValue>& seen = m_seen[key];
+        std::optional<QJsonValue> now = stored(key);
+        if (now == seen)
+            return;
+        seen = std::move(now);
+        auto value = read();
+        if (member == value)
+            return;
+        member = std::move(value);
+        differs = true;
+    };
+    take(bindingsKey, m_bindings, [] { return Settings::shortcutBindings.get(); });
+    take(commandKey, m_commandBinding, [] { return Settings::commandShortcut.get(); });
+    take(limitKey, m_maxToggleSeconds, [] { return Settings::maxToggleSeconds.get(); });
+    return differs;
 }
 
 void ShortcutStore::startRecording(bool command)
@@ -97,6 +148,7 @@ void ShortcutStore::add(const Shortcut& shortcut)
     } else {
         m_bindings.append(ShortcutBinding{QUuid::createUuid(), shortcut, TriggerMode::hold});
     }
+    m_edited |= m_recordingCommand ? commandKey : bindingsKey;
     save();
 }
 
@@ -107,18 +159,21 @@ void ShortcutStore::setMode(const QUuid& id, TriggerMode mode)
     if (at == m_bindings.end())
         return;
     at->mode = mode;
+    m_edited |= bindingsKey;
     save();
 }
 
 void ShortcutStore::remove(const QUuid& id)
 {
     m_bindings.removeIf([&](const ShortcutBinding& b) { return b.id == id; });
+    m_edited |= bindingsKey;
     save();
 }
 
 void ShortcutStore::resetCommand()
 {
     m_commandBinding = ShortcutBinding::defaultCommand();
+    m_edited |= commandKey;
     m_message.reset();
     save();
 }
@@ -126,6 +181,7 @@ void ShortcutStore::resetCommand()
 void ShortcutStore::resetDefaults()
 {
     m_bindings = ShortcutBinding::defaults();
+    m_edited |= bindingsKey;
     m_message.reset();
     setMaxToggleSeconds(120);
     save();
@@ -133,9 +189,19 @@ void ShortcutStore::resetDefaults()
 
 void ShortcutStore::save()
 {
-    Settings::shortcutBindings.set(m_bindings);
-    Settings::commandShortcut.set(m_commandBinding);
-    Settings::maxToggleSeconds.set(m_maxToggleSeconds);
+    // Only what the pane changed is written: a key edited outside meanwhile keeps its value,
+    // which is read back, so the engine gets it too.
+    if (m_edited & bindingsKey)
+        Settings::shortcutBindings.set(m_bindings);
+    if (m_edited & commandKey)
+        Settings::commandShortcut.set(m_commandBinding);
+    if (m_edited & limitKey)
+        Settings::maxToggleSeconds.set(m_maxToggleSeconds);
+    for (Key key : {bindingsKey, commandKey, limitKey})
+        if (m_edited & key)
+            m_seen[key] = stored(key);
+    readBack(~m_edited & (bindingsKey | commandKey | limitKey));
+    m_edited = 0;
     m_fnWarning = FnKeySetting::warns(m_bindings);
     Q_EMIT changed();
     if (onChange)

@@ -1,9 +1,10 @@
 #pragma once
 // The Shortcuts pane's model: the dictation bindings, the command binding and the toggle
-// limit, loaded from the settings once and written back on every save, which also hands them
-// to the running shortcut engine (onChange). It also captures a new shortcut from the
-// keyboard while one of the application's windows is in front: every key event is taken
-// from the window meanwhile, and the global shortcuts rest (onRecordingChange).
+// limit, read from the settings at creation and again whenever the settings window opens or
+// is activated; each save writes back the ones the pane changed and hands all three to the
+// running shortcut engine (onChange), as does a reload that found an outside edit. It also captures
+// a new shortcut from the keyboard while one of the application's windows is in front: every key
+// event is taken from the window meanwhile, and the global shortcuts rest (onRecordingChange).
 //
 // A capture takes the first key pressed, with the modifiers held (side-less), or, when only
 // modifier keys were pressed, the largest set of them held, with its sides, once the last is
@@ -11,11 +12,13 @@
 // GUI thread only.
 #include "core/shortcuts/ShortcutBinding.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class Announcer;
@@ -68,7 +71,12 @@ public:
     void resetCommand();
     // The default dictation bindings and the default limit; the command binding stays.
     void resetDefaults();
+    // Writes the settings the store's edits changed since the last save (only those: one
+    // edited outside meanwhile keeps its value and is read back), then hands all three on.
     void save();
+    // Reads the three settings again, for edits made outside; when one differs, hands all
+    // three on as a save does. When the settings window opens or is activated.
+    void reload();
     // Re-reads whether the Fn warning is due (the system may have changed).
     void updateFnWarning();
 
@@ -76,6 +84,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    enum Key { bindingsKey = 1, commandKey = 2, limitKey = 4 };
+    static std::optional<QJsonValue> stored(Key key);
+    // Reads the given settings into the store when their stored values changed since last
+    // seen; true when one of them differed.
+    bool readBack(int keys);
     void keyPressed(quint16 keyCode, ModifierKeys modifiers, bool isRepeat);
     void add(const Shortcut& shortcut);
 
@@ -88,4 +101,6 @@ private:
     bool m_recordingCommand = false;
     std::optional<QString> m_message;
     bool m_fnWarning = false;
+    int m_edited = 0;                                // the Keys changed since the last save
+    std::map<Key, std::optional<QJsonValue>> m_seen; // each key as last read or written
 };

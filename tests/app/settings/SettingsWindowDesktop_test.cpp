@@ -534,6 +534,26 @@ TEST_F(SettingsDesktop, AltGrOfAGermanLayoutIsAltInBothCaptures)
     EXPECT_EQ(Settings::shortcutBindings.get().last().shortcut, altZ);
 }
 
+// Shortcuts edited outside while the application runs: the window shows them when it opens
+// and hands them to the engine.
+TEST_F(SettingsDesktop, ShortcutsEditedOutsideShowWhenTheWindowOpens)
+{
+    QList<QList<ShortcutBinding>> handed;
+    settings->store.onChange = [&](const QList<ShortcutBinding>& bindings,
+                                   const std::optional<ShortcutBinding>&,
+                                   double) { handed << bindings; };
+    const ShortcutBinding outside{
+        QUuid::createUuid(),
+        Shortcut(2, ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftOption}),
+        TriggerMode::toggle};
+    Settings::shortcutBindings.set({outside});
+    open(SettingsTab::shortcuts);
+    EXPECT_TRUE(testenv::waitFor([&] { return showing(outside.shortcut.label(true)); }));
+    EXPECT_EQ(settings->store.bindings(), QList{outside});
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_EQ(handed.last(), QList{outside});
+}
+
 TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)
 {
     settings->store.setMaxToggleSeconds(45);
