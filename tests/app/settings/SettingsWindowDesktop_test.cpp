@@ -480,6 +480,11 @@ TEST_F(SettingsDesktop, TheHistoryPaneCapturesNothingWhileTheShortcutsPaneDoes)
     tab("hist.tab");
     ASSERT_TRUE(testenv::waitFor([&] { return showing(change); }));
     EXPECT_FALSE(enabled(change));
+    // With OMBRIX_SCREENSHOT_DIR set, the pane is saved as it looks meanwhile.
+    if (const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !folder.isEmpty())
+        settings->window()->grab().save(
+            QStringLiteral("%1/history-during-shortcuts-capture-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
     history->startRecordingShortcut(); // asked all the same, the controller refuses too
     EXPECT_TRUE(store.recording());
     EXPECT_FALSE(history->recordingShortcut());
