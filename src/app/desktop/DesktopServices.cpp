@@ -66,7 +66,6 @@ public:
                            .audioDevices = &m_devices,
                            .loginItem = &m_autostart,
                            .historyController = &m_history,
-                           .shortcutCapture = &m_shortcutCapture,
                            .appNames = &m_appNames,
                            .spellChecker = &m_spellChecker,
                            .documents = &m_documents};
@@ -107,7 +106,8 @@ private:
     AudioDuckerAdapter m_duckerAdapter{m_ducker};
     NetworkReachability m_network;
     std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
-    // The History pane's capture and the Shortcuts pane's take turns through it.
+    // The History pane's capture and the Shortcuts pane's (the delegate takes it from the
+    // history controller) take turns through it.
     ShortcutCapture m_shortcutCapture;
     HistoryController m_history{HistoryController::Services{m_frontApp, m_accessibility,
                                                             m_clipboard, m_announcer, m_sharedKeys,

@@ -4,6 +4,7 @@
 #include "app/account/AccountPane.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
+#include "app/history/HistoryController.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
 #include "app/settings/ModesPane.h"
@@ -71,8 +72,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_services(std::move(services))
     , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
     , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
-    , m_ownCapture(m_services.shortcutCapture ? nullptr : std::make_unique<ShortcutCapture>())
-    , m_capture(m_services.shortcutCapture ? *m_services.shortcutCapture : *m_ownCapture)
+    , m_ownCapture(m_services.historyController ? nullptr : std::make_unique<ShortcutCapture>())
+    , m_capture(m_services.historyController ? m_services.historyController->capture()
+                                             : *m_ownCapture)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)

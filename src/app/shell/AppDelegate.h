@@ -85,9 +85,6 @@ struct AppServices
     AudioDevices* audioDevices = nullptr;
     LoginItem* loginItem = nullptr;
     HistoryController* historyController = nullptr;
-    // The one capture of a shortcut, which the history controller's captures go through too;
-    // null: the delegate keeps its own (then no history controller is given).
-    ShortcutCapture* shortcutCapture = nullptr;
     DiagnosticFolder* diagnostics = nullptr;
     AppNames* appNames = nullptr; // null: mode rules show bundle identifiers
     // The project vocabulary: where it looks for folders and what it runs.
@@ -201,7 +198,9 @@ private:
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
     DiagnosticFolder& m_diagnostics;
-    std::unique_ptr<ShortcutCapture> m_ownCapture; // when none was given
+    // The application's one capture of a shortcut: the history controller's, which the
+    // Shortcuts pane's store shares; the delegate's own without a history controller.
+    std::unique_ptr<ShortcutCapture> m_ownCapture;
     ShortcutCapture& m_capture;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
