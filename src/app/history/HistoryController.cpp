@@ -168,6 +168,10 @@ void HistoryController::keyDown(const KeyMonitor::Event& event)
 
 // ---- capturing a new revert shortcut
 
+namespace {
+constexpr quint16 capsLockKey = 57;
+} // namespace
+
 void HistoryController::startRecordingShortcut()
 {
     // One capture at a time in the application: while the Shortcuts pane's runs, none starts.
@@ -175,7 +179,8 @@ void HistoryController::startRecordingShortcut()
         this, ShortcutCapture::Client{
                   .keyPressed =
                       [this](quint16 keyCode, ModifierKeys modifiers, bool isRepeat) {
-                          if (isRepeat)
+                          // Caps Lock is a lock, not part of a shortcut: the capture goes on.
+                          if (isRepeat || keyCode == capsLockKey)
                               return;
                           // A revert shortcut keeps no sides, and Fn never takes part.
                           ModifierKeys mods = modifiers.sideless();

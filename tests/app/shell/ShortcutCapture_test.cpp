@@ -27,7 +27,7 @@ struct XKey
     quint32 code;
     quint32 keysym;
 };
-constexpr XKey escape{9, 0xff1b}, letterZ{52, 0x7a}, controlL{37, 0xffe3},
+constexpr XKey escape{9, 0xff1b}, letterZ{52, 0x7a}, controlL{37, 0xffe3}, capsLock{66, 0xffe5},
     // AltGr of a German layout: the right Alt key giving ISO_Level3_Shift.
     altGr{108, 0xfe03};
 
@@ -151,10 +151,13 @@ TEST_F(Captures, AltGrIsTheRightOptionInBothCaptures)
     EXPECT_FALSE(store->recording());
     EXPECT_EQ(store->bindings().last().shortcut, altZ);
 
-    // A modifier alone makes no revert shortcut: the capture goes on until a key comes.
+    // A modifier alone, or Caps Lock, makes no revert shortcut: the capture goes on until a
+    // key comes.
     history->startRecordingShortcut();
     send(QEvent::KeyPress, controlL);
     send(QEvent::KeyRelease, controlL, Qt::ControlModifier);
+    tap(capsLock);
     EXPECT_TRUE(history->recordingShortcut());
+    EXPECT_EQ(history->shortcutMessage(), std::nullopt);
     history->stopRecordingShortcut();
 }
