@@ -10,6 +10,7 @@
 #include "app/dictation/RecordingOverlayAdapter.h"
 #include "app/history/HistoryController.h"
 #include "app/overlay/RecordingOverlay.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "platform/Clock.h"
@@ -105,8 +106,12 @@ private:
     AudioDuckerAdapter m_duckerAdapter{m_ducker};
     NetworkReachability m_network;
     std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
-    HistoryController m_history{HistoryController::Services{
-        m_frontApp, m_accessibility, m_clipboard, m_announcer, m_sharedKeys, m_clock}};
+    // The History pane's capture and the Shortcuts pane's (the delegate takes it from the
+    // history controller) take turns through it.
+    ShortcutCapture m_shortcutCapture;
+    HistoryController m_history{HistoryController::Services{m_frontApp, m_accessibility,
+                                                            m_clipboard, m_announcer, m_sharedKeys,
+                                                            m_clock, m_shortcutCapture}};
 };
 
 DesktopServices::DesktopServices()

@@ -44,6 +44,7 @@ void HandoffApprovals::requestHeard(const QString& sender, const QVariantMap* in
     m_asker = sender;
     m_expiry.start(m_expiryMs);
     qCInfo(logHandoff) << "확인 요청 받음";
+    Q_EMIT pendingChanged();
     if (onRequest)
         onRequest(*m_pending);
 }
@@ -60,7 +61,10 @@ bool HandoffApprovals::answer(Answer answer)
 
 void HandoffApprovals::clear()
 {
+    const bool was = m_pending.has_value();
     m_pending.reset();
     m_asker.clear();
     m_expiry.stop();
+    if (was)
+        Q_EMIT pendingChanged();
 }

@@ -52,6 +52,10 @@ public:
     // Drops the pending question without an answer.
     void clear();
 
+Q_SIGNALS:
+    // The pending question came, or went (answered, dropped or expired).
+    void pendingChanged();
+
 private:
     void requestHeard(const QString& sender, const QVariantMap* info);
 

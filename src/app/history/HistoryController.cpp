@@ -2,12 +2,12 @@
 
 #include "app/dictation/TextInserter.h"
 #include "app/shell/Announce.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
-#include "platform/KeyCodes.h"
+#include "core/shortcuts/KeyNames.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMutex>
 #include <QTimer>
@@ -31,8 +31,7 @@ HistoryController::HistoryController(Services services, QString filePath, QObjec
 
 HistoryController::~HistoryController()
 {
-    if (m_recorderInstalled)
-        qApp->removeEventFilter(this);
+    m_services.capture.end(this);
     // The key monitor's thread reaches the controller through its handler: once this
     // returns, that handler neither runs nor will run.
     m_services.keyMonitor.remove(this);
@@ -164,7 +163,12 @@ void HistoryController::startKeyMonitor()
 
 void HistoryController::keyDown(const KeyMonitor::Event& event)
 {
-    if (m_recordingShortcut || !m_revertShortcut || !m_revertShortcut->keyCode)
+    // The shortcut acts in other applications only: the keyboard watch sees every key, also
+    // those pressed in our own windows, where it does nothing. While any shortcut is being
+    // captured, every shortcut of ours rests.
+    if (m_services.capture.running() || QGuiApplication::focusWindow())
+        return;
+    if (!m_revertShortcut || !m_revertShortcut->keyCode)
         return;
     // Either side of a modifier counts; Fn never takes part.
     ModifierKeys mods = event.modifiers.sideless();
@@ -176,97 +180,51 @@ void HistoryController::keyDown(const KeyMonitor::Event& event)
 // ---- capturing a new revert shortcut
 
 namespace {
-
-constexpr quint16 escapeKey = 53;
-
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Qt reports the modifiers without sides, which is all a revert shortcut keeps.
-ModifierKeys sidelessModifiers(Qt::KeyboardModifiers qt)
-{
-    ModifierKeys mods;
-    if (qt & Qt::ControlModifier)
-        mods.insert(ModifierKeys::leftControl);
-    if (qt & Qt::AltModifier)
-        mods.insert(ModifierKeys::leftOption);
-    if (qt & Qt::ShiftModifier)
-        mods.insert(ModifierKeys::leftShift);
-    if (qt & Qt::MetaModifier)
-        mods.insert(ModifierKeys::leftCommand);
-    return mods;
-}
-
+constexpr quint16 capsLockKey = 57;
 } // namespace
 
 void HistoryController::startRecordingShortcut()
 {
-    if (m_recorderInstalled)
+    // One capture at a time in the application: while the Shortcuts pane's runs, none starts.
+    const bool started = m_services.capture.begin(
+        this, ShortcutCapture::Client{
+                  .keyPressed =
+                      [this](quint16 keyCode, ModifierKeys modifiers, bool isRepeat) {
+                          // Caps Lock is a lock, not part of a shortcut: the capture goes on.
+                          if (isRepeat || keyCode == capsLockKey)
+                              return;
+                          // A revert shortcut keeps no sides, and Fn never takes part.
+                          ModifierKeys mods = modifiers.sideless();
+                          mods.remove(ModifierKeys::fn);
+                          captureShortcut(keyCode, mods);
+                      },
+                  // Modifier keys alone make no revert shortcut; the capture goes on.
+                  .modifiersReleased = {},
+              });
+    if (!started)
         return;
     setShortcutMessage(std::nullopt);
     m_recordingShortcut = true;
     Q_EMIT recordingShortcutChanged();
     if (onRecordingChange)
         onRecordingChange(true);
-    qApp->installEventFilter(this);
-    m_recorderInstalled = true;
 }
 
 void HistoryController::stopRecordingShortcut()
 {
-    if (!m_recorderInstalled)
+    if (!m_services.capture.heldBy(this))
         return;
-    qApp->removeEventFilter(this);
-    m_recorderInstalled = false;
+    m_services.capture.end(this);
     m_recordingShortcut = false;
     Q_EMIT recordingShortcutChanged();
     if (onRecordingChange)
         onRecordingChange(false);
 }
 
-bool HistoryController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!m_recorderInstalled ||
-        (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
-         event->type() != QEvent::ShortcutOverride))
-        return QObject::eventFilter(watched, event);
-    // Taken as overridden, so no window shortcut (Ctrl+W) acts on a key meant for the capture.
-    if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
-    }
-    // Only what reaches a window counts once; the events Qt forwards to its children again
-    // are swallowed too.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && !isModifierKey(key->key())) {
-            if (const auto code = KeyCodes::macFromX(key->nativeScanCode()))
-                captureShortcut(*code, sidelessModifiers(key->modifiers()));
-        }
-    }
-    return true;
-}
-
 void HistoryController::captureShortcut(quint16 keyCode, ModifierKeys modifiers)
 {
     if (modifiers.isEmpty()) {
-        if (keyCode != escapeKey)
+        if (keyCode != KeyNames::escape)
             setShortcutMessage(localized("hist.needsModifier"));
         stopRecordingShortcut();
         return;

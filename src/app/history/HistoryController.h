@@ -33,6 +33,7 @@
 
 class QMenu;
 class QTimer;
+class ShortcutCapture;
 class TextInserter;
 
 class HistoryController : public QObject, public HistoryPort, public LastInsertionControl
@@ -48,8 +49,9 @@ public:
         Accessibility& accessibility;
         Pasteboard& clipboard; // where revert and undo leave their text when they cannot edit
         Announcer& announcer;
-        KeyMonitor& keyMonitor; // watches the revert shortcut (a SharedKeyMonitor in the app)
-        Clock& clock;           // dates the rows and edits, delays the menu's choices
+        KeyMonitor& keyMonitor;   // watches the revert shortcut (a SharedKeyMonitor in the app)
+        Clock& clock;             // dates the rows and edits, delays the menu's choices
+        ShortcutCapture& capture; // the application's one capture of a shortcut
     };
 
     static constexpr int monitorRetryMs = 2000;
@@ -69,6 +71,8 @@ public:
     std::optional<Shortcut> revertShortcut() const { return m_revertShortcut; }
     bool recordingShortcut() const { return m_recordingShortcut; }
     std::optional<QString> shortcutMessage() const { return m_shortcutMessage; }
+    // The application's one capture, which the revert shortcut's captures go through.
+    ShortcutCapture& capture() const { return m_services.capture; }
     // The settings pane sets these when it deletes or resets the revert shortcut (and writes
     // the setting itself).
     void setRevertShortcut(const std::optional<Shortcut>& shortcut);
@@ -90,11 +94,12 @@ public:
     void setKeepHistory(bool on);
 
     // Capturing a new revert shortcut: from the start every key pressed in the application's
-    // own windows is swallowed and judged. Escape alone cancels; a key without a modifier is
+    // own windows is swallowed and judged, its modifiers read from the keys as the Shortcuts
+    // pane reads them (ShortcutCapture). Escape alone cancels; a key without a modifier is
     // refused ("hist.needsModifier"), one a dictation or command shortcut uses too is refused
     // and announced ("settings.duplicate"); any other key with modifiers is stored. The
-    // dictation shortcuts rest meanwhile (onRecordingChange). A second start does nothing;
-    // a stop without a capture does nothing.
+    // dictation shortcuts rest meanwhile (onRecordingChange). A start while any capture runs
+    // (this one or the Shortcuts pane's) does nothing; a stop without a capture does nothing.
     void startRecordingShortcut();
     void stopRecordingShortcut();
 
@@ -115,9 +120,6 @@ Q_SIGNALS:
     void recordingShortcutChanged();
     void shortcutMessageChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void captureShortcut(quint16 keyCode, ModifierKeys modifiers);
     void startKeyMonitor();
@@ -130,7 +132,6 @@ private:
     HistoryMenu m_menu;
     std::optional<Shortcut> m_revertShortcut;
     bool m_recordingShortcut = false;
-    bool m_recorderInstalled = false;
     std::optional<QString> m_shortcutMessage;
     bool m_keyMonitorRunning = false;
     QTimer* m_monitorRetry = nullptr;

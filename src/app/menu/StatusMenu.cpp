@@ -9,6 +9,7 @@
 #include "app/shell/Permissions.h"
 #include "app/shell/PlainText.h"
 #include "app/shell/StringsBundle.h"
+#include "core/handoff/Handoff.h"
 #include "core/modes/ModeRules.h"
 #include "core/settings/Settings.h"
 #include "core/text/UserVocab.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 namespace {
+
+constexpr qsizetype approvalSummaryLength = 60; // as the prompt shows it
 
 QAction* addDisabled(QMenu& menu, const QString& title)
 {
@@ -143,8 +146,13 @@ void StatusMenu::rebuild()
     clear();
     addDisabled(*this, headerText());
 
-    if (approvalPending && approvalPending()) {
+    if (const std::optional<QString> question =
+            pendingApproval ? pendingApproval() : std::nullopt) {
         addSeparator();
+        // What the answer lets run, cut as the prompt cuts it; the items' titles are fixed.
+        if (!question->isEmpty())
+            addDisabled(*this, Handoff::oneLine(*question, approvalSummaryLength))
+                ->setObjectName(QStringLiteral("handoffSummary"));
         const auto answerItem = [this](const char* name, const char* key,
                                        HandoffApproval::Answer answer) {
             QAction* item = addAction(localized(key));

@@ -50,10 +50,14 @@ public:
     // The Help submenu's welcome item: the first-run window at its first page.
     std::function<void()> onShowOnboarding;
 
-    // While the coding agent waits for an approval the menu offers allow and deny, which
-    // answer it.
-    std::function<bool()> approvalPending;
+    // While the coding agent waits for an approval the menu shows what it asks (the summary of
+    // the tool call, when it has one) and offers allow and deny, which answer it. Answers
+    // none while no question waits.
+    std::function<std::optional<QString>()> pendingApproval;
     std::function<void(HandoffApproval::Answer)> onApprovalAnswer;
+    // The question waiting changed (arrived, answered, expired): a rebuild follows, so a tray
+    // host that reads the menu over D-Bus shows the answers while they count.
+    void approvalChanged() { scheduleRebuild(); }
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();

@@ -5,6 +5,7 @@
 #include "app/shell/Announce.h"
 #include "app/shell/KeyCap.h"
 #include "app/shell/PlainText.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -104,6 +105,8 @@ HistoryPane::HistoryPane(HistoryController& history, Announcer& announcer, QWidg
          {&HistoryController::historyChanged, &HistoryController::revertShortcutChanged,
           &HistoryController::recordingShortcutChanged, &HistoryController::shortcutMessageChanged})
         connect(&m_history, signal, this, &HistoryPane::sync);
+    // While the Shortcuts pane captures, no capture starts here.
+    connect(&m_history.capture(), &ShortcutCapture::runningChanged, this, &HistoryPane::sync);
     sync();
 }
 
@@ -137,6 +140,8 @@ void HistoryPane::sync()
     }
     const bool capturing = m_history.recordingShortcut();
     m_change->setVisible(!capturing);
+    // One capture at a time in the application, this pane's or the Shortcuts pane's.
+    m_change->setEnabled(!m_history.capture().running());
     m_pressKeys->setVisible(capturing);
     const std::optional<QString> message = m_history.shortcutMessage();
     m_message->setText(message.value_or(QString()));

@@ -46,7 +46,7 @@ QIcon tabIcon(const SettingsTabInfo& info)
 
 SettingsWindow::SettingsWindow(Services services, QObject* parent)
     : QObject(parent)
-    , store(services.announcer)
+    , store(services.announcer, services.capture)
     , prefs(services.audioDevices, services.loginItem)
     , modes(services.appNames)
     , m_services(std::move(services))
@@ -152,6 +152,7 @@ void SettingsWindow::reload()
 {
     prefs.reload();
     modes.reload();
+    store.reload();
     store.updateFnWarning();
     Q_EMIT reloadRequested();
 }

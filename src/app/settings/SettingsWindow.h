@@ -34,6 +34,7 @@ class HistoryController;
 class LoginItem;
 class Pasteboard;
 class QTabWidget;
+class ShortcutCapture;
 class QWidget;
 class SystemPermissions;
 
@@ -50,6 +51,7 @@ public:
         std::function<QString()> diagnostics; // the diagnostics report
         Pasteboard& clipboard;
         Announcer& announcer;
+        ShortcutCapture& capture; // the application's one capture of a shortcut
         AudioDevices* audioDevices = nullptr;
         LoginItem* loginItem = nullptr;
         HistoryController* history = nullptr;

@@ -2,179 +2,129 @@
 
 #include "app/settings/FnKeySetting.h"
 #include "app/shell/Announce.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
+#include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 #include "core/shortcuts/KeyNames.h"
-#include "platform/KeyCodes.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 
 #include <algorithm>
 
-namespace {
-
-// The modifier member of a key, by its place on the keyboard first (so Alt pressed after Shift,
-// which X names Meta_L, is still the left Alt), else by the keysym it gives (a key remapped to
-// Control, the XF86Fn key).
-ModifierKeys modifierOf(const QKeyEvent& key)
-{
-    if (const auto code = KeyCodes::macFromX(key.nativeScanCode())) {
-        switch (*code) {
-        case 59:
-            return ModifierKeys::leftControl;
-        case 62:
-            return ModifierKeys::rightControl;
-        case 58:
-            return ModifierKeys::leftOption;
-        case 61:
-            return ModifierKeys::rightOption;
-        case 56:
-            return ModifierKeys::leftShift;
-        case 60:
-            return ModifierKeys::rightShift;
-        case 55:
-            return ModifierKeys::leftCommand;
-        case 54:
-            return ModifierKeys::rightCommand;
-        case 63:
-            return ModifierKeys::fn;
-        default:
-            break;
-        }
-    }
-    return KeyCodes::modifierForKeysym(key.nativeVirtualKey());
-}
-
-// The modifiers Qt reports for a key, for the ones held since before the capture began (their
-// presses came before it, so their sides are unknown: the left one stands in).
-ModifierKeys fromQt(Qt::KeyboardModifiers qt)
-{
-    ModifierKeys mods;
-    if (qt & Qt::ControlModifier)
-        mods.insert(ModifierKeys::leftControl);
-    if (qt & Qt::AltModifier)
-        mods.insert(ModifierKeys::leftOption);
-    if (qt & Qt::ShiftModifier)
-        mods.insert(ModifierKeys::leftShift);
-    if (qt & Qt::MetaModifier)
-        mods.insert(ModifierKeys::leftCommand);
-    return mods;
-}
-
-} // namespace
-
-ShortcutStore::ShortcutStore(Announcer& announcer, QObject* parent)
+ShortcutStore::ShortcutStore(Announcer& announcer, ShortcutCapture& capture, QObject* parent)
     : QObject(parent)
     , m_announcer(announcer)
+    , m_capture(capture)
     , m_bindings(Settings::shortcutBindings.get())
     , m_commandBinding(Settings::commandShortcut.get())
     , m_maxToggleSeconds(Settings::maxToggleSeconds.get())
-{}
+{
+    for (Key key : {bindingsKey, commandKey, limitKey})
+        m_seen[key] = stored(key);
+}
 
 ShortcutStore::~ShortcutStore()
 {
-    if (m_monitor && qApp)
-        qApp->removeEventFilter(this);
+    m_capture.end(this);
 }
 
 void ShortcutStore::setCommandBinding(std::optional<ShortcutBinding> binding)
 {
     m_commandBinding = std::move(binding);
+    m_edited |= commandKey;
     Q_EMIT changed();
 }
 
 void ShortcutStore::setMaxToggleSeconds(double seconds)
 {
     m_maxToggleSeconds = seconds;
+    m_edited |= limitKey;
     Q_EMIT changed();
     save();
 }
 
+void ShortcutStore::reload()
+{
+    // Another process (or the user's editor) may have changed the settings file; the engine
+    // is told as after a save of the pane's.
+    if (!readBack(bindingsKey | commandKey | limitKey))
+        return;
+    m_fnWarning = FnKeySetting::warns(m_bindings);
+    Q_EMIT changed();
+    if (onChange)
+        onChange(m_bindings, m_commandBinding, m_maxToggleSeconds);
+}
+
+std::optional<QJsonValue> ShortcutStore::stored(Key key)
+{
+    const char* name = key == bindingsKey  ? Settings::shortcutBindings.name
+                       : key == commandKey ? Settings::commandShortcut.name
+                                           : Settings::maxToggleSeconds.name;
+    return DefaultsStore::standard().value(QLatin1String(name));
+}
+
+bool ShortcutStore::readBack(int keys)
+{
+    // Compared as stored: an absent list reads as the defaults with fresh identifiers each
+    // time, which is no change.
+    bool differs = false;
+    const auto take = [&](Key key, auto& member, auto read) {
+        if (!(keys & key))
+            return;
+        std::optional<QJsonValue>& seen = m_seen[key];
+        std::optional<QJsonValue> now = stored(key);
+        if (now == seen)
+            return;
+        seen = std::move(now);
+        auto value = read();
+        if (member == value)
+            return;
+        member = std::move(value);
+        differs = true;
+    };
+    take(bindingsKey, m_bindings, [] { return Settings::shortcutBindings.get(); });
+    take(commandKey, m_commandBinding, [] { return Settings::commandShortcut.get(); });
+    take(limitKey, m_maxToggleSeconds, [] { return Settings::maxToggleSeconds.get(); });
+    return differs;
+}
+
 void ShortcutStore::startRecording(bool command)
 {
-    if (m_monitor)
+    // One capture at a time in the application: while the History pane's runs, none starts.
+    const bool started = m_capture.begin(
+        this, ShortcutCapture::Client{
+                  .keyPressed = [this](quint16 keyCode, ModifierKeys modifiers,
+                                       bool isRepeat) { keyPressed(keyCode, modifiers, isRepeat); },
+                  .modifiersReleased = [this](ModifierKeys peak) { add(Shortcut(peak)); },
+              });
+    if (!started)
         return;
     m_recordingCommand = command;
     m_message.reset();
-    m_peak = {};
-    m_held = {};
     m_recording = true;
     Q_EMIT changed();
     if (onRecordingChange)
         onRecordingChange(true);
-    qApp->installEventFilter(this);
-    m_monitor = true;
 }
 
 void ShortcutStore::stopRecording()
 {
-    if (!m_monitor)
+    if (!m_capture.heldBy(this))
         return;
-    qApp->removeEventFilter(this);
-    m_monitor = false;
+    m_capture.end(this);
     m_recording = false;
     Q_EMIT changed();
     if (onRecordingChange)
         onRecordingChange(false);
 }
 
-bool ShortcutStore::eventFilter(QObject* watched, QEvent* event)
+void ShortcutStore::keyPressed(quint16 keyCode, ModifierKeys modifiers, bool isRepeat)
 {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken, so no window shortcut (Ctrl+W) or button mnemonic acts on a captured key.
-        event->accept();
-        return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        // Qt hands a key to the window first and then to its focused widgets; the window's
-        // copy is the one counted, and every copy is swallowed.
-        if (watched->isWindowType())
-            capture(*static_cast<QKeyEvent*>(event));
-        return true;
-    case QEvent::ApplicationDeactivate:
-        // Releases made in another application never arrive.
-        m_held = {};
-        m_peak = {};
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void ShortcutStore::capture(const QKeyEvent& key)
-{
-    const bool down = key.type() == QEvent::KeyPress;
-    const ModifierKeys member = modifierOf(key);
-    if (!member.isEmpty()) {
-        if (key.isAutoRepeat())
-            return;
-        if (down) {
-            m_held.insert(member);
-            m_peak.insert(m_held);
-        } else {
-            m_held.remove(member);
-            if (m_held.isEmpty() && !m_peak.isEmpty())
-                add(Shortcut(m_peak));
-        }
-        return;
-    }
-    if (!down)
-        return;
-    // Fn only from its own key: X marks no key event with it.
-    ModifierKeys mods = m_held;
-    mods.insert(fromQt(key.modifiers()) - m_held.sideless());
-    const std::optional<quint16> code = KeyCodes::macFromX(key.nativeScanCode());
-    if (code == KeyNames::escape && mods.isEmpty()) {
+    if (keyCode == KeyNames::escape && modifiers.isEmpty()) {
         stopRecording();
         return;
     }
-    if (key.isAutoRepeat() || !code)
-        return;
-    add(Shortcut(*code, mods));
+    if (!isRepeat)
+        add(Shortcut(keyCode, modifiers));
 }
 
 void ShortcutStore::add(const Shortcut& shortcut)
@@ -198,6 +148,7 @@ void ShortcutStore::add(const Shortcut& shortcut)
     } else {
         m_bindings.append(ShortcutBinding{QUuid::createUuid(), shortcut, TriggerMode::hold});
     }
+    m_edited |= m_recordingCommand ? commandKey : bindingsKey;
     save();
 }
 
@@ -208,18 +159,21 @@ void ShortcutStore::setMode(const QUuid& id, TriggerMode mode)
     if (at == m_bindings.end())
         return;
     at->mode = mode;
+    m_edited |= bindingsKey;
     save();
 }
 
 void ShortcutStore::remove(const QUuid& id)
 {
     m_bindings.removeIf([&](const ShortcutBinding& b) { return b.id == id; });
+    m_edited |= bindingsKey;
     save();
 }
 
 void ShortcutStore::resetCommand()
 {
     m_commandBinding = ShortcutBinding::defaultCommand();
+    m_edited |= commandKey;
     m_message.reset();
     save();
 }
@@ -227,6 +181,7 @@ void ShortcutStore::resetCommand()
 void ShortcutStore::resetDefaults()
 {
     m_bindings = ShortcutBinding::defaults();
+    m_edited |= bindingsKey;
     m_message.reset();
     setMaxToggleSeconds(120);
     save();
@@ -234,9 +189,19 @@ void ShortcutStore::resetDefaults()
 
 void ShortcutStore::save()
 {
-    Settings::shortcutBindings.set(m_bindings);
-    Settings::commandShortcut.set(m_commandBinding);
-    Settings::maxToggleSeconds.set(m_maxToggleSeconds);
+    // Only what the pane changed is written: a key edited outside meanwhile keeps its value,
+    // which is read back, so the engine gets it too.
+    if (m_edited & bindingsKey)
+        Settings::shortcutBindings.set(m_bindings);
+    if (m_edited & commandKey)
+        Settings::commandShortcut.set(m_commandBinding);
+    if (m_edited & limitKey)
+        Settings::maxToggleSeconds.set(m_maxToggleSeconds);
+    for (Key key : {bindingsKey, commandKey, limitKey})
+        if (m_edited & key)
+            m_seen[key] = stored(key);
+    readBack(~m_edited & (bindingsKey | commandKey | limitKey));
+    m_edited = 0;
     m_fnWarning = FnKeySetting::warns(m_bindings);
     Q_EMIT changed();
     if (onChange)

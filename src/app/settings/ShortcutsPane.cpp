@@ -6,6 +6,7 @@
 #include "app/settings/ShortcutStore.h"
 #include "app/shell/KeyCap.h"
 #include "app/shell/PlainText.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/Settings.h"
 
@@ -261,6 +262,8 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
             FnKeySetting::openKeyboardSettings(*m_permissions);
     });
     connect(&m_store, &ShortcutStore::changed, this, &ShortcutsPane::sync);
+    // While the History pane captures, no capture starts here.
+    connect(&m_store.capture(), &ShortcutCapture::runningChanged, this, &ShortcutsPane::sync);
     sync();
 }
 
@@ -302,7 +305,9 @@ void ShortcutsPane::sync()
     m_rows->setVisible(!m_store.bindings().isEmpty());
     m_stop->setVisible(recording && !command);
     m_add->setVisible(!(recording && !command));
-    m_add->setEnabled(!recording);
+    // One capture at a time in the application, this pane's or the History pane's.
+    const bool capturing = m_store.capture().running();
+    m_add->setEnabled(!capturing);
     setRefusal(m_message, m_messageText, m_store.message(), !command);
 
     clearRows(m_commandRowLayout);
@@ -326,7 +331,7 @@ void ShortcutsPane::sync()
     m_commandRow->setVisible(m_store.commandBinding().has_value());
     m_commandStop->setVisible(recording && command);
     m_commandChange->setVisible(!(recording && command));
-    m_commandChange->setEnabled(!recording);
+    m_commandChange->setEnabled(!capturing);
     setRefusal(m_commandMessage, m_commandMessageText, m_store.message(), command);
 
     m_bypass->setVisible(m_handoff->isChecked());

@@ -7,6 +7,7 @@
 #include "app/account/AuthSetup.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
+#include "app/history/HistoryController.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
 #include "app/settings/ModesPane.h"
@@ -14,6 +15,7 @@
 #include "app/shell/AppIcons.h"
 #include "app/shell/Links.h"
 #include "app/shell/PlainText.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/commands/CommandRules.h"
 #include "core/common/Log.h"
@@ -75,6 +77,9 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_services(std::move(services))
     , m_ownDiagnostics(m_services.diagnostics ? nullptr : std::make_unique<DiagnosticFolder>())
     , m_diagnostics(m_services.diagnostics ? *m_services.diagnostics : *m_ownDiagnostics)
+    , m_ownCapture(m_services.historyController ? nullptr : std::make_unique<ShortcutCapture>())
+    , m_capture(m_services.historyController ? m_services.historyController->capture()
+                                             : *m_ownCapture)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
@@ -86,6 +91,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .diagnostics = [this] { return diagnostics(); },
           .clipboard = m_services.clipboard,
           .announcer = m_services.announcer,
+          .capture = m_capture,
           .audioDevices = m_services.audioDevices,
           .loginItem = m_services.loginItem,
           .history = m_services.historyController,
@@ -304,7 +310,12 @@ void AppDelegate::launch()
             self->showApprovalPrompt(request);
     };
     m_approvals.start();
-    m_menu.approvalPending = [self] { return self && self->m_approvals.pending().has_value(); };
+    m_menu.pendingApproval = [self]() -> std::optional<QString> {
+        if (!self || !self->m_approvals.pending())
+            return std::nullopt;
+        return self->m_approvals.pending()->summary;
+    };
+    connect(&m_approvals, &HandoffApprovals::pendingChanged, &m_menu, &StatusMenu::approvalChanged);
     m_menu.onApprovalAnswer = [self](HandoffApproval::Answer answer) {
         if (self)
             self->answerApprovalFromMenu(answer);

@@ -50,6 +50,7 @@ class Pasteboard;
 class SystemPermissions;
 class AccountPane;
 class SpellChecker;
+class ShortcutCapture;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -197,6 +198,10 @@ private:
     AppServices m_services;
     std::unique_ptr<DiagnosticFolder> m_ownDiagnostics; // when none was given
     DiagnosticFolder& m_diagnostics;
+    // The application's one capture of a shortcut: the history controller's, which the
+    // Shortcuts pane's store shares; the delegate's own without a history controller.
+    std::unique_ptr<ShortcutCapture> m_ownCapture;
+    ShortcutCapture& m_capture;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;

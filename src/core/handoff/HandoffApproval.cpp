@@ -148,8 +148,11 @@ QString summary(const QString& toolName, const QJsonObject& input)
     if (toolName == u"Bash" && !input.isEmpty() && input.value(u"command").isString()) {
         QString text = input.value(u"command").toString();
         const QJsonValue description = input.value(u"description");
+        // The command leads: the prompt shows only the start of the line, and the
+        // description is the agent's own text, which must not push what will run out of
+        // sight.
         if (description.isString() && !description.toString().trimmed().isEmpty())
-            text = clip(description.toString(), 160) + QStringLiteral(" — ") + clip(text, 120);
+            text = clip(text, 120) + QStringLiteral(" — ") + clip(description.toString(), 160);
         return clip(text, maxSummary);
     }
     static const QStringList fileTools{"Write", "Edit", "MultiEdit", "NotebookEdit"};

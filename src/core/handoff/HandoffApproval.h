@@ -57,7 +57,7 @@ std::optional<Answer> parseAnswer(const QVariantMap* info, const QString& id);
 // words tried on each variant in turn. None when nothing matches.
 std::optional<Answer> spokenAnswer(const QString& text);
 
-// The one line the prompt shows of a tool call: a shell command with its description, the
+// The one line the prompt shows of a tool call: a shell command followed by its description, the
 // file a file tool writes, or the tool name and its input as JSON, within maxSummary
 // characters (a file path may add the tool name to that).
 QString summary(const QString& toolName, const QJsonObject& input);

@@ -8,6 +8,7 @@
 #include "app/dictionary/DictionarySettingsView.h"
 #include "app/dictionary/ImportCandidatesView.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -57,6 +58,7 @@ struct DictionaryDesktop : ::testing::Test
     FakeProjectLists projects;
     FakeSuggestions suggest;
     FakeImportFlow import{projects};
+    ShortcutCapture capture;
     std::unique_ptr<SettingsWindow> settings;
 
     void SetUp() override
@@ -70,6 +72,7 @@ struct DictionaryDesktop : ::testing::Test
             .diagnostics = [] { return QString(); },
             .clipboard = clipboard,
             .announcer = announcer,
+            .capture = capture,
         });
         settings->setPane(SettingsTab::dictionary,
                           DictionarySettingsView::pane(import, suggest, projects));

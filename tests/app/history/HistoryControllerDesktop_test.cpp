@@ -4,6 +4,7 @@
 #include "app/dictation/HotkeyMonitor.h"
 #include "app/dictation/TextInserter.h"
 #include "app/history/HistoryController.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -24,6 +25,7 @@
 #include "XTestKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -49,6 +51,7 @@ struct DesktopHistory : ::testing::Test
     RecordingNotices notices;
     MainThreadClock clock; // as the application has it: menu choices act in real time
     std::unique_ptr<TextInserter> inserter;
+    ShortcutCapture capture; // the application's one capture
     std::unique_ptr<HistoryController> history;
 
     void SetUp() override
@@ -61,7 +64,8 @@ struct DesktopHistory : ::testing::Test
         frontApp.front = RunningApp{peer.pid(), "ombrix-text-field", "Text fields"};
         inserter = std::make_unique<TextInserter>(clipboard, &selection, keys, a11y, frontApp);
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock,
+                                        capture},
             file);
         history->attach(inserter.get(), &notices);
     }
@@ -202,4 +206,45 @@ TEST_F(DesktopHistory, TheRevertShortcutPressedAtTheKeyboardReverts)
     ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
     testenv::pumpFor(100);  // queued notices, if any
     EXPECT_EQ(userKeys, 1); // Z; the modifiers are no key presses, the paste is ours
+}
+
+TEST_F(DesktopHistory, TheRevertShortcutDoesNothingWhileOurOwnWindowHasTheKeyboard)
+{
+    HotkeyMonitor hotkey{keyMonitor, {}, std::nullopt, 120};
+    int userKeys = 0; // the Z presses, as the shortcut monitor saw them
+    hotkey.onUserInput = [&] { ++userKeys; };
+    ASSERT_TRUE(hotkey.start());
+    XTestKeys user;
+    ASSERT_TRUE(user.isOpen());
+    prepare("");
+    dictate("Hello, world.", "hello world");
+    ASSERT_TRUE(shows("Hello, world."));
+    ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
+    const std::optional<QString> clipboardBefore = clipboard.text();
+    const auto revertKeys = [&] {
+        const quint8 control = user.keyCodeOf(XK_Control_L);
+        const quint8 alt = user.keyCodeOf(XK_Alt_L);
+        const quint8 super = user.keyCodeOf(XK_Super_L);
+        user.press(control);
+        user.press(alt);
+        user.press(super);
+        user.tap(*KeyCodes::xFromMac(6));
+        user.release(super);
+        user.release(alt);
+        user.release(control);
+    };
+
+    // One of our windows (the settings window, say) has the keyboard.
+    QWidget ours;
+    ours.show();
+    ours.activateWindow();
+    ASSERT_TRUE(testenv::waitFor([&] { return QApplication::activeWindow() == &ours; }));
+    userKeys = 0;
+    revertKeys();
+    ASSERT_TRUE(testenv::waitFor([&] { return userKeys == 1; }));
+    testenv::pumpFor(200); // the revert, had it started
+    EXPECT_EQ(peer.text("line"), u"Hello, world.");
+    EXPECT_EQ(clipboard.text(), clipboardBefore);
+
+    // Pressed with the field's application in front, the same keys revert (the test above).
 }

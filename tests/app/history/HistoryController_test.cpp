@@ -2,6 +2,7 @@
 // last-insertion editor and the menu together (recording, clearing, keeping on and off, the
 // menu's choices acting on the field), and the revert shortcut.
 #include "app/history/HistoryController.h"
+#include "app/shell/ShortcutCapture.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -39,6 +41,7 @@ struct History : ::testing::Test, TypingDesk
     QTemporaryDir dir;
     QString file = dir.path() + "/support/history.json";
     FakeKeyMonitor keyMonitor;
+    ShortcutCapture capture; // the application's one capture
     std::unique_ptr<HistoryController> history;
 
     void SetUp() override
@@ -59,7 +62,8 @@ struct History : ::testing::Test, TypingDesk
     HistoryController& make(bool attach = true)
     {
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock,
+                                        capture},
             file);
         if (attach)
             history->attach(&inserter, &notices);
@@ -293,6 +297,44 @@ TEST_F(History, TheRevertShortcutRevertsOnceWhicheverSideIsHeld)
     keyMonitor.feed(z(ctrlOptCmd));
     testenv::pumpFor(50);
     EXPECT_EQ(notices.shown.size(), 1);
+}
+
+// Presses in the application's own windows do nothing, and while any shortcut is being
+// captured (the Shortcuts pane's too) the revert shortcut rests.
+TEST_F(History, TheRevertShortcutRestsInOurOwnWindowsAndDuringAnyCapture)
+{
+    make();
+    ASSERT_TRUE(keyMonitor.isRunning());
+    KeyMonitor::Event z;
+    z.kind = KeyMonitor::Event::Kind::keyDown;
+    z.keyCode = 6;
+    z.modifiers = {ModifierKeys::leftControl, ModifierKeys::leftOption, ModifierKeys::leftCommand};
+    dictate("Hello, world.", "hello world");
+    const std::optional<QString> clipboardBefore = clipboard.text();
+
+    {
+        QWidget settingsWindow;
+        settingsWindow.show();
+        settingsWindow.activateWindow();
+        ASSERT_TRUE(testenv::waitFor([] { return QGuiApplication::focusWindow() != nullptr; }));
+        keyMonitor.feed(z);
+        testenv::pumpFor(50);
+        EXPECT_EQ(keys.presses.size(), 1); // only the dictation's own paste
+        EXPECT_EQ(clipboard.text(), clipboardBefore);
+    }
+    ASSERT_TRUE(testenv::waitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
+
+    int other = 0; // the Shortcuts pane's capture
+    ASSERT_TRUE(capture.begin(&other, {}));
+    keyMonitor.feed(z);
+    testenv::pumpFor(50);
+    EXPECT_EQ(keys.presses.size(), 1);
+    capture.end(&other);
+
+    // With another application in front and no capture, it reverts.
+    keyMonitor.feed(z);
+    ASSERT_TRUE(testenv::waitFor([&] { return keys.presses.size() == 2; }, 1000));
+    EXPECT_EQ(a11y.contents, u"hello world");
 }
 
 TEST_F(History, TheRevertShortcutWaitsForAccessibility)

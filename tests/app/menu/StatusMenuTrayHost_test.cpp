@@ -2,8 +2,7 @@
 // The tray menu as a StatusNotifier host reads it over D-Bus (dbusmenu): current right after
 // a change, with and without AboutToShow first, keys named as on Linux, the raw copy as an
 // item of its own, and the icon's Activate (a plain click) opening the menu. The host is a
-// small GDBus program of the test's own, standing in for a desktop panel (see the note in
-// the test below).
+// small GDBus program standing in for a desktop panel (TrayHostPeer).
 #include "app/menu/StatusIcon.h"
 #include "app/menu/StatusMenu.h"
 #include "app/shell/StringsBundle.h"
@@ -11,165 +10,33 @@
 
 #include "DictationRig.h"
 #include "TestEnv.h"
+#include "TrayHostPeer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A StatusNotifierWatcher with a host registered, which reads the menu of the item that
-// registers as a panel does. Commands on stdin: "layout", "show" (AboutToShow, then
-// GetLayout), "icon" (IconName, and each IconPixmap's width, height and count of pixels that
-// are not transparent) and "activate"; answers one JSON line each.
-const char* host = R"(import sys, json
-from gi.repository import Gio, GLib
-xml = '''<node><interface name="org.kde.StatusNotifierWatcher">
-<method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-<method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
-<property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-<property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-<property name="ProtocolVersion" type="i" access="read"/>
-<signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-</interface></node>'''
-items = []
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-def call(conn, sender, path, iface, method, params, inv):
-    if method == 'RegisterStatusNotifierItem':
-        s = params.unpack()[0]
-        items.append((sender, s) if s.startswith('/') else (s, '/StatusNotifierItem'))
-        print(json.dumps({'item': items[-1][0]}), flush=True)
-    inv.return_value(None)
-def prop(conn, sender, path, iface, name):
-    if name == 'IsStatusNotifierHostRegistered':
-        return GLib.Variant('b', True)
-    if name == 'ProtocolVersion':
-        return GLib.Variant('i', 0)
-    return GLib.Variant('as', [i[0] for i in items])
-node = Gio.DBusNodeInfo.new_for_xml(xml)
-bus.register_object('/StatusNotifierWatcher', node.interfaces[0], call, prop, None)
-def owned(*_):
-    print(json.dumps({'ready': True}), flush=True)
-Gio.bus_own_name_on_connection(bus, 'org.kde.StatusNotifierWatcher', 0, owned, None)
-def sync(service, path, iface, method, args, reply):
-    return bus.call_sync(service, path, iface, method, args, GLib.VariantType(reply) if reply else None, 0, 5000, None)
-def labels(node):
-    out = []
-    for child in node[2]:
-        props = child[1]
-        if props.get('type') == 'separator':
-            continue
-        entry = {'label': props.get('label', ''), 'enabled': props.get('enabled', True),
-                 'toggle': props.get('toggle-type', ''), 'state': props.get('toggle-state', -1)}
-        if child[2]:
-            entry['children'] = labels(child)
-        out.append(entry)
-    return out
-def command(source, condition):
-    line = sys.stdin.readline().strip()
-    if not line:
-        loop.quit()
-        return False
-    service, path = items[-1]
-    try:
-        if line == 'icon':
-            def get(name, reply):
-                return sync(service, path, 'org.freedesktop.DBus.Properties', 'Get',
-                            GLib.Variant('(ss)', ('org.kde.StatusNotifierItem', name)), '(v)').unpack()[0]
-            pixmaps = get('IconPixmap', '(v)')
-            print(json.dumps({'name': get('IconName', '(v)'),
-                              'pixmaps': [[w, h, sum(1 for k in range(0, len(data), 4) if data[k] != 0)]
-                                          for (w, h, data) in pixmaps]}), flush=True)
-            return True
-        if line == 'activate':
-            sync(service, path, 'org.kde.StatusNotifierItem', 'Activate', GLib.Variant('(ii)', (5, 5)), None)
-            print(json.dumps({'done': True}), flush=True)
-            return True
-        menu = sync(service, path, 'org.freedesktop.DBus.Properties', 'Get',
-                    GLib.Variant('(ss)', ('org.kde.StatusNotifierItem', 'Menu')), '(v)').unpack()[0]
-        if line == 'show':
-            sync(service, menu, 'com.canonical.dbusmenu', 'AboutToShow', GLib.Variant('(i)', (0,)), None)
-        layout = sync(service, menu, 'com.canonical.dbusmenu', 'GetLayout',
-                      GLib.Variant('(iias)', (0, -1, [])), '(u(ia{sv}av))').unpack()[1]
-        print(json.dumps({'items': labels(layout)}), flush=True)
-    except GLib.Error as e:
-        print(json.dumps({'error': e.message}), flush=True)
-    return True
-GLib.io_add_watch(sys.stdin, GLib.IO_IN, command)
-loop = GLib.MainLoop()
-loop.run()
-)";
-
 class TrayHost : public DictationRig
 {
 protected:
-    QTemporaryDir dir;
-    QProcess process;
-    QList<QJsonObject> answers;
+    TrayHostPeer host;
 
     void SetUp() override
     {
         OMBRIX_REQUIRE_SERVICE("x11");
         OMBRIX_REQUIRE_SERVICE("dbus");
-        const QString python =
-            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty() ||
-            QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import gi")}) != 0)
-            GTEST_SKIP() << "python3-gi is not installed";
+        if (const auto missing = TrayHostPeer::missing())
+            GTEST_SKIP() << missing->toStdString();
         DictationRig::SetUp();
-        const QString script = dir.filePath(QStringLiteral("host.py"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(host);
-        f.close();
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
-            while (process.canReadLine())
-                answers << QJsonDocument::fromJson(process.readLine()).object();
-        });
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(python, {script});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(next().contains(u"ready"));
+        ASSERT_TRUE(host.start());
     }
-    void TearDown() override
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.closeWriteChannel();
-            if (!process.waitForFinished(3000))
-                process.kill();
-        }
-    }
-    QJsonObject next()
-    {
-        const qsizetype before = answers.size();
-        if (!testenv::waitFor([&] { return answers.size() > before; }, 10000))
-            return {};
-        return answers.last();
-    }
-    QJsonObject ask(const char* command)
-    {
-        process.write(QByteArray(command) + '\n');
-        return next();
-    }
-    static QStringList labels(const QJsonObject& answer)
-    {
-        QStringList out;
-        for (const QJsonValue& v : answer.value(u"items").toArray())
-            out << v.toObject().value(u"label").toString();
-        return out;
-    }
+    QJsonObject ask(const char* command) { return host.ask(command); }
+    static QStringList labels(const QJsonObject& answer) { return TrayHostPeer::labels(answer); }
 };
 
 TEST_F(TrayHost, HostReadsTheCurrentMenuAndActivateOpensIt)
 {
-    // Debian's xfce4-panel needs an Xfce session (xfconfd, its plugin loader and a window
-    // manager for its own window) to show its status tray; this host makes the same D-Bus
-    // calls it makes to show an item's menu.
     answer({Step::awaitType("stop"),
             Step::text(R"({"type":"final","text":"Polished.","raw":"polished"})"),
             Step::close(1000)});
@@ -180,7 +47,7 @@ TEST_F(TrayHost, HostReadsTheCurrentMenuAndActivateOpensIt)
     QSystemTrayIcon tray;
     menu->attachTo(tray);
     tray.show();
-    ASSERT_TRUE(next().contains(u"item")) << "the tray icon did not register with the watcher";
+    ASSERT_TRUE(host.waitForItem()) << "the tray icon did not register with the watcher";
 
     const QString ready = localized("status.ready", StatusMenu::shortcutHint());
     QStringList shown = labels(ask("layout"));

@@ -249,9 +249,9 @@ TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
 {
     DictationFlow& d = make();
     auto menu = makeMenu(d);
-    bool pending = false;
+    std::optional<QString> pending;
     QList<HandoffApproval::Answer> answers;
-    menu->approvalPending = [&] { return pending; };
+    menu->pendingApproval = [&] { return pending; };
     menu->onApprovalAnswer = [&](HandoffApproval::Answer answer) { answers << answer; };
     const auto titles = [&] {
         menu->rebuild();
@@ -263,11 +263,21 @@ TEST_F(MenuTest, ApprovalItemsFollowTheHeaderWhileAQuestionWaits)
     const QStringList idle = titles();
     EXPECT_FALSE(idle.contains(localized("menu.handoffAllow")));
 
-    pending = true;
+    // A question without a summary: the fixed items alone.
+    pending = QString();
     const QStringList asking = titles();
     EXPECT_EQ(asking.mid(0, 4), (QStringList{idle.first(), "-", localized("menu.handoffAllow"),
                                              localized("menu.handoffDeny")}));
     EXPECT_EQ(asking.mid(4), idle.mid(1));
+    // What the answer lets run stands above them, disabled, cut as the prompt cuts it.
+    pending = QStringLiteral("rm -rf build — ") + QString(80, u'd');
+    const QStringList described = titles();
+    EXPECT_EQ(described.mid(0, 5),
+              (QStringList{idle.first(), "-",
+                           QStringLiteral("rm -rf build — ") + QString(44, u'd') + QChar(0x2026),
+                           localized("menu.handoffAllow"), localized("menu.handoffDeny")}));
+    EXPECT_EQ(described.mid(5), idle.mid(1));
+    EXPECT_FALSE(menu->findChild<QAction*>("handoffSummary")->isEnabled());
     menu->findChild<QAction*>("handoffAllow", Qt::FindDirectChildrenOnly)->trigger();
     menu->findChild<QAction*>("handoffDeny", Qt::FindDirectChildrenOnly)->trigger();
     EXPECT_EQ(answers, (QList{HandoffApproval::Answer::allow, HandoffApproval::Answer::deny}));

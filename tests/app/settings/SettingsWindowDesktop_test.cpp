@@ -9,9 +9,11 @@
 #include "app/dictation/DictationFlow.h"
 #include "app/history/HistoryController.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/KeyCodes.h"
 #include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/XdgAutostart.h"
@@ -39,8 +41,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -48,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -66,6 +71,7 @@ struct SettingsDesktop : ::testing::Test
     FakeFrontAppMonitor frontApp;
     FakeAccessibility a11y;
     ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(9, 15, 27), Qt::UTC)};
+    ShortcutCapture capture; // the application's one capture
     std::unique_ptr<HistoryController> history;
     std::unique_ptr<DiagnosticFolder> folder;
     QList<QUrl> opened;
@@ -84,7 +90,8 @@ struct SettingsDesktop : ::testing::Test
                                                    QStringLiteral("/usr/bin/ombrix"),
                                                    tmp.path() + QStringLiteral("/config"));
         history = std::make_unique<HistoryController>(
-            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock},
+            HistoryController::Services{frontApp, a11y, clipboard, announcer, keyMonitor, clock,
+                                        capture},
             tmp.path() + QStringLiteral("/history.json"));
         folder = std::make_unique<DiagnosticFolder>(diagnosticsPath(), [this](const QUrl& url) {
             opened << url;
@@ -96,6 +103,7 @@ struct SettingsDesktop : ::testing::Test
             .diagnostics = [] { return QStringLiteral("Parlora report"); },
             .clipboard = clipboard,
             .announcer = announcer,
+            .capture = capture,
             .audioDevices = &devices,
             .loginItem = autostart.get(),
             .history = history.get(),
@@ -468,6 +476,106 @@ TEST_F(SettingsDesktop, ShortcutsPaneCapturesSidesRefusesDuplicatesAndResets)
     EXPECT_TRUE(store.recording());
     settings->window()->close();
     EXPECT_FALSE(store.recording());
+}
+
+// One capture at a time in the whole window: a Shortcuts capture goes on behind another tab,
+// and the History pane's capture cannot start meanwhile.
+TEST_F(SettingsDesktop, TheHistoryPaneCapturesNothingWhileTheShortcutsPaneDoes)
+{
+    open(SettingsTab::shortcuts);
+    XTestKeys x;
+    ASSERT_TRUE(x.isOpen());
+    ShortcutStore& store = settings->store;
+    const QString change = localized("hist.shortcutChange");
+    const auto enabled = [&](const QString& name) {
+        return client({"state", name})
+            .value_or(QString())
+            .split(u' ')
+            .contains(QStringLiteral("enabled"));
+    };
+
+    press(localized("settings.add"));
+    ASSERT_TRUE(testenv::waitFor([&] { return store.recording(); }));
+    tab("hist.tab");
+    ASSERT_TRUE(testenv::waitFor([&] { return showing(change); }));
+    EXPECT_FALSE(enabled(change));
+    // With OMBRIX_SCREENSHOT_DIR set, the pane is saved as it looks meanwhile.
+    if (const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !folder.isEmpty())
+        settings->window()->grab().save(
+            QStringLiteral("%1/history-during-shortcuts-capture-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
+    history->startRecordingShortcut(); // asked all the same, the controller refuses too
+    EXPECT_TRUE(store.recording());
+    EXPECT_FALSE(history->recordingShortcut());
+
+    // Escape ends the one capture running; then the History pane may capture.
+    x.tap(x.keyCodeOf(XK_Escape));
+    ASSERT_TRUE(testenv::waitFor([&] { return !store.recording(); }));
+    EXPECT_FALSE(history->recordingShortcut());
+    EXPECT_TRUE(testenv::waitFor([&] { return enabled(change); }));
+    press(change);
+    EXPECT_TRUE(testenv::waitFor([&] { return history->recordingShortcut(); }));
+    x.tap(x.keyCodeOf(XK_Escape));
+    EXPECT_TRUE(testenv::waitFor([&] { return !history->recordingShortcut(); }));
+}
+
+// With a German layout AltGr is ISO_Level3_Shift on the right Alt key: both panes take it as
+// the right Option, stored side-less as Alt with the key.
+TEST_F(SettingsDesktop, AltGrOfAGermanLayoutIsAltInBothCaptures)
+{
+    const QString setxkbmap = QStandardPaths::findExecutable(QStringLiteral("setxkbmap"));
+    if (setxkbmap.isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_EQ(QProcess::execute(setxkbmap, {QStringLiteral("de")}), 0);
+    // The private display's layout goes back for the tests after this one.
+    const auto restore = qScopeGuard([&] { QProcess::execute(setxkbmap, {QStringLiteral("us")}); });
+    DefaultsStore::standard().remove(QLatin1String(Settings::revertShortcut.name));
+    XTestKeys x; // opened after the change: it reads the German keymap
+    ASSERT_TRUE(x.isOpen());
+    constexpr quint8 rightAlt = 108; // the AltGr key (evdev 100)
+    ASSERT_EQ(XkbKeycodeToKeysym(x.raw(), rightAlt, 0, 0), XK_ISO_Level3_Shift);
+    const quint8 z = x.keyCodeOf(XK_z);
+    const Shortcut altZ(*KeyCodes::macFromX(z), ModifierKeys{ModifierKeys::leftOption});
+    const auto altGrZ = [&] {
+        x.press(rightAlt);
+        x.tap(z);
+        x.release(rightAlt);
+    };
+
+    open(SettingsTab::history);
+    press(localized("hist.shortcutChange"));
+    ASSERT_TRUE(testenv::waitFor([&] { return history->recordingShortcut(); }));
+    altGrZ();
+    ASSERT_TRUE(testenv::waitFor([&] { return !history->recordingShortcut(); }));
+    EXPECT_EQ(history->shortcutMessage(), std::nullopt);
+    EXPECT_EQ(Settings::revertShortcut.get(), altZ);
+
+    tab("tab.shortcuts");
+    press(localized("settings.add"));
+    ASSERT_TRUE(testenv::waitFor([&] { return settings->store.recording(); }));
+    altGrZ();
+    ASSERT_TRUE(testenv::waitFor([&] { return !settings->store.recording(); }));
+    EXPECT_EQ(Settings::shortcutBindings.get().last().shortcut, altZ);
+}
+
+// Shortcuts edited outside while the application runs: the window shows them when it opens
+// and hands them to the engine.
+TEST_F(SettingsDesktop, ShortcutsEditedOutsideShowWhenTheWindowOpens)
+{
+    QList<QList<ShortcutBinding>> handed;
+    settings->store.onChange = [&](const QList<ShortcutBinding>& bindings,
+                                   const std::optional<ShortcutBinding>&,
+                                   double) { handed << bindings; };
+    const ShortcutBinding outside{
+        QUuid::createUuid(),
+        Shortcut(2, ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftOption}),
+        TriggerMode::toggle};
+    Settings::shortcutBindings.set({outside});
+    open(SettingsTab::shortcuts);
+    EXPECT_TRUE(testenv::waitFor([&] { return showing(outside.shortcut.label(true)); }));
+    EXPECT_EQ(settings->store.bindings(), QList{outside});
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_EQ(handed.last(), QList{outside});
 }
 
 TEST_F(SettingsDesktop, ToggleLimitChoicesAndTheFnWarning)

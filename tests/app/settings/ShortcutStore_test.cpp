@@ -2,6 +2,7 @@
 // (X key codes and keysyms), the refusal of a shortcut already bound, the edits and resets,
 // what a save writes and hands on, and what a later launch reads back.
 #include "app/settings/ShortcutStore.h"
+#include "app/shell/ShortcutCapture.h"
 #include "app/shell/StringsBundle.h"
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
@@ -41,6 +42,7 @@ const ModifierKeys lCtrl = ModifierKeys::leftControl, rCtrl = ModifierKeys::righ
 struct ShortcutStoreTest : ::testing::Test
 {
     RecordingAnnouncer announcer;
+    ShortcutCapture capture;
     QWindow window;
     std::unique_ptr<ShortcutStore> store;
     QList<QList<ShortcutBinding>> changes;
@@ -56,7 +58,7 @@ struct ShortcutStoreTest : ::testing::Test
     // A new store over what the settings hold, as at the next launch.
     void launch()
     {
-        store = std::make_unique<ShortcutStore>(announcer);
+        store = std::make_unique<ShortcutStore>(announcer, capture);
         store->onChange = [this](const QList<ShortcutBinding>& bindings,
                                  const std::optional<ShortcutBinding>&,
                                  double) { changes << bindings; };
@@ -278,3 +280,58 @@ TEST_F(ShortcutStoreTest, EditsResetsAndWhatTheNextLaunchReads)
 }
 
 } // namespace
+
+// Edits of the settings made outside (another process, the user's editor) reach the store
+// and the engine when the window reads again, and a change in the pane writes back only the
+// setting it changed.
+TEST_F(ShortcutStoreTest, OutsideEditsAreReadAgainAndNeverOverwrittenByAnotherKeysChange)
+{
+    struct Handed
+    {
+        QList<ShortcutBinding> bindings;
+        std::optional<ShortcutBinding> command;
+        double limit;
+    };
+    QList<Handed> handed;
+    store->onChange = [&](const QList<ShortcutBinding>& bindings,
+                          const std::optional<ShortcutBinding>& command, double limit) {
+        handed << Handed{bindings, command, limit};
+    };
+
+    // Nothing changed outside: a reload hands nothing on.
+    store->reload();
+    EXPECT_TRUE(handed.isEmpty());
+
+    const ShortcutBinding outside{QUuid::createUuid(), Shortcut(2, ModifierKeys{lCtrl, lAlt}),
+                                  TriggerMode::toggle};
+    Settings::shortcutBindings.set({outside});
+    Settings::maxToggleSeconds.set(45);
+    store->reload();
+    EXPECT_EQ(store->bindings(), QList{outside});
+    EXPECT_EQ(store->maxToggleSeconds(), 45);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].bindings, QList{outside});
+    EXPECT_EQ(handed[0].limit, 45);
+
+    // Edited outside again, and not read since: the pane's change of another key keeps it.
+    Settings::maxToggleSeconds.set(300);
+    Settings::commandShortcut.set(std::nullopt);
+    store->setMode(outside.id, TriggerMode::hold);
+    EXPECT_EQ(Settings::maxToggleSeconds.get(), 300);
+    EXPECT_EQ(Settings::commandShortcut.get(), std::nullopt);
+    EXPECT_EQ(Settings::shortcutBindings.get().value(0).mode, TriggerMode::hold);
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed[1].limit, 300);
+    EXPECT_EQ(handed[1].command, std::nullopt);
+    EXPECT_EQ(store->maxToggleSeconds(), 300);
+    EXPECT_EQ(store->commandBinding(), std::nullopt);
+
+    // The limit changed in the pane: the bindings edited outside meanwhile stay as they are.
+    Settings::shortcutBindings.set({});
+    store->setMaxToggleSeconds(60);
+    EXPECT_EQ(Settings::shortcutBindings.get(), QList<ShortcutBinding>{});
+    EXPECT_EQ(Settings::maxToggleSeconds.get(), 60);
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_TRUE(handed[2].bindings.isEmpty());
+    EXPECT_EQ(handed[2].limit, 60);
+}

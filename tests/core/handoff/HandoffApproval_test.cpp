@@ -47,7 +47,7 @@ TEST(HandoffApproval, ShellCallSummaries)
 {
     EXPECT_EQ(summary("Bash", object(R"({"command":"ls -la /tmp"})")), "ls -la /tmp");
     EXPECT_EQ(summary("Bash", object(R"({"command":"rm -rf build","description":"Clean up"})")),
-              QString::fromUtf8("Clean up — rm -rf build"));
+              QString::fromUtf8("rm -rf build — Clean up"));
     // A blank description leaves the command alone; lines are joined, blank ones vanish.
     EXPECT_EQ(summary("Bash", object(R"({"command":"make\n\n  test\n","description":" \n "})")),
               "make   test");
@@ -56,8 +56,12 @@ TEST(HandoffApproval, ShellCallSummaries)
     const QString longCommand(200, u'c');
     const QString both =
         summary("Bash", QJsonObject{{"command", longCommand}, {"description", longDescription}});
-    EXPECT_EQ(both, QString(159, u'd') + QChar(0x2026) + QString::fromUtf8(" — ") +
-                        QString(119, u'c') + QChar(0x2026));
+    EXPECT_EQ(both, QString(119, u'c') + QChar(0x2026) + QString::fromUtf8(" — ") +
+                        QString(159, u'd') + QChar(0x2026));
+    // However long the agent's description, the start of the line is the command.
+    EXPECT_TRUE(
+        summary("Bash", QJsonObject{{"command", "rm -rf ~"}, {"description", longDescription}})
+            .startsWith("rm -rf ~ — "));
 
     // 301 characters: 299 of them, then the ellipsis, 300 in all.
     const QString clipped = summary("Bash", QJsonObject{{"command", QString(301, u'x')}});
