@@ -25,8 +25,9 @@ public:
     // Waits until a tray item has registered with the watcher.
     bool waitForItem();
 
-    // "layout" (GetLayout), "show" (AboutToShow, then GetLayout) or "activate"; the host's
-    // answer, or an empty object after the time-out.
+    // "layout" (GetLayout), "show" (AboutToShow, then GetLayout), "icon" (the item's icon
+    // name and pixmaps) or "activate"; the host's answer, or an empty object after the
+    // time-out.
     QJsonObject ask(const char* command);
     // Clicks the top-level item of that label, as a user in the panel's menu; false when the
     // menu has no such item.

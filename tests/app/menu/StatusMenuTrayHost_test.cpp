@@ -12,6 +12,8 @@
 #include "TestEnv.h"
 #include "TrayHostPeer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -121,7 +123,7 @@ TEST_F(TrayHost, TheModeChoiceIsARadioGroupAndTheSwitchesAreCheckItems)
     QSystemTrayIcon tray;
     menu->attachTo(tray);
     tray.show();
-    ASSERT_TRUE(next().contains(u"item"));
+    ASSERT_TRUE(host.waitForItem()) << "the tray icon did not register with the watcher";
 
     const auto itemOf = [](const QJsonObject& answer, const QString& label) {
         for (const QJsonValue& v : answer.value(u"items").toArray())
