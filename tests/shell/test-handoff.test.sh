@@ -84,7 +84,7 @@ ln -s "$peers/fake-agent" "$work/login/tools/claude"
 printf 'PATH="$HOME/tools:$PATH"\n' >"$work/login/.bash_profile"
 # in_terminal ENV...: runs the test mode under a pseudo-terminal; fills $out, $status.
 in_terminal() {
-  out=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/login" SHELL=/bin/bash \
+  out=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LANGUAGE=ko HOME="$work/login" SHELL=/bin/bash \
     XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$@" \
     timeout 40 script -qec "$(printf '%q ' "$bin" --test-handoff "해 줘")" /dev/null </dev/null |
     tr -d '\r')
