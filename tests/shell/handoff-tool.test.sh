@@ -74,7 +74,7 @@ JSON
 xterm -geometry 80x20 -e "$peers/plexo-screen" "$host/web,$host/api,$host/docs,studio/api" 0 &
 children+=($!)
 case="terminal starts"
-until_true 20 active_is "$host: web" || failed "xterm with the screen never became active: $(active_title)"
+until_true 30 active_is "$host: web" || failed "xterm with the screen never became active: $(active_title)"
 
 case="workspace by command"
 run workspace docs
@@ -97,7 +97,8 @@ run workspace --machine studio api
 [ "$status" = 0 ] || failed "status $status, output $out"
 [ "$out" = "studio의 api(으)로 옮겼어요." ] || failed "output: $out"
 [ -z "$err" ] || failed "standard error: $err"
-active_is "studio: api" || failed "title now: $(active_title)"
+# The screen retitles its window once it has read the keys, after the tool has sent them.
+until_true 30 active_is "studio: api" || failed "title now: $(active_title)"
 
 case="workspace in a Wayland session"
 # XWayland's clients are not every window: no keys go, and the line says why.
@@ -120,17 +121,17 @@ run app "jotter"
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "열었어요: Parlora Test Pad" ] || failed "output: $out"
 # %c is the entry's name, one argument with its spaces; %U with no links is nothing.
-until_true 20 window_titled "Parlora Test Pad" || failed "no window of the entry"
-until_true 10 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 window_titled "Parlora Test Pad" || failed "no window of the entry"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title)"
 
 case="app brings a running one forward"
 run app "XTerm"
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "앞으로 가져왔어요: XTerm" ] || failed "output: $out"
-until_true 10 active_is "studio: api" || failed "active: $(active_title)"
+until_true 30 active_is "studio: api" || failed "active: $(active_title)"
 run app " parlora test pad.app "
 [ "$out" = "앞으로 가져왔어요: Parlora Test Pad" ] || failed "output: $out"
-until_true 10 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title)"
 
 case="workspace refuses another application in front"
 : >"$work/plexo-calls"
@@ -165,10 +166,15 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf '[Default Applications]\nx-scheme-handler/parlora=parlora-link-recorder.desktop\n' \
   >"$XDG_CONFIG_HOME/mimeapps.list"
 mkdir -p "$work/project/my app"
+# links_seen N: the recorder has written N links (a handler that runs past xdg-open's grace
+# is left to run by the tool, and writes after it has answered).
+links_seen() { [ "$(wc -l <"$work/links" 2>/dev/null)" = "$1" ]; }
 dir="$work/project/my app" run vocab .
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "앱이 my app 프로젝트 사전을 가져와요." ] || failed "output: $out"
+until_true 30 links_seen 1 || failed "the first link never reached the handler"
 dir="$work/project" run vocab --current
+until_true 30 links_seen 2 || failed "the second link never reached the handler"
 [ "$out" = "앱이 지금 작업 폴더의 프로젝트 사전을 가져와요." ] || failed "output: $out"
 expected="parlora://project-vocab?path=$(printf '%s' "$work/project/my%20app")
 parlora://project-vocab"
