@@ -54,6 +54,15 @@ active_title() {
   [ -n "$id" ] && [ "$id" != 0x0 ] && title_of "$id"
 }
 active_is() { [ "$(active_title)" = "$1" ]; }
+# For a failure: every client window, bottom to top, with its title and process.
+windows_now() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr ',' ' '); do
+    printf '%s "%s" pid %s; ' "$id" "$(title_of "$id")" \
+      "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.* = //p')"
+  done
+  xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# /active /p'
+}
 window_titled() {
   local id
   for id in $(xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' '); do
@@ -122,16 +131,16 @@ run app "jotter"
 [ "$out" = "열었어요: Parlora Test Pad" ] || failed "output: $out"
 # %c is the entry's name, one argument with its spaces; %U with no links is nothing.
 until_true 30 window_titled "Parlora Test Pad" || failed "no window of the entry"
-until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title); $(windows_now)"
 
 case="app brings a running one forward"
 run app "XTerm"
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "앞으로 가져왔어요: XTerm" ] || failed "output: $out"
-until_true 30 active_is "studio: api" || failed "active: $(active_title)"
+until_true 30 active_is "studio: api" || failed "active: $(active_title); $(windows_now); tool: $err"
 run app " parlora test pad.app "
 [ "$out" = "앞으로 가져왔어요: Parlora Test Pad" ] || failed "output: $out"
-until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title); $(windows_now); tool: $err"
 
 case="workspace refuses another application in front"
 : >"$work/plexo-calls"
