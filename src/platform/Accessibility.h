@@ -46,6 +46,11 @@ public:
 
     static constexpr int callTimeoutMs = 100;
     static QDeadlineTimer callDeadline() { return QDeadlineTimer(callTimeoutMs); }
+    // The session's switch (enable) asks the desktop's own accessibility service, once, at
+    // the user's request or a run's first failure, not an application that may hang; a
+    // loaded desktop can take longer than callTimeoutMs to answer it, and a switch reported
+    // failed that did go through sends the user to the settings for nothing.
+    static constexpr int switchTimeoutMs = 2000;
 
     virtual ~Accessibility() = default;
     // Whether assistive technology is switched on for the session (the stand-in for the
@@ -53,7 +58,7 @@ public:
     virtual bool isTrusted(const QDeadlineTimer& deadline) = 0;
     // Switches assistive technology on for the session, where the desktop lets a process do
     // so; true when the desktop took the request. Applications already running may expose
-    // their text only after a restart.
+    // their text only after a restart. Gives up at the deadline or after switchTimeoutMs.
     virtual bool enable(const QDeadlineTimer& deadline) = 0;
     // The element that holds the keyboard focus, in whatever application is in front.
     virtual std::optional<AccessibleRef> focusedElement(const QDeadlineTimer& deadline) = 0;

@@ -22,7 +22,7 @@ fail() { echo "FAIL $*"; fails=$((fails+1)); }
 QT_LOGGING_RULES="dev.ombrix.mac.*.info=true" "$bin" >"$work/app.log" 2>&1 &
 app=$!
 owned=no
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
   if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
        org.freedesktop.DBus.NameHasOwner string:dev.ombrix.mac 2>/dev/null | grep -q true; then
     owned=yes; break
@@ -36,7 +36,7 @@ out=$(cd "$work/projects/demo app" && timeout 30 "$bin" --handoff-tool vocab . 2
 status=$?
 [ "$status" -eq 0 ] || fail "status $status: $out $(cat "$work/err")"
 [ "$out" = "앱이 demo app 프로젝트 사전을 가져와요." ] || fail "output: $out"
-for _ in $(seq 1 100); do grep -q '인수를 받았습니다: 1' "$work/app.log" && break; sleep 0.05; done
+for _ in $(seq 1 1200); do grep -q '인수를 받았습니다: 1' "$work/app.log" && break; sleep 0.05; done
 grep -q '인수를 받았습니다: 1' "$work/app.log" || fail "the link never reached the application: $(cat "$work/app.log")"
 kill -0 "$app" 2>/dev/null || fail "the application ended"
 

@@ -54,6 +54,15 @@ active_title() {
   [ -n "$id" ] && [ "$id" != 0x0 ] && title_of "$id"
 }
 active_is() { [ "$(active_title)" = "$1" ]; }
+# For a failure: every client window, bottom to top, with its title and process.
+windows_now() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr ',' ' '); do
+    printf '%s "%s" pid %s; ' "$id" "$(title_of "$id")" \
+      "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.* = //p')"
+  done
+  xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# /active /p'
+}
 window_titled() {
   local id
   for id in $(xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' '); do
@@ -74,7 +83,7 @@ JSON
 xterm -geometry 80x20 -e "$peers/plexo-screen" "$host/web,$host/api,$host/docs,studio/api" 0 &
 children+=($!)
 case="terminal starts"
-until_true 20 active_is "$host: web" || failed "xterm with the screen never became active: $(active_title)"
+until_true 30 active_is "$host: web" || failed "xterm with the screen never became active: $(active_title)"
 
 case="workspace by command"
 run workspace docs
@@ -97,7 +106,8 @@ run workspace --machine studio api
 [ "$status" = 0 ] || failed "status $status, output $out"
 [ "$out" = "studio의 api(으)로 옮겼어요." ] || failed "output: $out"
 [ -z "$err" ] || failed "standard error: $err"
-active_is "studio: api" || failed "title now: $(active_title)"
+# The screen retitles its window once it has read the keys, after the tool has sent them.
+until_true 30 active_is "studio: api" || failed "title now: $(active_title)"
 
 case="workspace in a Wayland session"
 # XWayland's clients are not every window: no keys go, and the line says why.
@@ -120,17 +130,17 @@ run app "jotter"
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "열었어요: Parlora Test Pad" ] || failed "output: $out"
 # %c is the entry's name, one argument with its spaces; %U with no links is nothing.
-until_true 20 window_titled "Parlora Test Pad" || failed "no window of the entry"
-until_true 10 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 window_titled "Parlora Test Pad" || failed "no window of the entry"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title); $(windows_now)"
 
 case="app brings a running one forward"
 run app "XTerm"
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "앞으로 가져왔어요: XTerm" ] || failed "output: $out"
-until_true 10 active_is "studio: api" || failed "active: $(active_title)"
+until_true 30 active_is "studio: api" || failed "active: $(active_title); $(windows_now); tool: $err"
 run app " parlora test pad.app "
 [ "$out" = "앞으로 가져왔어요: Parlora Test Pad" ] || failed "output: $out"
-until_true 10 active_is "Parlora Test Pad" || failed "active: $(active_title)"
+until_true 30 active_is "Parlora Test Pad" || failed "active: $(active_title); $(windows_now); tool: $err"
 
 case="workspace refuses another application in front"
 : >"$work/plexo-calls"
@@ -165,10 +175,15 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf '[Default Applications]\nx-scheme-handler/parlora=parlora-link-recorder.desktop\n' \
   >"$XDG_CONFIG_HOME/mimeapps.list"
 mkdir -p "$work/project/my app"
+# links_seen N: the recorder has written N links (a handler that runs past xdg-open's grace
+# is left to run by the tool, and writes after it has answered).
+links_seen() { [ "$(wc -l <"$work/links" 2>/dev/null)" = "$1" ]; }
 dir="$work/project/my app" run vocab .
 [ "$status" = 0 ] || failed "status $status"
 [ "$out" = "앱이 my app 프로젝트 사전을 가져와요." ] || failed "output: $out"
+until_true 30 links_seen 1 || failed "the first link never reached the handler"
 dir="$work/project" run vocab --current
+until_true 30 links_seen 2 || failed "the second link never reached the handler"
 [ "$out" = "앱이 지금 작업 폴더의 프로젝트 사전을 가져와요." ] || failed "output: $out"
 expected="parlora://project-vocab?path=$(printf '%s' "$work/project/my%20app")
 parlora://project-vocab"

@@ -14,7 +14,7 @@ fail() { echo "FAIL $*"; fails=$((fails+1)); }
 "$bin" >"$out/first.log" 2>&1 &
 first=$!
 owned=no
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
        org.freedesktop.DBus.NameHasOwner string:dev.ombrix.mac 2>/dev/null | grep -q true; then
     owned=yes; break
@@ -36,7 +36,7 @@ timeout 10 "$bin" "parlora://project-vocab?path=/tmp" >"$out/second.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "second start exited with $status: $(cat "$out/second.log")"
 kill -0 "$first" 2>/dev/null || fail "the first start ended"
-for _ in $(seq 1 40); do grep -q '인수를 받았습니다' "$out/first.log" && break; sleep 0.05; done
+for _ in $(seq 1 1200); do grep -q '인수를 받았습니다' "$out/first.log" && break; sleep 0.05; done
 grep -q '인수를 받았습니다' "$out/first.log" || fail "the arguments never reached the first start"
 
 # A hung first start: the second is not taken, and says so instead of exiting 0.

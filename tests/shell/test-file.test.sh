@@ -44,7 +44,9 @@ start_peer() {
   rm -f "$work/port" # the old peer's port must not be read while the new one starts
   "$peer_bin" --script-json "$1" --log "$work/log" "${@:2}" >"$work/port" &
   peer_pid=$!
-  for _ in $(seq 1 200); do [ -s "$work/port" ] && break; sleep 0.01; done
+  # Two seconds were once enough; a loaded machine is given a minute, as a safety net.
+  local end=$((SECONDS + 60))
+  until [ -s "$work/port" ] || [ $SECONDS -ge $end ]; do sleep 0.01; done
   port=$(head -n1 "$work/port")
   set_server "ws://127.0.0.1:$port/v1/dictate"
 }
@@ -267,9 +269,9 @@ LANGUAGE=en check_unusable "$work/stereo.wav" '^Not a 16kHz mono 16bit WAV \(441
 # --- a server setting that is not a URL reads as the default --------------------------------
 case="server setting not a URL"
 set_server "not a url"
-timeout 10 "$bin" --test-file "$work/empty.wav" >"$work/out" 2>"$work/err" &
+timeout 60 "$bin" --test-file "$work/empty.wav" >"$work/out" 2>"$work/err" &
 runner=$!
-for _ in $(seq 1 500); do [ -s "$work/out" ] && break; sleep 0.01; done
+for _ in $(seq 1 6000); do [ -s "$work/out" ] && break; sleep 0.01; done
 kill "$runner" 2>/dev/null; wait "$runner" 2>/dev/null
 [ "$(head -n1 "$work/out")" = "서버: wss://dictate.ombrix.dev/v1/dictate" ] || failed "server line '$(head -n1 "$work/out")'"
 

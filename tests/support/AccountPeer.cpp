@@ -313,9 +313,13 @@ void AccountPeer::send(Connection* c, const Reply& reply)
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: keep-alive\r\n\r\n";
+    out += reply.closes ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     out += reply.body;
     c->socket->write(out);
+    if (reply.closes) {
+        c->busy = true; // nothing more is read from it
+        c->socket->disconnectFromHost();
+    }
 }
 
 AccountPeer::Reply AccountPeer::issueTokens(const User& user)

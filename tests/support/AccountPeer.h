@@ -47,8 +47,9 @@ public:
         QByteArray body;
         Headers headers; // Content-Length and Connection are added
         std::chrono::milliseconds delay{0};
-        bool stall = false; // never answered; the connection stays open
-        bool hold = false;  // answered when the test calls release()
+        bool stall = false;  // never answered; the connection stays open
+        bool hold = false;   // answered when the test calls release()
+        bool closes = false; // the connection is closed once this reply is written
 
         static Reply json(int status, const QJsonObject& body);
         static Reply error(int status, const QString& code);

@@ -10,6 +10,7 @@
 #include "FakeKeyMonitor.h"
 #include "RecordingLastInsertion.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,6 +64,21 @@ protected:
     bool waitForStatus(AppDelegate& d, Kind kind, int ms = 5000)
     {
         return testenv::waitFor([&] { return d.flow().status().kind == kind; }, ms);
+    }
+
+    // The flow's status now and every one it takes from now on, in order, once per change.
+    // A short-lived one
+    // (processing that the gateway's answer ends at once) can fall between two looks of
+    // waitForStatus on a loaded machine; the trail still has it.
+    static std::shared_ptr<QList<Kind>> statusTrail(AppDelegate& d)
+    {
+        DictationFlow& flow = d.flow();
+        auto trail = std::make_shared<QList<Kind>>(QList<Kind>{flow.status().kind});
+        QObject::connect(&flow, &DictationFlow::statusChanged, &flow, [trail, &flow] {
+            if (trail->last() != flow.status().kind)
+                trail->append(flow.status().kind);
+        });
+        return trail;
     }
 
     FakeKeyMonitor keyMonitor;

@@ -20,8 +20,7 @@ void Permissions::requestMicrophone(QObject* context, std::function<void(bool)> 
 bool Permissions::switchAccessibilityOn()
 {
     m_triedAccessibility = true;
-    const QDeadlineTimer deadline = Accessibility::callDeadline();
-    if (!m_accessibility.enable(deadline)) {
+    if (!m_accessibility.enable(QDeadlineTimer(Accessibility::switchTimeoutMs))) {
         qCWarning(logApp) << "접근성을 켜지 못했습니다";
         return false;
     }

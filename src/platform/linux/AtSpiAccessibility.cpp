@@ -215,8 +215,9 @@ bool AtSpiAccessibility::enable(const QDeadlineTimer& deadline)
       << QVariant::fromValue(QDBusVariant(true));
     if (deadline.hasExpired())
         return false;
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(m, QDBus::Block, remainingMs(deadline));
+    const qint64 left = deadline.remainingTime();
+    const int timeout = int(left < 0 ? switchTimeoutMs : std::min<qint64>(left, switchTimeoutMs));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(logApp) << "accessibility could not be switched on:" << reply.errorMessage();
         return false;

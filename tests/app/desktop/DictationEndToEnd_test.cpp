@@ -163,7 +163,10 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     ASSERT_TRUE(
         field.waitForText(QStringLiteral("line"), QStringLiteral("Hello world. Hello world.")));
     ASSERT_TRUE(waitForStatus(Kind::idle));
-    EXPECT_EQ(historyRows().size(), 2);
+    const QJsonArray both = historyRows();
+    ASSERT_EQ(both.size(), 2);
+    for (const QJsonValue& row : both)
+        EXPECT_EQ(row.toObject().value("text"), "Hello world.") << "each row is its dictation";
 
     // The menu copies the last result.
     app->statusMenu()->rebuild();

@@ -182,14 +182,20 @@ TEST_F(AudioCapturePulse, UsesTheChosenMicrophoneAndFallsBackWhenItIsUnplugged)
 
     ASSERT_EQ(capture.start(), std::nullopt);
     ASSERT_TRUE(testenv::waitFor([&] { return received.count() > 0; }, 10000));
-    EXPECT_EQ(pulsetest::recordingSources(), QStringList{"ombrix_usb2"});
+    // Only this stream, once the server has dropped any stream let go before it.
+    EXPECT_TRUE(testenv::waitFor(
+        [] { return pulsetest::recordingSources() == QStringList{"ombrix_usb2"}; }, 10000))
+        << pulsetest::recordingSources().join(u',').toStdString();
     capture.stop();
 
     usb.unload();
     ASSERT_EQ(capture.start(), std::nullopt);
     const qsizetype before = received.count();
     ASSERT_TRUE(testenv::waitFor([&] { return received.count() > before; }, 10000));
-    EXPECT_EQ(pulsetest::recordingSources(), QStringList{"ombrix_mic"});
+    // Only this stream, once the server has dropped any stream let go before it.
+    EXPECT_TRUE(testenv::waitFor(
+        [] { return pulsetest::recordingSources() == QStringList{"ombrix_mic"}; }, 10000))
+        << pulsetest::recordingSources().join(u',').toStdString();
     capture.stop();
 }
 

@@ -105,10 +105,12 @@ TEST_F(DictionaryPrefsTest, RemoveDropsEqualEntriesOnlyAndRereads)
     EXPECT_EQ(prefs.entries(), QList<UserVocabEntry>{qtOther});
 
     // An entry gone meanwhile changes nothing, but the list is read again.
-    Settings::userVocab.set({qtOther, {QStringLiteral("New"), {}}});
+    const QList<UserVocabEntry> meanwhile{qtOther, {QStringLiteral("New"), {}}};
+    Settings::userVocab.set(meanwhile);
     const int refreshes = suggest.refreshes;
     prefs.remove(qt);
-    EXPECT_EQ(prefs.entries().size(), 2);
+    EXPECT_EQ(Settings::userVocab.get(), meanwhile);
+    EXPECT_EQ(prefs.entries(), meanwhile);
     EXPECT_GT(suggest.refreshes, refreshes);
 }
 

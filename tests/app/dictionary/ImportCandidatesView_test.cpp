@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,7 +109,8 @@ TEST_F(SheetTest, RoomOfTheTargetListLimitsTheTicks)
     EXPECT_EQ(add->text(), localized("dict.addPicked", 2));
     tick(sheet, QStringLiteral("Gamma"))->click();
     EXPECT_FALSE(add->isEnabled()); // three ticked, room for two
-    EXPECT_EQ(import.picked().size(), 3);
+    EXPECT_EQ(import.picked(), (QSet<QString>{"Alpha", "Beta", "Gamma"}))
+        << "the ticks are the terms picked";
 
     // A full list: any tick disables adding.
     Settings::userVocab.set(numbered(50));

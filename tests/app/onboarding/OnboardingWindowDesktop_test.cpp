@@ -127,7 +127,9 @@ struct OnboardingDesktop : ::testing::Test
         const auto state = client({QStringLiteral("state"), localized(key)});
         return state && state->split(u' ').contains(QStringLiteral("enabled"));
     }
-    bool waitShowing(const QString& name, bool shown, int ms = 3000)
+    // Each look is a run of the accessibility client, a process of its own: on a loaded
+    // machine one look alone can take a second or more.
+    bool waitShowing(const QString& name, bool shown, int ms = 20000)
     {
         return testenv::waitFor([&] { return showing(name) == shown; }, ms);
     }
@@ -252,8 +254,8 @@ TEST_F(OnboardingDesktop, PermissionRowsFollowTheSessionWithinASecond)
     press(allowOf("perm.ax"));
     EXPECT_TRUE(testenv::waitFor([&] { return onboarding->model.accessibility(); }, 3000));
     EXPECT_TRUE(waitShowing(allowedOf("perm.ax"), true));
-    EXPECT_FALSE(showing(allowOf("perm.ax")));
-    EXPECT_TRUE(showing("perm.axRestart"));
+    EXPECT_TRUE(waitShowing(allowOf("perm.ax"), false));
+    EXPECT_TRUE(waitShowing(localized("perm.axRestart"), true));
 
     // Closed, nothing refreshes; shown again, the rows are read at once.
     onboarding->window()->close();

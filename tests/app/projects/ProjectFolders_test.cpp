@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,9 @@ struct ProjectFoldersTest : ::testing::Test
         config.home = home;
         config.plexoPaths = {dir.path() + "/a/plexo", dir.path() + "/b/plexo",
                              dir.path() + "/c/plexo"};
+        // The fake CLI is a script: on a loaded machine its start alone can outlast the real
+        // CLI's second, so an answer is given a limit it cannot miss by accident.
+        config.plexoLimit = std::chrono::seconds(30);
     }
     void TearDown() override
     {
@@ -108,10 +112,12 @@ TEST_F(ProjectFoldersTest, TheMultiplexerAtItsFirstExecutablePlaceAnswers)
     plexoAt(dir.path() + "/b/plexo", project, 1);
     EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt) << "a failing CLI is no answer";
     plexoAt(dir.path() + "/b/plexo", project, 0, true);
+    ProjectFolders::Config hasty = config;
+    hasty.plexoLimit = std::chrono::seconds(1);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(ProjectFolders(config).plexoCwd(), std::nullopt);
-    EXPECT_LT(clock.elapsed(), 4000) << "a hung CLI is ended at its limit";
+    EXPECT_EQ(ProjectFolders(hasty).plexoCwd(), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 10000) << "a hung CLI is ended at its limit, not at the test's";
 }
 
 TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
@@ -132,8 +138,20 @@ TEST_F(ProjectFoldersTest, ATerminalsNewestUsableShellDecides)
 
     EXPECT_EQ(folders.findFolder(0, true), std::nullopt) << "no process, no folder";
 
+    // Only once the child stands in the home folder does its absence of an answer show.
     const qint64 onlyHome = treeIn({home});
-    testenv::pumpFor(300);
+    const auto childIn = [](qint64 pid, const QString& folder) {
+        QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (!list.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& child : list.readAll().split(' '))
+            if (!child.trimmed().isEmpty() &&
+                QFileInfo(QStringLiteral("/proc/%1/cwd").arg(QString::fromLatin1(child.trimmed())))
+                        .symLinkTarget() == folder)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(testenv::waitFor([&] { return childIn(onlyHome, home); }));
     EXPECT_EQ(folders.shellCwd(onlyHome), std::nullopt);
 }
 

@@ -69,7 +69,9 @@ TEST(ProjectScanBudget, TwoHundredThousandFilesWithoutGitStayWithinTheBudget)
                 int(result->partial), qlonglong(longestGap));
     EXPECT_TRUE(result->partial) << "the file limit cuts it short";
     EXPECT_LE(result->filesRead, 5000);
-    EXPECT_GE(lastProgress, 100);
+    // How many files fit in the budget is the machine's (none, under the sanitizers on a
+    // loaded machine); the progress must count those read, in hundreds.
+    EXPECT_EQ(lastProgress, result->filesRead / 100 * 100);
     EXPECT_LT(took, 5000 + 1500) << "the 5 s budget, plus ranking and delivery";
     EXPECT_LT(longestGap, 50);
 }

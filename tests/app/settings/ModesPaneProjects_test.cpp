@@ -128,7 +128,8 @@ TEST_F(ModesProjectsTest, AProjectAddedByFolderIsScannedRescannedAndRemoved)
     // Adding the same project again makes no second row.
     press(localized("modes.projectAdd"));
     EXPECT_TRUE(appears(sheet));
-    EXPECT_EQ(d->projects().context().store().projects.size(), 1);
+    ASSERT_EQ(d->projects().context().store().projects.size(), 1);
+    EXPECT_EQ(d->projects().context().store().projects.first().name, "quillproj");
     press(localized("dict.cancel"));
     EXPECT_TRUE(testenv::waitFor([&] { return !showing(sheet); }));
 

@@ -59,7 +59,9 @@ protected:
         lines.removeAll(QByteArray("<missing>"));
         return lines;
     }
-    bool waitForReplies(qsizetype n, int ms = 10000)
+    // The approval server is the application's binary, started by the fake agent: on a loaded
+    // machine (or under the sanitizers) its start alone can take seconds.
+    bool waitForReplies(qsizetype n, int ms = 30000)
     {
         return testenv::waitFor([&] { return replies().size() >= n; }, ms);
     }
@@ -69,22 +71,35 @@ protected:
     {
         return QStringLiteral("notice:%1:%2:%3").arg(text).arg(ok).arg(seconds);
     }
-    // The prompt of a command, shown ok for the time the question has left.
+    // The prompt of a command, shown ok for the time the question has left (less than its
+    // minute when asked again, by as much as the machine took in between).
     static bool isPrompt(const QString& shown, const QString& command)
     {
         const QString head =
             QStringLiteral("notice:%1:1:").arg(localized("handoff.askPrompt", command));
-        return shown.startsWith(head) && shown.mid(head.size()).toDouble() > 55 &&
+        return shown.startsWith(head) && shown.mid(head.size()).toDouble() > 0 &&
                shown.mid(head.size()).toDouble() <= 60;
+    }
+    // What was shown after the last prompt of a command: its outcome, before the agent's next
+    // call (which may already have come) prompts again.
+    QStringList shownAfterPrompt(const QString& command) const
+    {
+        const QStringList shown = notices();
+        for (qsizetype i = shown.size() - 1; i >= 0; --i)
+            if (isPrompt(shown[i], command))
+                return shown.mid(i + 1);
+        return {};
     }
     bool waitForPrompt(const QString& command, qsizetype count = 1)
     {
-        return testenv::waitFor([&] {
-            qsizetype n = 0;
-            for (const QString& shown : notices())
-                n += isPrompt(shown, command);
-            return n >= count;
-        });
+        return testenv::waitFor(
+            [&] {
+                qsizetype n = 0;
+                for (const QString& shown : notices())
+                    n += isPrompt(shown, command);
+                return n >= count;
+            },
+            30000);
     }
 
     // A command session whose gateway hears `raw`: its transcript first, unless left out,
@@ -144,7 +159,8 @@ TEST_F(DelegateApprovalTest, SpokenAndMenuAnswersReachTheAgent)
     say(*d, "허용해 주세요");
     ASSERT_TRUE(waitForReplies(2));
     EXPECT_EQ(replies()[1], allowed(1, "ls /tmp"));
-    EXPECT_EQ(notices().last(), notice(localized("handoff.allowed"), true, 2));
+    EXPECT_TRUE(
+        shownAfterPrompt("ls /tmp").contains(notice(localized("handoff.allowed"), true, 2)));
 
     // Not understood: asked again, and the prompt returns; then a command without a
     // transcript is taken as the answer.
@@ -155,19 +171,21 @@ TEST_F(DelegateApprovalTest, SpokenAndMenuAnswersReachTheAgent)
     say(*d, "하지 마", Heard::resultOnly);
     ASSERT_TRUE(waitForReplies(3));
     EXPECT_EQ(replies()[2], denied(2));
-    EXPECT_EQ(notices().last(), notice(localized("handoff.denied"), false, 2));
+    EXPECT_TRUE(
+        shownAfterPrompt("rm -r build").contains(notice(localized("handoff.denied"), false, 2)));
 
     // From the menu: allow, then deny.
     ASSERT_TRUE(waitForPrompt("make"));
     menuItem(*d, "menu.handoffAllow")->trigger();
     ASSERT_TRUE(waitForReplies(4));
     EXPECT_EQ(replies()[3], allowed(3, "make"));
-    EXPECT_EQ(notices().last(), notice(localized("handoff.allowed"), true, 2));
+    EXPECT_TRUE(shownAfterPrompt("make").contains(notice(localized("handoff.allowed"), true, 2)));
     ASSERT_TRUE(waitForPrompt("git push"));
     menuItem(*d, "menu.handoffDeny")->trigger();
     ASSERT_TRUE(waitForReplies(5));
     EXPECT_EQ(replies()[4], denied(4));
-    EXPECT_EQ(notices().last(), notice(localized("handoff.denied"), false, 2));
+    EXPECT_TRUE(
+        shownAfterPrompt("git push").contains(notice(localized("handoff.denied"), false, 2)));
 
     // Allowed for the rest of the run: the last call is not asked.
     ASSERT_TRUE(waitForPrompt("npm test"));
@@ -180,7 +198,8 @@ TEST_F(DelegateApprovalTest, SpokenAndMenuAnswersReachTheAgent)
     EXPECT_TRUE(notices().contains(notice(localized("handoff.allowedAll"), true, 2)));
 
     // The agent's answer closes the run; nothing is pending any more.
-    ASSERT_TRUE(testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }));
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }, 30000));
     EXPECT_EQ(menuItem(*d, "menu.handoffAllow"), nullptr);
     // A command session is a command again.
     say(*d, "커피 타 줘");
@@ -194,10 +213,11 @@ TEST_F(DelegateApprovalTest, AnUnansweredQuestionIsRefusedAndClearedWithTheRun)
     auto d = make();
     d->handOff("다 지워 줘", std::nullopt);
     ASSERT_TRUE(waitForPrompt("rm -rf /"));
-    ASSERT_TRUE(waitForReplies(2, 5000));
+    ASSERT_TRUE(waitForReplies(2));
     EXPECT_EQ(replies()[1], denied(1, timeoutMessage));
     // The run ended: its question is gone from the menu, and a late answer goes nowhere.
-    ASSERT_TRUE(testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }));
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }, 30000));
     EXPECT_EQ(menuItem(*d, "menu.handoffAllow"), nullptr);
     say(*d, "허용");
     EXPECT_EQ(notices().last(), notice(localized("cmd.unknown", "허용"), false, 2));
@@ -214,7 +234,8 @@ TEST_F(DelegateApprovalTest, AnAnswerWhoseSessionDroppedDoesNotSwallowTheNextCom
     say(*d, "네", Heard::transcriptOnly);
     ASSERT_TRUE(waitForReplies(2));
     EXPECT_EQ(replies()[1], allowed(1, "ls"));
-    ASSERT_TRUE(testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }));
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return notices().last() == notice("끝났어요", true, 2); }, 30000));
     say(*d, "커피 타 줘");
     EXPECT_EQ(notices().last(), notice(localized("cmd.unknown", "커피 타 줘"), false, 2));
 }

@@ -357,7 +357,11 @@ TEST_F(CommandTest, ModeCommandsChangeTheSettingsAndNameTheApplicationAndMode)
         const ModePrefs& modes = d->settingsWindow().modes;
         EXPECT_EQ(modes.autoMode(), c.autoAfter);
         EXPECT_EQ(modes.manualMode(), c.manualAfter);
-        EXPECT_EQ(modes.rules().size(), c.ruleAfter ? 1 : 0);
+        ASSERT_EQ(modes.rules().size(), c.ruleAfter ? 1 : 0);
+        if (c.ruleAfter) {
+            EXPECT_EQ(modes.rules().first().bundleID, editor.bundleID);
+            EXPECT_EQ(modes.rules().first().mode, *c.ruleAfter) << "the pane shows the rule set";
+        }
     }
 }
 

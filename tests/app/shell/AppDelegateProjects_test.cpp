@@ -120,8 +120,8 @@ TEST_F(ProjectDelegateTest, TheSpokenImportScansTheTerminalsProjectThenTurnsItOn
     const QJsonArray vocab = textFrames(connection).first().json().value("userVocab").toArray();
     ASSERT_EQ(vocab.size(), 2);
     EXPECT_EQ(vocab[0].toObject().value("term"), "Parlora");
-    EXPECT_EQ(vocab[1].toObject().value("term"),
-              import.candidates().has_value() ? QJsonValue() : vocab[1].toObject().value("term"));
+    EXPECT_EQ(vocab[1].toObject().value("term").toString(), term)
+        << "the project's entry is the term the user picked";
 }
 
 TEST_F(ProjectDelegateTest, PastedDictationsBecomeSuggestions)

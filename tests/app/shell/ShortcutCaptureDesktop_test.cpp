@@ -57,21 +57,25 @@ TEST_F(CaptureDesktop, CapturedShortcutStartsTheNextDictationAndTheLimitHoldsAtO
     chord(ModifierKeys(), now + 0.1);
     testenv::pumpFor(100);
     EXPECT_EQ(d->flow().status().kind, Kind::idle);
-    // The right-hand ones record while held.
+    // The right-hand ones record while held; the gateway's error ends the dictation.
+    const auto held = statusTrail(*d);
     chord(right, now + 0.2);
     ASSERT_TRUE(waitForStatus(*d, Kind::recording));
     chord(ModifierKeys(), now + 1.2);
-    ASSERT_TRUE(waitForStatus(*d, Kind::processing));
-    ASSERT_TRUE(waitForStatus(*d, Kind::error));
+    ASSERT_TRUE(testenv::waitFor([&] { return held->last() == Kind::error; }));
+    EXPECT_EQ(*held, (QList<Kind>{Kind::idle, Kind::recording, Kind::processing, Kind::error}));
 
     // As a toggle with a short limit, the next recording stops by itself.
     settings.store.setMode(Settings::shortcutBindings.get().last().id, TriggerMode::toggle);
     settings.store.setMaxToggleSeconds(0.3);
+    const auto toggled = statusTrail(*d);
     const double later = QDeadlineTimer::current().deadlineNSecs() / 1e9;
     chord(right, later);
     chord(ModifierKeys(), later + 0.05);
-    ASSERT_TRUE(waitForStatus(*d, Kind::recording));
-    EXPECT_TRUE(waitForStatus(*d, Kind::processing, 3000));
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return toggled->size() > 1 && toggled->last() == Kind::error; }, 10000));
+    EXPECT_EQ(*toggled, (QList<Kind>{Kind::error, Kind::recording, Kind::processing, Kind::error}))
+        << "the limit stopped the recording";
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "FutureWait.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -35,13 +39,36 @@ const TransportError* transportError(const std::optional<AccountResult<HTTPRespo
     return error ? std::get_if<TransportError>(error) : nullptr;
 }
 
-// A loopback port nobody listens on.
-quint16 closedPort()
+// A loopback port nobody listens on, held for as long as this lives: a port that was only
+// probed and let go may be taken by another test's server before the request reaches it.
+// A socket bound but not listening refuses every connection.
+class ClosedPort
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+public:
+    ClosedPort()
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
+};
 
 } // namespace
 
@@ -88,7 +115,9 @@ TEST_F(TransportTest, EveryStatusIsAResponse)
 
 TEST_F(TransportTest, FailuresBelowHTTPPassOnWithoutUserInformation)
 {
-    QUrl url(QStringLiteral("http://someone:s3cr3t@127.0.0.1:%1/me").arg(closedPort()));
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    QUrl url(QStringLiteral("http://someone:s3cr3t@127.0.0.1:%1/me").arg(closed.port()));
     const auto result = testenv::resultOf(transport.send(requestTo(url)));
     ASSERT_TRUE(transportError(result));
     EXPECT_EQ(transportError(result)->code, QNetworkReply::ConnectionRefusedError);
@@ -125,8 +154,8 @@ TEST_F(TransportTest, ASlowAnswerWithinTheTimeOutArrives)
 {
     peer.script("GET", "/me", AccountPeer::Reply::raw(200, "late").after(200ms));
     HTTPRequest r = requestTo(AuthAPI::appendingPath(peer.baseUrl(), QStringLiteral("me")));
-    r.timeout = 2s;
-    const auto result = testenv::resultOf(transport.send(r));
+    r.timeout = 20s; // far beyond the delay, however loaded the machine
+    const auto result = testenv::resultOf(transport.send(r), 30000);
     ASSERT_TRUE(response(result));
     EXPECT_EQ(response(result)->body, "late");
 }
@@ -148,6 +177,10 @@ TEST_F(TransportTest, RedirectsOnlyWithinTheOrigin)
     for (const auto& c : cases) {
         AccountPeer::Reply redirect = AccountPeer::Reply::raw(307, {});
         redirect.headers = {{"Location", c.target.toEncoded()}};
+        // Qt 6.4 now and then fails a followed redirect on a connection the server keeps
+        // open ("Unknown error", about one in a hundred under load); a fresh connection for
+        // the redirected request keeps this test about the origin check alone.
+        redirect.closes = true;
         peer.script("POST", "/auth/refresh", redirect);
         peer.script("POST", "/v2/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
         other.script("POST", "/v2/auth/refresh", AccountPeer::Reply::raw(200, "moved here"));
@@ -158,7 +191,10 @@ TEST_F(TransportTest, RedirectsOnlyWithinTheOrigin)
         r.timeout = std::chrono::seconds(5);
         const auto result = testenv::resultOf(transport.send(r), 10000);
         if (c.followed) {
-            ASSERT_TRUE(response(result)) << c.target.toString().toStdString();
+            ASSERT_TRUE(response(result))
+                << c.target.toString().toStdString() << ": "
+                << (transportError(result) ? transportError(result)->code : -1) << " "
+                << (transportError(result) ? transportError(result)->message.toStdString() : "");
             EXPECT_EQ(response(result)->body, "moved here");
             EXPECT_EQ(peer.requests().back().body, R"({"refreshToken":"secret-refresh"})");
         } else {

@@ -84,19 +84,27 @@ TEST_F(ProjectScanTest, ManifestsThenDocumentationThenCode)
 TEST_F(ProjectScanTest, FileCapCutsTheLastWantedPaths)
 {
     QStringList listed;
+    const QStringList names = {"Zorblax", "Quillmark", "Tessaract", "Vorpalio"};
     for (int i = 0; i < 4; ++i) {
         const QString path = QStringLiteral("f%1.ts").arg(i);
-        write(path, "let x = 1;");
+        write(path, "export class " + names[i].toUtf8() + " {}");
         listed.append(path);
     }
     listed.append("Makefile"); // not wanted: does not count against the cap
     ProjectScanLimits limits;
     limits.maxFiles = 4;
-    EXPECT_EQ(scan(listed, limits), (ProjectScanResult{scan(listed, limits).terms, 4, false}));
+    const ProjectScanResult all = scan(listed, limits);
+    EXPECT_EQ(all.filesRead, 4);
+    EXPECT_FALSE(all.partial);
+    for (const QString& name : names)
+        EXPECT_NE(find(all, name), nullptr) << name.toStdString();
     limits.maxFiles = 3;
     const ProjectScanResult cut = scan(listed, limits);
     EXPECT_EQ(cut.filesRead, 3);
     EXPECT_TRUE(cut.partial);
+    for (const QString& name : names.first(3))
+        EXPECT_NE(find(cut, name), nullptr) << name.toStdString();
+    EXPECT_EQ(find(cut, names.last()), nullptr) << "the last wanted path is the one cut";
 }
 
 TEST_F(ProjectScanTest, FileSizeLimitSkipsAndGoesOn)

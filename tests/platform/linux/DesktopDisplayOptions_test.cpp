@@ -6,6 +6,7 @@
 #include "platform/linux/DesktopDisplayOptions.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -71,8 +72,28 @@ const QString appearance = QStringLiteral("org.freedesktop.appearance");
 // The portal answers on a connection of its own, as another process would.
 struct PortalTest : ::testing::Test
 {
-    void SetUp() override { OMBRIX_REQUIRE_SERVICE("dbus"); }
-    void TearDown() override { QDBusConnection::disconnectFromBus(connectionName); }
+    void SetUp() override
+    {
+        OMBRIX_REQUIRE_SERVICE("dbus");
+        ASSERT_FALSE(portalOwned()) << "a portal is already on the bus";
+    }
+    // The bus drops a closed connection's names only once it has seen the close, which is
+    // after disconnectFromBus returns: the next test would find the name still taken (or
+    // read a portal that is gone). The name is released first, and the test waits until
+    // the bus says nobody owns it.
+    void TearDown() override
+    {
+        QDBusConnection bus(connectionName);
+        if (bus.isConnected())
+            bus.unregisterService(QString::fromLatin1(DesktopDisplayOptions::portalService));
+        QDBusConnection::disconnectFromBus(connectionName);
+        EXPECT_TRUE(testenv::waitFor([] { return !portalOwned(); }, 30000));
+    }
+    static bool portalOwned()
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QString::fromLatin1(DesktopDisplayOptions::portalService));
+    }
 
     void publish(Portal& portal)
     {

@@ -54,7 +54,11 @@ TEST(QtAudioInput, RecordsFromTheNamedDeviceOnItsCaptureThread)
     testenv::pumpFor(100);
     EXPECT_EQ(sink.total(), atStop); // nothing after stop() returned
     EXPECT_EQ(sink.threads, QStringList{"dev.ombrix.audio.capture"});
-    EXPECT_FALSE(pulsetest::recordingSources().contains(QStringLiteral("ombrix_mic")));
+    // The server drops the recording stream once it has seen the client let go, which may
+    // be a moment after stop() returned.
+    EXPECT_TRUE(testenv::waitFor(
+        [] { return !pulsetest::recordingSources().contains(QStringLiteral("ombrix_mic")); },
+        10000));
 }
 
 TEST(QtAudioInput, DeliversEverySampleFormat)
@@ -97,6 +101,9 @@ TEST(QtAudioInput, UsesAnotherMicrophoneByItsNameAndTheDefaultForAnUnknownName)
         ASSERT_TRUE(testenv::waitFor([&] { return sink.total() > 0; }, 10000));
         EXPECT_EQ(pulsetest::recordingSources(), QStringList{QString::fromLatin1(c.used)});
         input.stop();
+        // The next case counts the streams: this one must be gone from the server first.
+        ASSERT_TRUE(
+            testenv::waitFor([] { return pulsetest::recordingSources().isEmpty(); }, 10000));
     }
 }
 
