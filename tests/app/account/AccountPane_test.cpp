@@ -8,6 +8,7 @@
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 
+#include "DarkPalette.h"
 #include "TestEnv.h"
 
 #include <QFile>
@@ -130,16 +131,9 @@ TEST_F(PaneTest, ASignInTheKeyringDidNotKeepSaysItEndsAtQuit)
     EXPECT_EQ(child<QLabel>("tokensUnsavedText")->text(), localized("account.tokensUnsaved"));
     // With OMBRIX_SCREENSHOT_DIR set, saved there to be looked at (OMBRIX_DARK=1: dark).
     if (const QString dir = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-        if (dark) {
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-            palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-            pane.setPalette(palette);
-        }
+        const bool dark = testenv::darkRun();
+        if (const auto palette = testenv::darkPalette())
+            pane.setPalette(*palette);
         pane.grab().save(QStringLiteral("%1/account-unsaved-%2-%3.png")
                              .arg(dir, stringsBundle().preferredLocalizations().value(0),
                                   dark ? QStringLiteral("dark") : QStringLiteral("light")));

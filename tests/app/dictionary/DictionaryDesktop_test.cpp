@@ -14,6 +14,7 @@
 #include "core/settings/Settings.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "FakeDictionarySources.h"
 #include "MemoryPasteboard.h"
 #include "RecordingAnnouncer.h"
@@ -415,18 +416,9 @@ TEST_F(DictionaryDesktop, SuggestionsAreAddedDismissedAndSwitchedOff)
 // them in a dark palette.
 TEST_F(DictionaryDesktop, TabAndSheetFitTheWindowInEitherPalette)
 {
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-    if (dark) {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-        QApplication::setPalette(palette);
-    }
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     const QString root = QStringLiteral("/work/parlora");
     projects.store.add(root);
     projects.store.update(root, [](ProjectVocabRecord& r) {

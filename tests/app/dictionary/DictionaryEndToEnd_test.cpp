@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "DelegateRig.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -37,7 +38,7 @@ protected:
     QString agentScript = dir.path() + "/bin/slow-agent";
     bool slowAgent = false;
     std::optional<QString> commonFolder;
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
+    const bool dark = testenv::darkRun();
 
     void SetUp() override
     {
@@ -75,17 +76,8 @@ protected:
         projects.suggestionsFile = dir.path() + "/data/vocab-suggest.json";
         pickProjectFolder = [this] { return commonFolder; };
         Settings::userVocab.set({});
-        if (dark) {
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-            palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-            QApplication::setPalette(palette);
-        }
+        if (const auto palette = testenv::darkPalette())
+            QApplication::setPalette(*palette);
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "platform/linux/XdgAutostart.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "PulseControl.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -433,21 +434,9 @@ TEST_F(OnboardingDesktop, TheWindowIsAFrameNamedByItsTitle)
 // Screenshots of every page for the eye, in the language and look the run is given.
 TEST_F(OnboardingDesktop, EveryPageFitsAndIsPhotographed)
 {
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-    if (dark) {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-        palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
-        palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-        QApplication::setPalette(palette);
-    }
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     ASSERT_TRUE(setAccessibility(false)); // the permission page shows a button and a check
     fnShortcut = true;                    // the practice page with every line it can show
     make();

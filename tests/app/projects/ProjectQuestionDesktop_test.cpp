@@ -6,6 +6,7 @@
 #include "app/projects/ProjectVocabOpener.h"
 #include "app/shell/StringsBundle.h"
 
+#include "DarkPalette.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -44,15 +45,9 @@ TEST(ProjectQuestionDesktop, TheQuestionNamesTheFolderAndTakesEitherAnswer)
 {
     OMBRIX_REQUIRE_SERVICE("x11");
     OMBRIX_REQUIRE_SERVICE("atspi");
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-    if (dark) {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        QApplication::setPalette(palette);
-    }
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     const QString folder = QStringLiteral("/home/user/src/quillmark");
     for (const bool accept : {true, false}) {
         std::optional<bool> answer;

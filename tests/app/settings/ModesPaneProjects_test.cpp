@@ -10,6 +10,7 @@
 #include "core/settings/Settings.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "DelegateRig.h"
 #include "TestFiles.h"
 
@@ -219,18 +220,9 @@ TEST_F(ModesProjectsTest, TheAgentFilterAsksItsConsentOnce)
 // modes-projects-<language>-<light|dark>.png (OMBRIX_DARK=1 gives it a dark palette first).
 TEST_F(ModesProjectsTest, TheSectionFitsTheWindow)
 {
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-    if (dark) {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-        QApplication::setPalette(palette);
-    }
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     auto d = make();
     d->projects().context().update([&](ProjectVocabStore& store) { store.add(repo); });
     openModes(*d);

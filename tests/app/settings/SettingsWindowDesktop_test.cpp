@@ -19,6 +19,7 @@
 #include "platform/linux/XdgAutostart.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "DictationDoubles.h"
 #include "FakeAccessibility.h"
 #include "FakeFrontAppMonitor.h"
@@ -909,18 +910,9 @@ TEST_F(SettingsDesktop, EveryTabIsInViewInEitherLanguageAndStyle)
 // gives the window a dark palette first, as a dark desktop theme does.
 TEST_F(SettingsDesktop, EveryPaneFitsTheWindow)
 {
-    const bool dark = qEnvironmentVariable("OMBRIX_DARK") == u"1";
-    if (dark) {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-        QApplication::setPalette(palette);
-    }
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     // A rule, so the Modes pane shows one of its rows.
     Settings::appModeOverrides.set({{"org.gnome.TextEditor", DictationMode::daily}});
     open();
