@@ -184,6 +184,8 @@ void StatusMenu::rebuild()
     if (fn) {
         QAction* warning = addAction(localized("menu.fnWarning", FnKeySetting::describe()));
         warning->setObjectName(QStringLiteral("fnWarning"));
+        // Without a keyboard settings page the warning is still said, but leads nowhere.
+        warning->setEnabled(m_permissions.canOpenSettings(Permissions::Pane::keyboard));
         connect(warning, &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::keyboard); });
     }

@@ -30,6 +30,8 @@ public:
 
     // Opens the desktop's settings page for the pane; nothing happens where there is none.
     void openSettings(Pane pane);
+    // Whether openSettings would find a page to open.
+    bool canOpenSettings(Pane pane) const { return m_system.canOpenPane(pane); }
 
     // Linux has no settings page with an accessibility switch for one application: the
     // application flips the session's switch itself. True when it is on afterwards. What the

@@ -202,8 +202,15 @@ TEST_F(MenuTest, FnWarningItemShowsWhileADictationShortcutUsesFnAndOpensTheKeybo
     menu->rebuild();
     ASSERT_TRUE(fnItem(*menu));
     EXPECT_EQ(fnItem(*menu)->text(), localized("menu.fnWarning", localized("fn.systemDefault")));
+    EXPECT_TRUE(fnItem(*menu)->isEnabled());
     fnItem(*menu)->trigger();
     EXPECT_EQ(permissions.opened, QList{SystemPermissions::Pane::keyboard});
+
+    // Where the desktop has no keyboard settings program the warning stays, leading nowhere.
+    permissions.unavailable.append(SystemPermissions::Pane::keyboard);
+    menu->rebuild();
+    ASSERT_TRUE(fnItem(*menu));
+    EXPECT_FALSE(fnItem(*menu)->isEnabled());
 }
 
 TEST_F(MenuTest, AccountItemsFollowTheSignIn)
