@@ -6,6 +6,34 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+// Contents of ours that note when another client reads them. As the owner on X11 the toolkit
+// answers each conversion request of another client by reading a format from this object;
+// our own reads (the snapshot, the text) go through it as well and are left out.
+class DeliveryMimeData : public QMimeData
+{
+public:
+    mutable bool delivered = false;
+
+    // Reads of this process's pasteboards, which must not count as a delivery. GUI thread.
+    static inline int ownReads = 0;
+    struct OwnRead
+    {
+        OwnRead() { ++ownReads; }
+        ~OwnRead() { --ownReads; }
+        OwnRead(const OwnRead&) = delete;
+        OwnRead& operator=(const OwnRead&) = delete;
+    };
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        // A clipboard manager reads the marker to learn it must skip the contents: no paste.
+        if (ownReads == 0 && format != QLatin1String(ClipboardPasteboard::secretMarker))
+            delivered = true;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, qint64 snapshotLimit)
     : m_mode(mode)
     , m_snapshotLimit(snapshotLimit)
@@ -20,6 +48,7 @@ ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, qint64 snapshotL
 std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
 {
     Snapshot out;
+    const DeliveryMimeData::OwnRead own;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data)
         return out;
@@ -56,15 +85,17 @@ std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
 
 void ClipboardPasteboard::setTransientText(const QString& text)
 {
-    auto* data = new QMimeData;
+    auto* data = new DeliveryMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(secretMarker), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data, m_mode);
+    write(data);
 }
 
 void ClipboardPasteboard::setText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text, m_mode);
+    auto* data = new DeliveryMimeData;
+    data->setText(text);
+    write(data);
 }
 
 void ClipboardPasteboard::restore(const Snapshot& snapshot)
@@ -73,10 +104,21 @@ void ClipboardPasteboard::restore(const Snapshot& snapshot)
         QGuiApplication::clipboard()->clear(m_mode);
         return;
     }
-    auto* data = new QMimeData;
+    auto* data = new DeliveryMimeData;
     for (const auto& [format, bytes] : snapshot.formats)
         data->setData(format, bytes);
+    write(data);
+}
+
+void ClipboardPasteboard::write(DeliveryMimeData* data)
+{
+    m_written = data;
     QGuiApplication::clipboard()->setMimeData(data, m_mode);
+}
+
+bool ClipboardPasteboard::contentsDelivered() const
+{
+    return m_written && m_written->delivered;
 }
 
 bool ClipboardPasteboard::ownsContents() const
@@ -95,6 +137,7 @@ bool ClipboardPasteboard::ownsContents() const
 
 std::optional<QString> ClipboardPasteboard::text() const
 {
+    const DeliveryMimeData::OwnRead own;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data || !data->hasText())
         return std::nullopt;
