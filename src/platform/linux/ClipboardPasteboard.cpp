@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <utility>
+
 // Contents of ours that note when another client reads them. As the owner on X11 the toolkit
 // answers each conversion request of another client by reading a format from this object;
 // our own reads (the snapshot, the text) go through it as well and are left out.
@@ -14,24 +16,34 @@ class DeliveryMimeData : public QMimeData
 public:
     mutable bool delivered = false;
 
-    // Reads of this process's pasteboards, which must not count as a delivery. GUI thread.
-    static inline int ownReads = 0;
-    struct OwnRead
+    // Our own read of some contents, which must not count as a delivery. Only the contents
+    // read are exempt: while a snapshot waits on another owner, the toolkit still answers
+    // other clients' requests for what we hold. GUI thread.
+    class OwnRead
     {
-        OwnRead() { ++ownReads; }
-        ~OwnRead() { --ownReads; }
+    public:
+        explicit OwnRead(const QMimeData* data)
+            : m_outer(std::exchange(reading, data))
+        {}
+        ~OwnRead() { reading = m_outer; }
         OwnRead(const OwnRead&) = delete;
         OwnRead& operator=(const OwnRead&) = delete;
+
+    private:
+        const QMimeData* m_outer;
     };
 
 protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override
     {
         // A clipboard manager reads the marker to learn it must skip the contents: no paste.
-        if (ownReads == 0 && format != QLatin1String(ClipboardPasteboard::secretMarker))
+        if (reading != this && format != QLatin1String(ClipboardPasteboard::secretMarker))
             delivered = true;
         return QMimeData::retrieveData(format, type);
     }
+
+private:
+    static inline const QMimeData* reading = nullptr;
 };
 
 ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, qint64 snapshotLimit)
@@ -48,10 +60,10 @@ ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, qint64 snapshotL
 std::optional<Pasteboard::Snapshot> ClipboardPasteboard::snapshot()
 {
     Snapshot out;
-    const DeliveryMimeData::OwnRead own;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data)
         return out;
+    const DeliveryMimeData::OwnRead own(data);
     QElapsedTimer listing;
     listing.start();
     const QStringList formats = data->formats();
@@ -137,9 +149,9 @@ bool ClipboardPasteboard::ownsContents() const
 
 std::optional<QString> ClipboardPasteboard::text() const
 {
-    const DeliveryMimeData::OwnRead own;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (!data || !data->hasText())
         return std::nullopt;
+    const DeliveryMimeData::OwnRead own(data);
     return data->text();
 }
