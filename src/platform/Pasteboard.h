@@ -32,6 +32,10 @@ public:
     virtual qint64 changeCount() const = 0;
     // True while this process still holds the contents it last wrote.
     virtual bool ownsContents() const = 0;
+    // True once another client has read the contents this process last wrote (a format other
+    // than the transient marker); false from each write of ours until then. Reads of this
+    // pasteboard's own (`snapshot`, `text`) do not count.
+    virtual bool contentsDelivered() const = 0;
     // The plain text now held, if any.
     virtual std::optional<QString> text() const = 0;
 };

@@ -9,6 +9,7 @@ public:
     bool ours = false;
     bool secret = false; // the last write carried the transient marker
     bool snapshotFails = false;
+    bool delivered = false; // another application read our last write
     int restores = 0;
 
     // Another application copies something.
@@ -17,7 +18,14 @@ public:
         contents = s;
         ours = false;
         secret = false;
+        delivered = false;
         ++m_changes;
+    }
+    // The paste target reads the text, as it does on the paste chord.
+    std::optional<QString> read()
+    {
+        delivered = ours;
+        return text();
     }
     static Snapshot plain(const QString& text)
     {
@@ -43,6 +51,7 @@ public:
     }
     qint64 changeCount() const override { return m_changes; }
     bool ownsContents() const override { return ours; }
+    bool contentsDelivered() const override { return delivered; }
     std::optional<QString> text() const override
     {
         for (const auto& [format, bytes] : contents.formats) {
@@ -58,6 +67,7 @@ private:
         contents = s;
         ours = true;
         secret = false;
+        delivered = false;
         ++m_changes;
     }
     qint64 m_changes = 0;

@@ -56,7 +56,7 @@ struct TypingDesk
         keys.onPress = [this](const Press& p) {
             const TextRange sel = a11y.selection.value_or(TextRange{a11y.contents.size(), 0});
             if (p == controlV) {
-                const QString t = clipboard.text().value_or(QString());
+                const QString t = clipboard.read().value_or(QString());
                 a11y.contents.replace(sel.location, sel.length, t);
                 a11y.selection = TextRange{sel.location + t.size(), 0};
             } else if (p == deleteKey && sel.length > 0) {

@@ -3,7 +3,11 @@
 #include "app/dictation/TerminalIdentifiers.h"
 #include "core/text/Graphemes.h"
 
+#include "core/common/Log.h"
+
 #include <QPointer>
+
+#include <algorithm>
 
 TextInserter::TextInserter(Pasteboard& clipboard, Pasteboard* selection, KeySender& keys,
                            Accessibility& accessibility, FrontAppMonitor& frontApp, Clock* clock,
@@ -89,13 +93,18 @@ void TextInserter::paste(const QString& text, bool terminal)
     for (Board* b : {&m_clipboard, &m_selection}) {
         if (b == &m_selection && !useSelection)
             continue;
-        const quint64 generation = b->generation;
-        m_clock.after(restoreDelayMs / 1000.0,
-                      [self = QPointer<TextInserter>(this), b, generation] {
-                          if (self)
-                              self->restore(*b, generation);
-                      });
+        scheduleRestore(*b, b->generation, restoreDelayMs, restoreDelayMs, useSelection);
     }
+}
+
+void TextInserter::scheduleRestore(Board& b, quint64 generation, int delayMs, int sincePasteMs,
+                                   bool viaSelection)
+{
+    m_clock.after(delayMs / 1000.0, [self = QPointer<TextInserter>(this), b = &b, generation,
+                                     sincePasteMs, viaSelection] {
+        if (self)
+            self->restore(*b, generation, sincePasteMs, viaSelection);
+    });
 }
 
 void TextInserter::put(Board& b, const QString& text)
@@ -114,15 +123,29 @@ void TextInserter::put(Board& b, const QString& text)
     ++b.generation; // the restore of an earlier paste now does nothing
 }
 
-void TextInserter::restore(Board& b, quint64 generation)
+void TextInserter::restore(Board& b, quint64 generation, int sincePasteMs, bool viaSelection)
 {
     if (generation != b.generation || !b.pending)
         return;
-    const Pending p = *std::exchange(b.pending, std::nullopt);
     // Anything copied meanwhile, by the user or another application, stays.
-    if (b.board->changeCount() != p.changeCount || !b.board->ownsContents() ||
-        b.board->text() != p.text)
+    if (b.board->changeCount() != b.pending->changeCount || !b.board->ownsContents() ||
+        b.board->text() != b.pending->text) {
+        b.pending.reset();
         return;
+    }
+    // A target that asks for the text only now would get the earlier contents, or nothing:
+    // wait for it to read. A terminal reads one of the two boards the paste filled.
+    const bool delivered =
+        m_clipboard.board->contentsDelivered() ||
+        (viaSelection && m_selection.board && m_selection.board->contentsDelivered());
+    if (!delivered && sincePasteMs < restoreLimitMs) {
+        const int step = std::min(deliveryPollMs, restoreLimitMs - sincePasteMs);
+        scheduleRestore(b, generation, step, sincePasteMs + step, viaSelection);
+        return;
+    }
+    if (!delivered)
+        qCInfo(logApp) << "paste target did not read the text; earlier clipboard restored";
+    const Pending p = *std::exchange(b.pending, std::nullopt);
     if (p.snapshot)
         b.board->restore(*p.snapshot);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Puts text at the caret of the front application: a space before it when spacing asks for
 // one, the text on the clipboard marked as transient, the paste chord, and the user's
-// earlier clipboard back half a second later. Also posts single key presses. GUI thread.
+// earlier clipboard back half a second later once the paste target has read the text. A
+// target that has not read it by then (a loaded machine) keeps it a while longer, up to a
+// bound, so the dictation is not lost. Also posts single key presses. GUI thread.
 #include "core/text/Spacing.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
@@ -27,6 +29,12 @@ public:
     };
 
     static constexpr int restoreDelayMs = 500;
+    // When the text has not been read at the restore, it is looked at again this often, and
+    // the earlier clipboard comes back at the latest this long after the paste, read or not.
+    // The bound stays under the five seconds a toolkit waits for a clipboard owner's answer,
+    // and keeps a paste of the user's own, made soon after, from getting the dictated text.
+    static constexpr int deliveryPollMs = 100;
+    static constexpr int restoreLimitMs = 3000;
     // Core key codes and flags of the chords posted here.
     static constexpr quint16 keyV = 9;
     static constexpr quint16 keyInsert = 114; // the Help position, Insert on a PC keyboard
@@ -65,7 +73,9 @@ private:
 
     void paste(const QString& text, bool terminal);
     void put(Board& b, const QString& text);
-    void restore(Board& b, quint64 generation);
+    void scheduleRestore(Board& b, quint64 generation, int delayMs, int sincePasteMs,
+                         bool viaSelection);
+    void restore(Board& b, quint64 generation, int sincePasteMs, bool viaSelection);
     bool isTerminal(std::optional<Accessibility::Role> role,
                     const std::optional<RunningApp>& front) const;
     Spacing::Before characterBeforeCursor(const AccessibleRef& element,

@@ -5,6 +5,9 @@
 
 #include <QClipboard>
 #include <QObject>
+#include <QPointer>
+
+class DeliveryMimeData;
 
 class ClipboardPasteboard : public QObject, public Pasteboard
 {
@@ -28,10 +31,15 @@ public:
     void restore(const Snapshot& snapshot) override;
     qint64 changeCount() const override { return m_changes; }
     bool ownsContents() const override;
+    bool contentsDelivered() const override;
     std::optional<QString> text() const override;
 
 private:
+    void write(DeliveryMimeData* data);
+
     QClipboard::Mode m_mode;
     qint64 m_snapshotLimit;
     qint64 m_changes = 0;
+    // What we last wrote, while the clipboard keeps it; the toolkit deletes it when replaced.
+    QPointer<DeliveryMimeData> m_written;
 };

@@ -26,13 +26,14 @@ struct Inserter : ::testing::Test
     std::optional<RunningApp>& front = frontApp.front;
     ManualClock clock;
     TextInserter inserter{clipboard, &selection, keys, a11y, frontApp, &clock};
-    QStringList pasted; // what the focused window received, read at the chord
+    QStringList pasted;       // what the focused window received, read at the chord
+    bool readsAtChord = true; // false: the window asks for the text later, or never
 
     void SetUp() override
     {
         keys.onPress = [this](const Press& p) {
-            const MemoryPasteboard& from = p == shiftInsert ? selection : clipboard;
-            pasted.append(from.text().value_or("<none>"));
+            MemoryPasteboard& from = p == shiftInsert ? selection : clipboard;
+            pasted.append((readsAtChord ? from.read() : from.text()).value_or("<none>"));
             EXPECT_TRUE(from.secret) << "pasted text must carry the transient marker";
         };
         front = RunningApp{4242, "org.example.Editor", "Editor"};
@@ -186,6 +187,67 @@ TEST_F(Inserter, TwoQuickPastesStillGiveBackTheUsersClipboard)
     EXPECT_EQ(pasted, (QStringList{"First", "Second"}));
     settle();
     EXPECT_EQ(clipboard.contents, before);
+    EXPECT_EQ(clipboard.restores, 1);
+}
+
+// On a loaded machine the target asks for the text after the usual restore: the earlier
+// clipboard waits for that read, up to a bound.
+TEST_F(Inserter, TheRestoreWaitsForATargetThatReadsLate)
+{
+    const auto before = clipboard.contents;
+    readsAtChord = false;
+    const int limit = TextInserter::restoreLimitMs;
+    struct Case
+    {
+        const char* name;
+        std::optional<int> readAtMs; // none: never read
+        int restoredAtMs;
+    };
+    const Case cases[] = {
+        {"read before the restore", 200, TextInserter::restoreDelayMs},
+        {"read late", 750, 800}, // at the next look after the read
+        {"never read", std::nullopt, limit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard.copyElsewhere(before);
+        const int restores = clipboard.restores;
+        const double start = clock.elapsed();
+        const auto at = [&](int ms) { clock.advanceTo(start + ms / 1000.0); };
+        inserter.paste("Hello");
+        if (c.readAtMs) {
+            at(*c.readAtMs);
+            EXPECT_EQ(clipboard.read(), u"Hello");
+        }
+        at(c.restoredAtMs - 10);
+        EXPECT_EQ(clipboard.text(), u"Hello");
+        at(c.restoredAtMs + 10);
+        EXPECT_EQ(clipboard.contents, before);
+        at(limit + 500);
+        EXPECT_EQ(clipboard.restores, restores + 1);
+    }
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(Inserter, WhileTheTextWaitsACopyStaysAndASecondPasteKeepsTheSnapshot)
+{
+    const auto before = clipboard.contents;
+    readsAtChord = false;
+    inserter.paste("First");
+    clock.advance(1.0);
+    EXPECT_EQ(clipboard.text(), u"First");
+    readsAtChord = true;
+    inserter.paste("Second");
+    settle();
+    EXPECT_EQ(clipboard.contents, before);
+    EXPECT_EQ(clipboard.restores, 1);
+
+    readsAtChord = false;
+    inserter.paste("Third");
+    clock.advance(1.0);
+    clipboard.copyElsewhere(MemoryPasteboard::plain("copied meanwhile"));
+    clock.advance(TextInserter::restoreLimitMs / 1000.0);
+    EXPECT_EQ(clipboard.text(), u"copied meanwhile");
     EXPECT_EQ(clipboard.restores, 1);
 }
 

@@ -88,6 +88,29 @@ TEST_P(Board, ACopyElsewhereMovesTheCounterAndEndsOurOwnership)
     EXPECT_FALSE(board->ownsContents());
 }
 
+TEST_P(Board, AReadByAnotherClientMarksOurContentsDelivered)
+{
+    board->setTransientText("dictated");
+    EXPECT_FALSE(board->contentsDelivered());
+    // Our own reads go through the same contents and do not count.
+    EXPECT_EQ(board->text(), u"dictated");
+    ASSERT_TRUE(board->snapshot());
+    EXPECT_FALSE(board->contentsDelivered());
+
+    EXPECT_EQ(peer.clipboard(mode()).value("text").toString(), u"dictated");
+    EXPECT_TRUE(testenv::waitFor([&] { return board->contentsDelivered(); }));
+
+    board->setTransientText("again"); // each write waits for its own read
+    EXPECT_FALSE(board->contentsDelivered());
+    EXPECT_EQ(peer.clipboard(mode()).value("text").toString(), u"again");
+    EXPECT_TRUE(testenv::waitFor([&] { return board->contentsDelivered(); }));
+
+    // Contents another client copied are not ours to have delivered.
+    ASSERT_TRUE(peer.copy("copied meanwhile", false, mode()));
+    ASSERT_TRUE(testenv::waitFor([&] { return !board->ownsContents(); }));
+    EXPECT_FALSE(board->contentsDelivered());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Board,
                          ::testing::Values(QClipboard::Clipboard, QClipboard::Selection),
                          [](const auto& info) {
