@@ -270,11 +270,11 @@ ProjectTermCollector::terms(const QList<UserVocabEntry>& excluding, const QSet<Q
         }
         keptLeft -= candidate.kept ? 1 : 0;
         if (!candidate.kept && heap.size() >= count) {
-            const Ranked& worst = heap.front();
+            // With no room at all (a limit of 0) there is no worst to beat.
             const bool beats =
-                count > 0 && (candidate.bound > worst.second.score ||
-                              (candidate.bound == worst.second.score &&
-                               VocabText::codePointLess(*candidate.key, worst.first)));
+                count > 0 && (candidate.bound > heap.front().second.score ||
+                              (candidate.bound == heap.front().second.score &&
+                               VocabText::codePointLess(*candidate.key, heap.front().first)));
             if (!beats) {
                 if (keptLeft == 0) {
                     break; // every later candidate is bounded lower still

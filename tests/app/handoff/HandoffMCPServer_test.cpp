@@ -309,9 +309,13 @@ TEST(HandoffMCPServerInput, ALongLineIsDroppedAndTheNextRequestServed)
     EXPECT_EQ(client.nextLine(10000), QByteArray(R"({"id":2,"jsonrpc":"2.0","result":{}})"
                                                  "\n"));
     EXPECT_LT(clock.elapsed(), 5000);
-    // At most the bound's worth of the line was ever held (8 MiB), never the 20 MB.
+    // At most the bound's worth of the line was ever held (8 MiB), never the 20 MB. Under
+    // AddressSanitizer freed blocks wait in its quarantine instead of being reused, so the
+    // peak says nothing there; the normal build checks it.
+#ifndef __SANITIZE_ADDRESS__
     const qint64 growth = peakKiB(client.processId()) - before;
     EXPECT_LT(growth, 16 * 1024) << growth << " KiB";
+#endif
 
     // A line just within the bound is still read.
     QByteArray within = R"({"id":3,"method":"ping","params":{"pad":")";
