@@ -238,11 +238,17 @@ TEST_F(DesktopHistory, TheRevertShortcutDoesNothingWhileOurOwnWindowHasTheKeyboa
     QWidget ours;
     ours.show();
     ours.activateWindow();
-    ASSERT_TRUE(testenv::waitFor([&] { return QApplication::activeWindow() == &ours; }));
+    // The window the shortcut's handler asks about, not only the active widget.
+    ASSERT_TRUE(testenv::waitFor([&] {
+        return QApplication::activeWindow() == &ours &&
+               QGuiApplication::focusWindow() == ours.windowHandle();
+    }));
     userKeys = 0;
     revertKeys();
     ASSERT_TRUE(testenv::waitFor([&] { return userKeys == 1; }));
     testenv::pumpFor(200); // the revert, had it started
+    ASSERT_EQ(QGuiApplication::focusWindow(), ours.windowHandle())
+        << "the keyboard left our window while the keys were pressed";
     EXPECT_EQ(peer.text("line"), u"Hello, world.");
     EXPECT_EQ(clipboard.text(), clipboardBefore);
 
