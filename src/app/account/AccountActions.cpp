@@ -7,6 +7,7 @@
 #include "core/common/RedactedUrl.h"
 #include "core/settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 AccountActions::AccountActions(Services services, QObject* parent)
@@ -104,8 +105,10 @@ void AccountActions::exchange(const QString& code, const QString& verifier)
     const std::optional<QString> device =
         m_services.deviceName ? m_services.deviceName() : std::nullopt;
     QPointer<AccountActions> self(this);
+    // Answers arrive through the application object, which outlives us (Qt asserts when a
+    // continuation's context has gone first); `self` says whether we are still here.
     m_services.manager.exchange(code, verifier, device)
-        .then(this, [self](const AccountResult<AuthTokens>& result) {
+        .then(QCoreApplication::instance(), [self](const AccountResult<AuthTokens>& result) {
             if (!self)
                 return;
             if (const auto* error = std::get_if<AccountError>(&result)) {
@@ -173,40 +176,42 @@ void AccountActions::deleteAccount()
 {
     m_deleting = true;
     QPointer<AccountActions> self(this);
-    m_services.manager.deleteAccount().then(this, [self](const std::optional<AccountError>& error) {
-        if (!self)
-            return;
-        self->m_deleting = false;
-        AccountState& state = self->m_services.state;
-        if (!error) {
-            const QString text = localized("account.deleted");
-            state.setNotice(text);
-            announce(self->m_services.announcer, text);
-            // The figures go at once; the address when the manager's set is read below.
-            state.setStats(std::nullopt);
-            state.setTypedChars(0);
-        } else {
-            const QString detail = description(*error);
-            self->m_services.recordFailure(QStringLiteral("deleteFailed — ") + detail);
-            qCWarning(logApp).noquote() << QStringLiteral("계정 삭제 실패: ") + detail;
-            const QString text = localized("fail.deleteFailed");
-            state.setError(text);
-            announce(self->m_services.announcer, text);
-        }
-        self->followManager();
-    });
+    m_services.manager.deleteAccount().then(
+        QCoreApplication::instance(), [self](const std::optional<AccountError>& error) {
+            if (!self)
+                return;
+            self->m_deleting = false;
+            AccountState& state = self->m_services.state;
+            if (!error) {
+                const QString text = localized("account.deleted");
+                state.setNotice(text);
+                announce(self->m_services.announcer, text);
+                // The figures go at once; the address when the manager's set is read below.
+                state.setStats(std::nullopt);
+                state.setTypedChars(0);
+            } else {
+                const QString detail = description(*error);
+                self->m_services.recordFailure(QStringLiteral("deleteFailed — ") + detail);
+                qCWarning(logApp).noquote() << QStringLiteral("계정 삭제 실패: ") + detail;
+                const QString text = localized("fail.deleteFailed");
+                state.setError(text);
+                announce(self->m_services.announcer, text);
+            }
+            self->followManager();
+        });
 }
 
 void AccountActions::followManager()
 {
     QPointer<AccountActions> self(this);
-    m_services.manager.tokens().then(this, [self](const std::optional<AuthTokens>& tokens) {
-        if (!self)
-            return;
-        self->m_services.state.setSignedInEmail(
-            tokens ? std::optional(tokens->email.value_or(QString())) : std::nullopt);
-        self->m_services.tokensChanged();
-    });
+    m_services.manager.tokens().then(
+        QCoreApplication::instance(), [self](const std::optional<AuthTokens>& tokens) {
+            if (!self)
+                return;
+            self->m_services.state.setSignedInEmail(
+                tokens ? std::optional(tokens->email.value_or(QString())) : std::nullopt);
+            self->m_services.tokensChanged();
+        });
 }
 
 void AccountActions::loadUsage()
@@ -215,10 +220,11 @@ void AccountActions::loadUsage()
         TypedCharsLog::load().thisMonth(m_services.now(), DayCalendar::current()));
     QPointer<AccountActions> self(this);
     const quint64 signOuts = m_services.state.signOuts();
-    m_services.manager.me().then(this, [self, signOuts](const AccountResult<MeResponse>& result) {
-        if (!self || self->m_services.state.signOuts() != signOuts)
-            return;
-        const auto* me = std::get_if<MeResponse>(&result);
-        self->m_services.state.setStats(me ? me->stats : std::nullopt);
-    });
+    m_services.manager.me().then(QCoreApplication::instance(),
+                                 [self, signOuts](const AccountResult<MeResponse>& result) {
+                                     if (!self || self->m_services.state.signOuts() != signOuts)
+                                         return;
+                                     const auto* me = std::get_if<MeResponse>(&result);
+                                     self->m_services.state.setStats(me ? me->stats : std::nullopt);
+                                 });
 }

@@ -15,6 +15,7 @@
 #include "core/text/UserVocab.h"
 #include "core/vocab/ProjectVocab.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -69,12 +70,15 @@ void DictationFlow::refreshAccount()
     if (!m_account)
         return;
     QPointer<DictationFlow> self(this);
-    m_account->signedInEmail().then(this, [self](std::optional<QString> email) {
-        if (!self)
-            return;
-        self->m_ports.accountState.setSignedInEmail(email);
-        Q_EMIT self->statusChanged();
-    });
+    // Answers arrive through the application object, which outlives us (Qt asserts when a
+    // continuation's context has gone first); `self` says whether we are still here.
+    m_account->signedInEmail().then(QCoreApplication::instance(),
+                                    [self](std::optional<QString> email) {
+                                        if (!self)
+                                            return;
+                                        self->m_ports.accountState.setSignedInEmail(email);
+                                        Q_EMIT self->statusChanged();
+                                    });
 }
 
 bool DictationFlow::needsSignIn() const
@@ -127,17 +131,18 @@ void DictationFlow::beginRecording()
             // once more before refusing. A stop or cancel meanwhile ends the wait.
             const quint64 generation = ++m_signInCheck;
             QPointer<DictationFlow> self(this);
-            m_account->signedInEmail().then(this, [self, generation](std::optional<QString> email) {
-                if (!self)
-                    return;
-                self->m_ports.accountState.setSignedInEmail(email);
-                Q_EMIT self->statusChanged();
-                if (self->m_signInCheck != generation)
-                    return;
-                self->m_signInLookedAgain = true;
-                self->beginRecording();
-                self->m_signInLookedAgain = false;
-            });
+            m_account->signedInEmail().then(QCoreApplication::instance(),
+                                            [self, generation](std::optional<QString> email) {
+                                                if (!self)
+                                                    return;
+                                                self->m_ports.accountState.setSignedInEmail(email);
+                                                Q_EMIT self->statusChanged();
+                                                if (self->m_signInCheck != generation)
+                                                    return;
+                                                self->m_signInLookedAgain = true;
+                                                self->beginRecording();
+                                                self->m_signInLookedAgain = false;
+                                            });
             return;
         }
         m_ports.shortcuts.reset();
@@ -226,12 +231,13 @@ void DictationFlow::beginRecording()
     m_session->open();
     const bool sendToken = tokensBelongToCurrentServer();
     if (m_account && sendToken) {
-        m_account->validAccessToken().then(this, [self, generation](std::optional<QString> token) {
-            if (!self || !self->m_session || self->m_sessionGeneration != generation)
-                return;
-            self->m_session->connect(token);
-            self->refreshAccount();
-        });
+        m_account->validAccessToken().then(
+            QCoreApplication::instance(), [self, generation](std::optional<QString> token) {
+                if (!self || !self->m_session || self->m_sessionGeneration != generation)
+                    return;
+                self->m_session->connect(token);
+                self->refreshAccount();
+            });
     } else {
         m_session->connect(std::nullopt);
     }
@@ -425,11 +431,12 @@ void DictationFlow::serverError(const ServerMessage::Error& error)
         // only updates the account and the icon.
         const quint64 generation = m_recordingGeneration;
         QPointer<DictationFlow> self(this);
-        m_account->refresh().then(this, [self, generation, detail] {
+        m_account->refresh().then(QCoreApplication::instance(), [self, generation, detail] {
             if (!self)
                 return;
             self->m_account->signedInEmail().then(
-                self, [self, generation, detail](std::optional<QString> email) {
+                QCoreApplication::instance(),
+                [self, generation, detail](std::optional<QString> email) {
                     if (!self)
                         return;
                     self->m_ports.accountState.setSignedInEmail(email);
