@@ -20,6 +20,7 @@
 #include "platform/linux/ClipboardPasteboard.h"
 #include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
+#include "platform/linux/DesktopSessionProbe.h"
 #include "platform/linux/HunspellSpellChecker.h"
 #include "platform/linux/LinuxSystemPermissions.h"
 #include "platform/linux/OwnKeyPosts.h"
@@ -68,10 +69,12 @@ public:
                            .historyController = &m_history,
                            .appNames = &m_appNames,
                            .spellChecker = &m_spellChecker,
-                           .documents = &m_documents};
+                           .documents = &m_documents,
+                           .session = m_session};
     }
 
 private:
+    DesktopSession m_session = probeDesktopSession();
     std::shared_ptr<OwnKeyPosts> m_posts = std::make_shared<OwnKeyPosts>();
     XInputKeyMonitor m_keyMonitor{m_posts};
     // The shortcut monitor and the revert shortcut watch the keyboard over one connection.

@@ -29,6 +29,7 @@
 #include "core/text/LastInsertionControl.h"
 #include "core/text/LocalCommand.h"
 #include "platform/Announcer.h"
+#include "platform/DesktopSession.h"
 #include "platform/FrontApp.h"
 
 #include <QObject>
@@ -101,6 +102,8 @@ struct AppServices
     std::function<void(const QString& root, std::function<void(bool)> answer)>
         confirmProjectImport = {};
 
+    // The session the application runs in; what the shortcut and overlay texts say follows it.
+    DesktopSession session = {};
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
     int resultTimeoutMs = 30000;          // a result not come this long after the stop fails
