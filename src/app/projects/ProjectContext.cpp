@@ -82,6 +82,7 @@ void ProjectContext::refresh(const std::optional<RunningApp>& app)
         stopTimer();
 
     const quint64 seq = ++m_seq;
+    m_requestedPid = app->pid;
     QList<QString> roots;
     for (const ProjectVocabRecord& record : m_store.projects)
         roots.append(record.root);
@@ -95,10 +96,12 @@ void ProjectContext::refresh(const std::optional<RunningApp>& app)
         const std::optional<QString> root = ProjectVocab::root(*folder, roots);
         QMetaObject::invokeMethod(
             qApp,
-            [self, seq, root] {
-                if (!self || self->m_seq != seq || root == self->m_activeRoot)
+            [self, seq, pid, root] {
+                if (!self || self->m_requestedPid != pid || seq < self->m_appliedSeq)
                     return;
-                self->setActiveRoot(root);
+                self->m_appliedSeq = seq;
+                if (root != self->m_activeRoot)
+                    self->setActiveRoot(root);
             },
             Qt::QueuedConnection);
     });

@@ -95,7 +95,12 @@ private:
     ProjectVocabStore m_store;
     std::optional<QString> m_activeRoot;
     bool m_autoEnabled = true;
+    // Lookups in the order asked. An answer stands while the application asked for last is the
+    // one it was asked for (a terminal asked again gives an equally good answer), unless a
+    // later answer came first.
     quint64 m_seq = 0;
+    quint64 m_appliedSeq = 0;
+    qint64 m_requestedPid = 0;
     QTimer m_timer;
     bool m_pinned = false;
     bool m_unsaved = false;

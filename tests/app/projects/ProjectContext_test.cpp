@@ -169,6 +169,32 @@ TEST_F(ProjectContextTest, OnlyTheLatestLookupIsApplied)
     EXPECT_EQ(applied, (QList<std::optional<QString>>{QString("/src/b")}));
 }
 
+TEST_F(ProjectContextTest, AnAnswerForTheApplicationStillAskedForStands)
+{
+    make();
+    registerRoots({"/src/a", "/src/b"});
+    folders = {{10, "/src/a"}};
+    // The terminal is asked again while its first lookup is still under way, and the second
+    // lookup is slow: the first answer is as good as the second will be.
+    QSemaphore first;
+    QSemaphore second;
+    int calls = 0;
+    beforeAnswer = [&](qint64) {
+        if (++calls == 1)
+            first.acquire();
+        else
+            second.acquire();
+    };
+    context->refresh(app(10, "org.gnome.TextEditor"));
+    context->refresh(app(10, "org.gnome.TextEditor"));
+    first.release();
+    EXPECT_TRUE(testenv::waitFor([&] { return context->activeRoot() == QString("/src/a"); }));
+    // The later answer, now for another folder, still replaces it.
+    folders = {{10, "/src/b"}};
+    second.release();
+    EXPECT_TRUE(testenv::waitFor([&] { return context->activeRoot() == QString("/src/b"); }));
+}
+
 TEST_F(ProjectContextTest, ATerminalInFrontIsAskedAgainUntilAnotherApplicationComes)
 {
     make(100);
