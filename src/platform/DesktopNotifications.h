@@ -25,6 +25,8 @@ public:
         QList<Action> actions = {};
         int timeoutMs = -1; // -1: as the desktop likes; 0: until closed
         bool critical = false;
+        // Not kept in the desktop's list of past notifications once it goes.
+        bool transient = false;
         bool operator==(const Notification&) const = default;
     };
 

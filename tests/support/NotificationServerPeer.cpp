@@ -50,6 +50,7 @@ def call(conn, sender, path, iface, method, params, inv):
                                      'summary': summary, 'body': body, 'actions': actions,
                                      'urgency': hints.get('urgency', -1),
                                      'desktopEntry': hints.get('desktop-entry', ''),
+                                     'transient': hints.get('transient', False),
                                      'timeout': timeout}}), flush=True)
         inv.return_value(GLib.Variant('(u)', (nid,)))
     elif method == 'CloseNotification':
@@ -153,6 +154,7 @@ void NotificationServerPeer::read()
                                  .actions = actions,
                                  .urgency = n.value(u"urgency").toInt(-1),
                                  .desktopEntry = n.value(u"desktopEntry").toString(),
+                                 .transient = n.value(u"transient").toBool(),
                                  .timeoutMs = n.value(u"timeout").toInt()};
             m_gone.removeAll(m_notified.last().id);
         }

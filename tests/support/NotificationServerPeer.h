@@ -26,6 +26,7 @@ public:
         QStringList actions; // key, label, key, label, ...
         int urgency = -1;    // the hint; -1 when not given
         QString desktopEntry;
+        bool transient = false;
         int timeoutMs = 0;
     };
 

@@ -38,6 +38,9 @@ void ApprovalNotification::ask(const HandoffApprovals::Pending& request, const Q
                             {QLatin1String(denyKey), localized("menu.handoffDeny")}};
     // The agent waits for the answer: the question is not one to miss.
     notification.critical = true;
+    // A question missed in its banner can still be answered from the desktop's list; it
+    // leaves the list when it goes.
+    notification.transient = false;
     // The earlier notification's closing is reported within show(): the new one is recorded
     // after it.
     const DesktopNotifications::Handle shown = m_notifications->show(notification, m_shown);

@@ -19,7 +19,10 @@ DesktopNotifications::Notification NotificationOverlay::message(const QString& t
 {
     return {.summary = QStringLiteral("Parlora"),
             .body = text.toHtmlEscaped(),
-            .timeoutMs = int(std::lround(seconds * 1000))};
+            .timeoutMs = int(std::lround(seconds * 1000)),
+            // Like the pill's, a message is of the moment: nothing to find later in the
+            // desktop's list.
+            .transient = true};
 }
 
 void NotificationOverlay::showError(const QString& text)

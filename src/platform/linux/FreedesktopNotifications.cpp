@@ -54,6 +54,8 @@ DesktopNotifications::Handle FreedesktopNotifications::show(const Notification& 
         actions << action.key << action.label;
     QVariantMap hints{
         {QStringLiteral("urgency"), QVariant::fromValue(uchar(notification.critical ? 2 : 1))}};
+    if (notification.transient)
+        hints.insert(QStringLiteral("transient"), true);
     if (!m_desktopEntry.isEmpty())
         hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
 

@@ -154,6 +154,8 @@ TEST_F(DelegateNotificationsTest, ThePillsMessagesGoToNotificationsOnlyInAGnomeW
             EXPECT_EQ(error.body, failure.toHtmlEscaped());
             EXPECT_EQ(error.timeoutMs, int(OverlayMessage::duration(failure) * 1000));
             EXPECT_EQ(error.desktopEntry, QStringLiteral("ombrix"));
+            EXPECT_TRUE(error.transient);
+            EXPECT_EQ(error.urgency, 1);
             EXPECT_EQ(notice.body.toStdString(),
                       "&lt;b&gt;3&lt;/b&gt; tests &amp; 1 &lt;a href='x'&gt;link&lt;/a&gt;");
             // Replaced in place, or closed once its id came: one message on screen.
@@ -187,6 +189,7 @@ TEST_F(DelegateNotificationsTest, TheQuestionsButtonsAnswerItAndAStaleOneDoesNot
     EXPECT_EQ(first->actions, (QStringList{"allow", localized("menu.handoffAllow"), "deny",
                                            localized("menu.handoffDeny")}));
     EXPECT_EQ(first->urgency, 2);
+    EXPECT_FALSE(first->transient);
     EXPECT_TRUE(announcer.posted.contains(localized("handoff.askPrompt", "ls /tmp")));
     EXPECT_EQ(overlay.calls, QStringList());
     ASSERT_TRUE(server.invoke(first->id, QStringLiteral("allow")));
