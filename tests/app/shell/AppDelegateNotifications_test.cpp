@@ -179,7 +179,7 @@ TEST_F(DelegateNotificationsTest, ThePillsMessagesGoToNotificationsOnlyInAGnomeW
 TEST_F(DelegateNotificationsTest, TheQuestionsButtonsAnswerItAndAStaleOneDoesNothing)
 {
     session.kind = DesktopSession::Kind::gnomeWayland;
-    agentCalls({"ls /tmp", "rm -r build", "make"});
+    agentCalls({"ls /tmp", "rm -r build", "make", "npm test"});
     auto d = make();
     d->handOff(QStringLiteral("빌드 정리해 줘"), std::nullopt);
 
@@ -208,22 +208,32 @@ TEST_F(DelegateNotificationsTest, TheQuestionsButtonsAnswerItAndAStaleOneDoesNot
     EXPECT_EQ(replies()[2], denied(2));
     EXPECT_TRUE(waitForNotice(localized("handoff.denied")));
 
-    // Answered from the tray: the notification is taken away, and its button, should the
-    // server still offer it, does nothing.
+    // Dismissed, the question is not answered: it still waits, in the tray.
     const auto third = waitForQuestion(QStringLiteral("make"));
     ASSERT_TRUE(third);
+    ASSERT_TRUE(server.dismiss(third->id));
+    testenv::pumpFor(300);
+    EXPECT_EQ(replies().size(), 3);
     ASSERT_TRUE(menuItem(*d, "menu.handoffAllow"));
     menuItem(*d, "menu.handoffAllow")->trigger();
     ASSERT_TRUE(waitForReplies(4));
     EXPECT_EQ(replies()[3], allowed(3, "make"));
-    ASSERT_TRUE(testenv::waitFor([&] { return server.closeCalls().contains(third->id); }));
-    ASSERT_TRUE(server.invoke(third->id, QStringLiteral("deny")));
+
+    // Answered from the tray: the notification is taken away, and its button, should the
+    // server still offer it, does nothing.
+    const auto fourth = waitForQuestion(QStringLiteral("npm test"));
+    ASSERT_TRUE(fourth);
+    menuItem(*d, "menu.handoffDeny")->trigger();
+    ASSERT_TRUE(waitForReplies(5));
+    EXPECT_EQ(replies()[4], denied(4));
+    ASSERT_TRUE(testenv::waitFor([&] { return server.closeCalls().contains(fourth->id); }));
+    ASSERT_TRUE(server.invoke(fourth->id, QStringLiteral("allow")));
     testenv::pumpFor(300);
-    EXPECT_EQ(replies().size(), 4);
+    EXPECT_EQ(replies().size(), 5);
     qsizetype denials = 0;
     for (const auto& n : server.notified())
         denials += n.body == localized("handoff.denied").toHtmlEscaped();
-    EXPECT_EQ(denials, 1); // the second question's
+    EXPECT_EQ(denials, 2); // the second question's and the tray's answer to the fourth
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <gtest/gtest.h>
@@ -107,6 +108,24 @@ TEST_F(FreedesktopNotificationsTest, AnotherProgramsNotificationIsNotOurs)
     testenv::pumpFor(300);
     EXPECT_EQ(invoked.size(), 0);
     EXPECT_EQ(closed.size(), 0);
+}
+
+// Without a notification server the message is simply gone: reported closed, nothing waits.
+TEST(FreedesktopNotificationsNoServer, ANotificationNobodyShowsIsReportedClosed)
+{
+    OMBRIX_REQUIRE_SERVICE("dbus");
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "a notification server runs on this bus";
+    FreedesktopNotifications notes{QStringLiteral("Parlora"), QStringLiteral("ombrix")};
+    QList<DesktopNotifications::Handle> closed;
+    QObject::connect(&notes, &DesktopNotifications::closed,
+                     [&](DesktopNotifications::Handle handle) { closed.append(handle); });
+    const auto handle =
+        notes.show({.summary = QStringLiteral("Parlora"), .body = QStringLiteral("x")});
+    ASSERT_TRUE(testenv::waitFor([&] { return !closed.isEmpty(); }, 10000));
+    EXPECT_EQ(closed, QList<DesktopNotifications::Handle>{handle});
+    notes.close(handle); // nothing left to close
 }
 
 } // namespace
