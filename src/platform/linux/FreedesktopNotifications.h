@@ -21,6 +21,8 @@ public:
 
     Handle show(const Notification& notification, Handle replaces = 0) override;
     void close(Handle handle) override;
+    // The server's id of a notification still up; 0 until the server answered, and after.
+    uint serverId(Handle handle) const { return m_entries.value(handle).serverId; }
 
 private Q_SLOTS:
     void serverActionInvoked(uint id, const QString& key);

@@ -56,7 +56,7 @@ TEST_F(FreedesktopNotificationsTest, ShowsReplacesAndReportsTheUsersAnswer)
     EXPECT_EQ(shown.replaces, 0u);
 
     // Replaced once the server numbered it: the same id, the old handle reported gone.
-    testenv::pumpFor(100); // Notify's answer
+    ASSERT_TRUE(testenv::waitFor([&] { return notes.serverId(first) == shown.id; }));
     const auto second =
         notes.show({.summary = QStringLiteral("Parlora"),
                     .body = QStringLiteral("Done"),
