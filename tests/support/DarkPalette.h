@@ -29,7 +29,10 @@ inline std::optional<QPalette> darkPalette()
     palette.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
     palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
     palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    // Disabled controls greyed as a dark desktop theme greys them.
+    for (const QPalette::ColorRole role :
+         {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return palette;
 }
 

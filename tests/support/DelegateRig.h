@@ -51,6 +51,8 @@ protected:
         services.beep = [this] { ++beeps; };
         services.handoff = agent.config;
         services.approvalServer = approvalServer;
+        services.session = session;
+        services.notifications = notifications;
         // The first-run window stays away unless a test is about it.
         Settings::onboardingDone.set(onboarded);
         auto delegate = std::make_unique<AppDelegate>(services);
@@ -98,4 +100,6 @@ protected:
     std::function<void(const QString&, std::function<void(bool)>)> confirmProjectImport =
         [](const QString&, std::function<void(bool)> answer) { answer(false); };
     bool onboarded = true;
+    DesktopSession session; // an X11 session unless a test says otherwise
+    DesktopNotifications* notifications = nullptr;
 };

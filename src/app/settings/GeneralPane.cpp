@@ -41,7 +41,7 @@ QComboBox* picker(QGridLayout* rows, const char* title, const char* hintKey)
 
 } // namespace
 
-GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
+GeneralPane::GeneralPane(GeneralPrefs& prefs, bool pillShown, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
 {
@@ -64,7 +64,9 @@ GeneralPane::GeneralPane(GeneralPrefs& prefs, QWidget* parent)
     QVBoxLayout* behaviour = SettingsForm::section(pane);
     m_cleanup = toggle(behaviour, "general.cleanup", "general.cleanupHint");
     m_duck = toggle(behaviour, "general.duck", "general.duckHint");
-    m_overlay = toggle(behaviour, "general.overlay", "general.overlayHint");
+    m_overlay = toggle(behaviour, "general.overlay",
+                       pillShown ? "general.overlayHint" : "general.overlayUnavailable");
+    m_overlay->setEnabled(pillShown);
 
     QGridLayout* input = SettingsForm::fields(SettingsForm::section(pane));
     m_language = picker(input, "general.language", "general.languageHint");

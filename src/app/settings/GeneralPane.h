@@ -13,7 +13,9 @@ class GeneralPane : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GeneralPane(GeneralPrefs& prefs, QWidget* parent = nullptr);
+    // pillShown: false where the session cannot show the pill; its setting then says why,
+    // disabled, and keeps the stored value.
+    explicit GeneralPane(GeneralPrefs& prefs, bool pillShown = true, QWidget* parent = nullptr);
 
 private:
     void sync();

@@ -7,9 +7,12 @@
 #include "app/account/AuthSetup.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
+#include "app/handoff/ApprovalNotification.h"
 #include "app/history/HistoryController.h"
 #include "app/menu/StatusIcon.h"
+#include "app/overlay/NotificationOverlay.h"
 #include "app/settings/FnKeySetting.h"
+#include "app/settings/GeneralPane.h"
 #include "app/settings/ModesPane.h"
 #include "app/shell/Announce.h"
 #include "app/shell/AppIcons.h"
@@ -80,6 +83,10 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_ownCapture(m_services.historyController ? nullptr : std::make_unique<ShortcutCapture>())
     , m_capture(m_services.historyController ? m_services.historyController->capture()
                                              : *m_ownCapture)
+    , m_pillless(NotificationOverlay::replacesPill(m_services.session)
+                     ? std::make_unique<NotificationOverlay>(m_services.notifications)
+                     : nullptr)
+    , m_overlay(m_pillless ? *m_pillless : m_services.overlay)
     , m_hotkey(m_services.keyMonitor, Settings::shortcutBindings.get(),
                Settings::commandShortcut.get(), Settings::maxToggleSeconds.get())
     , m_accountState(this)
@@ -108,7 +115,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .context = m_projects.context(),
           .import = m_projects.import(),
           .frontApp = m_services.frontApp,
-          .overlay = m_services.overlay,
+          .overlay = m_overlay,
           .announcer = m_services.announcer,
           .home = m_services.projects.folders.home,
           .pickFolder = m_services.pickProjectFolder ? m_services.pickProjectFolder
@@ -124,7 +131,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , m_dictionaryProjects(m_projects.context())
     , m_flow(DictationFlow::Ports{
           .capture = m_services.audio,
-          .overlay = m_services.overlay,
+          .overlay = m_overlay,
           .inserter = m_inserter,
           .history = m_services.history,
           .ducker = m_services.ducker,
@@ -191,6 +198,19 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
                              DictionarySettingsView::pane(m_dictionaryImport,
                                                           m_dictionarySuggestions,
                                                           m_dictionaryProjects));
+    if (m_pillless) {
+        // The setting of the pill says why it has no effect here.
+        m_settingsWindow.setPane(SettingsTab::general, [](SettingsWindow& window) -> QWidget* {
+            return new GeneralPane(window.prefs, false);
+        });
+        if (m_services.notifications) {
+            m_approvalNotice =
+                std::make_unique<ApprovalNotification>(*m_services.notifications, m_approvals);
+            m_approvalNotice->onAnswer = [this](HandoffApproval::Answer answer) {
+                answerApprovalFromMenu(answer);
+            };
+        }
+    }
     m_menu.suggestionCount = [this] { return m_projects.suggestions().items().size(); };
     m_menu.applyMode = [this](const CommandAction& action, const std::optional<FrontApp>& app) {
         return applyMode(action, app);
@@ -279,7 +299,7 @@ void AppDelegate::launch()
     };
     if (m_services.history) {
         m_services.history->onRecordingChange = recordingChange;
-        m_services.history->attach(&m_inserter, &m_services.overlay);
+        m_services.history->attach(&m_inserter, &m_overlay);
     }
     m_settingsWindow.store.onChange = [self](const QList<ShortcutBinding>& bindings,
                                              const std::optional<ShortcutBinding>& command,
@@ -459,7 +479,7 @@ AccountPane* AppDelegate::accountPane() const
 
 void AppDelegate::notify(const QString& text, bool ok, double seconds)
 {
-    m_services.overlay.showNotice(text, ok, seconds);
+    m_overlay.showNotice(text, ok, seconds);
     announce(m_services.announcer, text);
 }
 
@@ -522,8 +542,16 @@ void AppDelegate::showApprovalPrompt(const HandoffApprovals::Pending& request)
         return;
     }
     const double left = double(QDateTime::currentDateTimeUtc().msecsTo(request.deadline)) / 1000.0;
-    if (left > 0.5)
-        notify(localized("handoff.askPrompt", Handoff::oneLine(request.summary, 60)), true, left);
+    if (left <= 0.5)
+        return;
+    const QString prompt = localized("handoff.askPrompt", Handoff::oneLine(request.summary, 60));
+    if (m_approvalNotice) {
+        // A question with its buttons; spoken as the pill's would be.
+        m_approvalNotice->ask(request, prompt, left);
+        announce(m_services.announcer, prompt);
+        return;
+    }
+    notify(prompt, true, left);
 }
 
 void AppDelegate::answerApproval(const QString& text)

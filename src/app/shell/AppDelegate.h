@@ -50,6 +50,8 @@ class KeySender;
 class Pasteboard;
 class SystemPermissions;
 class AccountPane;
+class ApprovalNotification;
+class DesktopNotifications;
 class SpellChecker;
 class ShortcutCapture;
 
@@ -104,6 +106,9 @@ struct AppServices
 
     // The session the application runs in; what the shortcut and overlay texts say follows it.
     DesktopSession session = {};
+    // The desktop's notifications, which carry the pill's messages and the agent's question
+    // where no pill can be shown (a GNOME Wayland session); null: none there.
+    DesktopNotifications* notifications = nullptr;
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
     int resultTimeoutMs = 30000;          // a result not come this long after the stop fails
@@ -205,6 +210,10 @@ private:
     // Shortcuts pane's store shares; the delegate's own without a history controller.
     std::unique_ptr<ShortcutCapture> m_ownCapture;
     ShortcutCapture& m_capture;
+    // Where the session shows no pill, what stands in for it; null elsewhere. m_overlay is
+    // the one every part of the application shows its messages on.
+    std::unique_ptr<OverlayPort> m_pillless;
+    OverlayPort& m_overlay;
     QSystemTrayIcon* m_tray = nullptr;
     HotkeyMonitor m_hotkey;
     AccountState m_accountState;
@@ -227,6 +236,8 @@ private:
     QTimer* m_hotkeyRetry = nullptr;
     HandoffRunner m_handoff; // the one runner: a second hand-off waits for the first
     HandoffApprovals m_approvals;
+    // The question as a notification where no pill shows it; null elsewhere.
+    std::unique_ptr<ApprovalNotification> m_approvalNotice;
     // A transcript of the current command session answered the pending approval: its result
     // only ends the session.
     bool m_approvalAnswered = false;

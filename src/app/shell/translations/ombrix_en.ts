@@ -957,6 +957,10 @@ Usage:
         <source>A small pill near the bottom of the screen shows that Parlora is listening.</source>
         <translation>A small pill near the bottom of the screen shows that Parlora is listening.</translation>
     </message>
+    <message id="general.overlayUnavailable">
+        <source>On GNOME with Wayland the pill would take the keyboard focus and with it your text, so it is not shown. Messages appear as notifications instead.</source>
+        <translation>On GNOME with Wayland the pill would take the keyboard focus and with it your text, so it is not shown. Messages appear as notifications instead.</translation>
+    </message>
     <message id="general.language">
         <source>Dictation language</source>
         <translation>Dictation language</translation>

@@ -955,6 +955,10 @@ Usage:
         <source>A small pill near the bottom of the screen shows that Parlora is listening.</source>
         <translation>화면 아래쪽의 작은 표시가 Parlora가 듣고 있음을 알려 줍니다.</translation>
     </message>
+    <message id="general.overlayUnavailable">
+        <source>On GNOME with Wayland the pill would take the keyboard focus and with it your text, so it is not shown. Messages appear as notifications instead.</source>
+        <translation>Wayland를 쓰는 GNOME에서는 표시가 키보드 포커스와 함께 받아쓴 글을 가져가므로 보이지 않습니다. 대신 메시지가 알림으로 나타납니다.</translation>
+    </message>
     <message id="general.language">
         <source>Dictation language</source>
         <translation>받아쓰기 언어</translation>
