@@ -25,6 +25,17 @@ RecordingOverlay::RecordingOverlay(Clock& clock, const DisplayOptions& display, 
 
 RecordingOverlay::~RecordingOverlay() = default;
 
+void RecordingOverlay::setWindowPolicy(OverlayWindowPolicy* policy)
+{
+    OverlayWindowPolicy* next = policy ? policy : &m_x11Policy;
+    if (next == m_policy)
+        return;
+    m_policy = next;
+    // The flags are the window's from its making: the next pill gets a window of the new kind.
+    if (m_panel && !m_panel->isVisible())
+        m_panel.reset();
+}
+
 OverlayAnimation RecordingOverlay::appearance(const OverlayModel& model) const
 {
     return model.reduceMotion ? OverlayAnimation::easeOut(0.2)
@@ -42,9 +53,9 @@ std::shared_ptr<OverlayModel> RecordingOverlay::present()
     model->increaseContrast = options.increaseContrast;
 
     if (!m_panel)
-        m_panel = std::make_unique<OverlayPanel>();
+        m_panel = std::make_unique<OverlayPanel>(*m_policy);
     m_panel->setTranslucent(options.translucentWindows);
-    m_panel->setGeometry(frameForMouseScreen());
+    m_panel->place(frameForMouseScreen());
     m_panel->setContent(new OverlayView(model, std::nullopt));
     m_panel->orderFront();
     m_model = model;

@@ -1,0 +1,18 @@
+#pragma once
+// How the recording pill's window keeps out of the way: what the window system is told when
+// the window is made, and where it is to show. On X11 the window manager is bypassed and the
+// window moves itself; a Wayland compositor places windows itself and decides their focus, so
+// there the policy tells the compositor (its scripting, where it has one). GUI thread.
+#include <QRect>
+#include <Qt>
+
+class OverlayWindowPolicy
+{
+public:
+    virtual ~OverlayWindowPolicy() = default;
+
+    // The flags the window is made with.
+    virtual Qt::WindowFlags windowFlags() const = 0;
+    // The frame, in the window system's coordinates, the window is about to show in.
+    virtual void willShow(const QRect& frame) = 0;
+};
