@@ -27,7 +27,7 @@ QString KWinFrontAppMonitor::factsFunction()
 function ombrixFacts(w) {
     return { pid: w.pid, caption: w.caption, resourceClass: String(w.resourceClass),
              resourceName: String(w.resourceName), desktopFileName: String(w.desktopFileName),
-             id: String(w.internalId) };
+             id: String(w.internalId), stacking: w.stackingOrder };
 }
 )");
 }
@@ -62,10 +62,12 @@ std::optional<KWinFrontAppMonitor::WindowFacts> KWinFrontAppMonitor::parse(const
     facts.resourceClass = o.value(u"resourceClass").toString();
     facts.resourceName = o.value(u"resourceName").toString();
     facts.desktopFileName = o.value(u"desktopFileName").toString();
+    facts.id = o.value(u"id").toString();
+    facts.stacking = o.value(u"stacking").toInt();
     return facts;
 }
 
-RunningApp KWinFrontAppMonitor::identify(const WindowFacts& facts)
+WindowAppIdentity::Facts KWinFrontAppMonitor::identityFacts(const WindowFacts& facts)
 {
     // A Wayland window's app id is meant to be its desktop-entry id, and KWin hands it over
     // as the class; an X client's class is its WM_CLASS. Either way the entries decide.
@@ -73,7 +75,12 @@ RunningApp KWinFrontAppMonitor::identify(const WindowFacts& facts)
     f.pid = facts.pid;
     f.wmClass = facts.resourceClass;
     f.wmInstance = facts.resourceName;
-    return m_identity.identify(f);
+    return f;
+}
+
+RunningApp KWinFrontAppMonitor::identify(const WindowFacts& facts)
+{
+    return m_identity.identify(identityFacts(facts));
 }
 
 std::optional<RunningApp> KWinFrontAppMonitor::frontmostApplication()

@@ -28,6 +28,8 @@ public:
         QString resourceClass; // a Wayland window's app id; an X client's WM_CLASS class
         QString resourceName;  // an X client's WM_CLASS instance
         QString desktopFileName;
+        QString id;       // KWin's internal id of the window (a UUID)
+        int stacking = 0; // its place in the stacking order, bottom first
     };
 
     explicit KWinFrontAppMonitor(QObject* parent = nullptr,
@@ -43,6 +45,8 @@ public:
     std::optional<QString> frontCaption() const;
 
     RunningApp identify(const WindowFacts& facts);
+    // What the naming reads of KWin's facts.
+    static WindowAppIdentity::Facts identityFacts(const WindowFacts& facts);
     // The facts in the script's report of one window; none for "no window".
     static std::optional<WindowFacts> parse(const QString& payload);
     // The script's function that turns a window into its report, for other scripts of ours.
