@@ -193,8 +193,8 @@ TEST_F(KWinFront, OnlyKWinMayReportAndTheScriptsGoWithUs)
         KWinFrontAppMonitor monitor(nullptr, bus, entries());
         ASSERT_TRUE(KWinScript::loadedIn(bus, QStringLiteral("ombrix-front-app")));
         ASSERT_TRUE(peer.start());
-        ASSERT_TRUE(testenv::waitFor([&] { return monitor.frontmostApplication().has_value(); }));
-        const auto front = monitor.frontmostApplication();
+        const RunningApp front = peerApp(peer.pid());
+        ASSERT_TRUE(testenv::waitFor([&] { return monitor.frontmostApplication() == front; }));
 
         // Another client of the bus posing as the script is refused.
         QDBusConnection other =
