@@ -59,11 +59,11 @@ void OverlayPanel::updateShape()
         setMask(shape);
 }
 
-void OverlayPanel::place(const QRect& frame)
+void OverlayPanel::place(const QRect& frame, OverlayWindowPolicy::FrameForPointer frameForPointer)
 {
     // Where the window cannot place itself the size still counts; the policy puts it there.
     setGeometry(frame);
-    m_policy.willShow(frame);
+    m_policy.willShow(frame, std::move(frameForPointer));
 }
 
 void OverlayPanel::orderFront()

@@ -24,8 +24,10 @@ public:
     void setTranslucent(bool translucent);
     bool translucent() const { return m_translucent; }
 
-    // Puts the panel at the frame, in the window system's coordinates, for its next showing.
-    void place(const QRect& frame);
+    // Puts the panel at the frame, in the window system's coordinates, for its next showing;
+    // frameForPointer gives the frame for another pointer position, for a window system that
+    // knows the pointer better than the application does.
+    void place(const QRect& frame, OverlayWindowPolicy::FrameForPointer frameForPointer = {});
     // Shows the panel on top of everything without activating it.
     void orderFront();
     void orderOut();

@@ -55,7 +55,7 @@ std::shared_ptr<OverlayModel> RecordingOverlay::present()
     if (!m_panel)
         m_panel = std::make_unique<OverlayPanel>(*m_policy);
     m_panel->setTranslucent(options.translucentWindows);
-    m_panel->place(frameForMouseScreen());
+    m_panel->place(frameForMouseScreen(), &RecordingOverlay::frameForPointer);
     m_panel->setContent(new OverlayView(model, std::nullopt));
     m_panel->orderFront();
     m_model = model;
@@ -191,7 +191,7 @@ void RecordingOverlay::hideAfter(double seconds, qint64 generation)
     });
 }
 
-QRect RecordingOverlay::frameForMouseScreen() const
+QRect RecordingOverlay::frameForPointer(QPoint pointer)
 {
     const auto area = [](const QScreen* screen) {
         return ScreenArea{screen->geometry(), screen->availableGeometry()};
@@ -202,7 +202,12 @@ QRect RecordingOverlay::frameForMouseScreen() const
     std::optional<ScreenArea> primary;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         primary = area(screen);
-    return frameForMouseScreen(QCursor::pos(), screens, primary);
+    return frameForMouseScreen(pointer, screens, primary);
+}
+
+QRect RecordingOverlay::frameForMouseScreen() const
+{
+    return frameForPointer(QCursor::pos());
 }
 
 // The placement rules work in desktop coordinates with the origin at the bottom left of the

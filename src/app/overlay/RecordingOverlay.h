@@ -92,6 +92,8 @@ public:
 private:
     std::shared_ptr<OverlayModel> present();
     QRect frameForMouseScreen() const;
+    // The panel's frame for a pointer at that point, on the application's screens.
+    static QRect frameForPointer(QPoint pointer);
     OverlayAnimation appearance(const OverlayModel& model) const;
     void takeOver();
     void showMessage(OverlayPhase phase, const QString& text);

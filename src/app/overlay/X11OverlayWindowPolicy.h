@@ -14,5 +14,5 @@ public:
                Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
                Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint;
     }
-    void willShow(const QRect&) override {}
+    void willShow(const QRect&, FrameForPointer) override {}
 };

@@ -30,7 +30,8 @@ workspace.clientActivated.connect(function (w) {
     w.skipSwitcher = true;
     if (ombrixPrevious)
         workspace.activeClient = ombrixPrevious;
-    ombrixCall("frame", "", function (answer) {
+    var pointer = workspace.cursorPos;
+    ombrixCall("frame", JSON.stringify({ x: pointer.x, y: pointer.y }), function (answer) {
         var frame = answer ? JSON.parse(answer) : null;
         if (frame && !w.deleted)
             w.frameGeometry = { x: frame.x, y: frame.y, width: w.width, height: w.height };
@@ -44,13 +45,19 @@ KWinOverlayWindowPolicy::KWinOverlayWindowPolicy(QDBusConnection bus, QObject* p
     : QObject(parent)
 {
     m_script = std::make_unique<KWinScript>(
-        bus, QStringLiteral("ombrix-overlay"), [this](const QString& method, const QString&) {
+        bus, QStringLiteral("ombrix-overlay"),
+        [this](const QString& method, const QString& payload) {
             if (method != u"frame" || m_frame.isNull())
                 return QString();
-            const QJsonObject frame{{"x", m_frame.x()},
-                                    {"y", m_frame.y()},
-                                    {"width", m_frame.width()},
-                                    {"height", m_frame.height()}};
+            QRect placed = m_frame;
+            const QJsonObject pointer = QJsonDocument::fromJson(payload.toUtf8()).object();
+            if (m_frameForPointer && pointer.contains(u"x") && pointer.contains(u"y"))
+                placed = m_frameForPointer(
+                    QPoint(pointer.value(u"x").toInt(), pointer.value(u"y").toInt()));
+            const QJsonObject frame{{"x", placed.x()},
+                                    {"y", placed.y()},
+                                    {"width", placed.width()},
+                                    {"height", placed.height()}};
             return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
         });
     if (!m_script->load(QString::fromUtf8(overlayScript)))
@@ -73,7 +80,8 @@ Qt::WindowFlags KWinOverlayWindowPolicy::windowFlags() const
            Qt::NoDropShadowWindowHint;
 }
 
-void KWinOverlayWindowPolicy::willShow(const QRect& frame)
+void KWinOverlayWindowPolicy::willShow(const QRect& frame, FrameForPointer frameForPointer)
 {
     m_frame = frame;
+    m_frameForPointer = std::move(frameForPointer);
 }

@@ -4,9 +4,10 @@
 // loaded at run time and unloaded with this object (the user's own window rules are never
 // written), watches for the pill's window (our process, the pill's title): keeps it above,
 // off the taskbar, pager and switcher, hands the focus straight back to the window that had
-// it, and puts the pill at the frame it was shown for. KWin 5.27 lets a script act only once
-// the window is active, so the window that had the focus sees it leave and come back in the
-// same instant.
+// it, and puts the pill at the frame for the pointer where KWin has it (this process knows
+// the pointer only over its own windows), else at the frame it was shown for. KWin 5.27 lets a
+// script act only once the window is active, so the window that had the focus sees it leave and
+// come back in the same instant.
 #include "platform/OverlayWindowPolicy.h"
 
 #include <QDBusConnection>
@@ -28,9 +29,10 @@ public:
     bool isConnected() const;
 
     Qt::WindowFlags windowFlags() const override;
-    void willShow(const QRect& frame) override;
+    void willShow(const QRect& frame, FrameForPointer frameForPointer) override;
 
 private:
     std::unique_ptr<KWinScript> m_script;
     QRect m_frame;
+    FrameForPointer m_frameForPointer;
 };

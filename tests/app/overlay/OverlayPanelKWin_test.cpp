@@ -38,7 +38,8 @@ for (var i = 0; i < all.length; ++i)
     if (ombrixOverlay(all[i]))
         found = { x: all[i].x, y: all[i].y, width: all[i].width, height: all[i].height,
                   keepAbove: all[i].keepAbove, skipTaskbar: all[i].skipTaskbar,
-                  active: all[i].active };
+                  active: all[i].active, pointerX: workspace.cursorPos.x,
+                  pointerY: workspace.cursorPos.y };
 ombrixCall("pill", found ? JSON.stringify(found) : "");
 )"));
     if (!loaded || !testenv::waitFor([&] { return answer.has_value(); }))
@@ -112,6 +113,21 @@ TEST_F(KWinPill, TheFieldKeepsTheFocusWhileThePillShows)
     ASSERT_TRUE(testenv::waitFor([&] { return !pillWindow().isEmpty(); }));
     testenv::pumpFor(200);
     EXPECT_TRUE(focusIsInThePeer());
+}
+
+TEST_F(KWinPill, ThePillGoesWhereThePointerIsForKWin)
+{
+    // The frame the application computed is for a pointer it cannot see; KWin's pointer wins.
+    OverlayPanel panel(*policy);
+    panel.place(QRect(0, 0, 560, 80),
+                [](QPoint pointer) { return QRect(pointer.x() / 2, 300, 560, 80); });
+    panel.orderFront();
+    QJsonObject pill;
+    EXPECT_TRUE(testenv::waitFor([&] {
+        pill = pillWindow();
+        return pill.value(u"y").toInt() == 300;
+    })) << QJsonDocument(pill).toJson().toStdString();
+    EXPECT_EQ(pill.value(u"x").toInt(), pill.value(u"pointerX").toInt() / 2);
 }
 
 TEST_F(KWinPill, TheScriptGoesWithThePolicy)
