@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -20,6 +21,23 @@ const QString scriptingPath = QStringLiteral("/Scripting");
 const QString scriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString callbackInterface = QStringLiteral("org.ombrix.KWinScript");
 constexpr int callTimeoutMs = 2000;
+
+// The names this process's scripts hold now: a second script under a name in use here takes
+// a numbered one, so it neither unloads the first nor collides with its object path.
+QSet<QString>& namesInUse()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+QString freeName(const QString& name)
+{
+    QString candidate = name;
+    for (int n = 2; namesInUse().contains(candidate); ++n)
+        candidate = QStringLiteral("%1-%2").arg(name).arg(n);
+    namesInUse().insert(candidate);
+    return candidate;
+}
 
 QString quoted(const QString& text)
 {
@@ -79,7 +97,7 @@ private:
 KWinScript::KWinScript(QDBusConnection bus, QString name, Handler onCall, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_name(std::move(name))
+    , m_name(freeName(name))
     , m_onCall(std::move(onCall))
     , m_receiver(std::make_unique<Receiver>(*this))
 {
@@ -94,6 +112,7 @@ KWinScript::KWinScript(QDBusConnection bus, QString name, Handler onCall, QObjec
 KWinScript::~KWinScript()
 {
     unload();
+    namesInUse().remove(m_name);
 }
 
 QString KWinScript::overlayCaption()

@@ -26,7 +26,8 @@ public:
     using Handler = std::function<QString(const QString& method, const QString& payload)>;
 
     // name: the plugin name the script is loaded under; one already loaded under it (left by
-    // a process of ours that did not end cleanly) is unloaded first.
+    // a process of ours that did not end cleanly) is unloaded first. While another script of
+    // this process holds the name, this one takes the name with a number (name()).
     KWinScript(QDBusConnection bus, QString name, Handler onCall, QObject* parent = nullptr);
     ~KWinScript() override;
 
@@ -34,6 +35,7 @@ public:
     bool load(const QString& source);
     void unload();
     bool isLoaded() const { return m_loaded; }
+    const QString& name() const { return m_name; }
     // Whether KWin holds a script under this name now (asked over the bus).
     static bool loadedIn(QDBusConnection bus, const QString& name);
 

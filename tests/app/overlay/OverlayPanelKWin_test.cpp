@@ -134,6 +134,14 @@ TEST_F(KWinPill, TheScriptGoesWithThePolicy)
 {
     EXPECT_TRUE(
         KWinScript::loadedIn(QDBusConnection::sessionBus(), QStringLiteral("ombrix-overlay")));
+    // A second one in the same process leaves the first its script.
+    std::optional<KWinOverlayWindowPolicy> second{std::in_place};
+    EXPECT_TRUE(second->isConnected());
+    EXPECT_TRUE(
+        KWinScript::loadedIn(QDBusConnection::sessionBus(), QStringLiteral("ombrix-overlay-2")));
+    second.reset();
+    EXPECT_TRUE(
+        KWinScript::loadedIn(QDBusConnection::sessionBus(), QStringLiteral("ombrix-overlay")));
     policy.reset();
     EXPECT_FALSE(
         KWinScript::loadedIn(QDBusConnection::sessionBus(), QStringLiteral("ombrix-overlay")));
