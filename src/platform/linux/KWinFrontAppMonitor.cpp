@@ -3,6 +3,8 @@
 #include "core/common/Log.h"
 #include "platform/linux/KWinScript.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -85,6 +87,15 @@ RunningApp KWinFrontAppMonitor::identify(const WindowFacts& facts)
 
 std::optional<RunningApp> KWinFrontAppMonitor::frontmostApplication()
 {
+    return m_last;
+}
+
+std::optional<RunningApp> KWinFrontAppMonitor::waitForFront(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_last && isConnected() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                        int(qMax<qint64>(1, deadline.remainingTime())));
     return m_last;
 }
 

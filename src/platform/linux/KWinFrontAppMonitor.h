@@ -41,6 +41,9 @@ public:
     // Whether the script runs in KWin.
     bool isConnected() const;
     std::optional<RunningApp> frontmostApplication() override;
+    // The script reports the front a moment after it starts: for a caller that asks once
+    // (a short-lived process), runs the event loop until the first report or the time-out.
+    std::optional<RunningApp> waitForFront(int timeoutMs = 1000);
     // The active window's caption as KWin last reported it; none without one.
     std::optional<QString> frontCaption() const;
 

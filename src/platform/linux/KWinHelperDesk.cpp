@@ -68,6 +68,12 @@ KWinHelperDesk::KWinHelperDesk(RemoteKeyboard& keyboard, QDBusConnection bus,
     , m_identity(std::move(entries), std::move(procRoot))
 {}
 
+KWinHelperDesk::KWinHelperDesk(std::unique_ptr<RemoteKeyboard> keyboard, QDBusConnection bus)
+    : m_ownKeyboard(std::move(keyboard))
+    , m_keyboard(*m_ownKeyboard)
+    , m_bus(std::move(bus))
+{}
+
 KWinHelperDesk::~KWinHelperDesk() = default;
 
 std::optional<QString> KWinHelperDesk::ask(const QString& body)

@@ -14,6 +14,8 @@
 
 #include <QDBusConnection>
 
+#include <memory>
+
 class KWinHelperDesk : public HelperDesk
 {
 public:
@@ -22,6 +24,9 @@ public:
                             QDBusConnection bus = QDBusConnection::sessionBus(),
                             DesktopEntries entries = DesktopEntries(),
                             QString procRoot = QStringLiteral("/proc"));
+    // The same with a keyboard of its own.
+    explicit KWinHelperDesk(std::unique_ptr<RemoteKeyboard> keyboard,
+                            QDBusConnection bus = QDBusConnection::sessionBus());
     ~KWinHelperDesk() override;
 
     QList<RunningApp> runningApplications() override;
@@ -53,6 +58,7 @@ private:
     QList<KWinFrontAppMonitor::WindowFacts> windows();
     std::optional<KWinFrontAppMonitor::WindowFacts> activeWindow();
 
+    std::unique_ptr<RemoteKeyboard> m_ownKeyboard;
     RemoteKeyboard& m_keyboard;
     QDBusConnection m_bus;
     WindowAppIdentity m_identity;

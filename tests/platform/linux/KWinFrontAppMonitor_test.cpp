@@ -106,6 +106,11 @@ TEST_F(KWinFront, ReportsTheActiveWindowAndEachNewApplication)
     TextFieldPeer peer;
     ASSERT_TRUE(peer.start());
     const RunningApp first = peerApp(peer.pid());
+    // What a process that asks once gets: the front as the script first reports it.
+    EXPECT_TRUE(testenv::waitFor([&] {
+        return KWinFrontAppMonitor(nullptr, QDBusConnection::sessionBus(), entries())
+                   .waitForFront() == first;
+    }));
     EXPECT_TRUE(testenv::waitFor([&] { return monitor.frontmostApplication() == first; }))
         << monitor.frontmostApplication().value_or(RunningApp{}).bundleID.toStdString();
     EXPECT_EQ(monitor.frontCaption(), QStringLiteral("Text fields"));
