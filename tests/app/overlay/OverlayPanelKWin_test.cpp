@@ -14,9 +14,13 @@
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -113,6 +117,50 @@ TEST_F(KWinPill, TheFieldKeepsTheFocusWhileThePillShows)
     ASSERT_TRUE(testenv::waitFor([&] { return !pillWindow().isEmpty(); }));
     testenv::pumpFor(200);
     EXPECT_TRUE(focusIsInThePeer());
+}
+
+const char* gtk3Entry = R"(import gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk
+w = Gtk.Window(title='gtk3-entry')
+e = Gtk.Entry()
+w.add(e)
+w.connect('destroy', Gtk.main_quit)
+w.show_all()
+e.grab_focus()
+Gtk.main()
+)";
+
+TEST_F(KWinPill, AGtk3FieldKeepsTheFocusToo)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+    if (python.isEmpty() ||
+        QProcess::execute(python, {"-c", "import gi; gi.require_version('Gtk', '3.0')"}) != 0)
+        GTEST_SKIP() << "python3-gi with GTK 3 is not installed";
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("entry.py")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(gtk3Entry);
+    script.close();
+    QProcess gtk;
+    gtk.start(python, {script.fileName()});
+    ASSERT_TRUE(gtk.waitForStarted());
+    const auto focusInGtk = [&] {
+        const auto element = a11y.focusedElement(Accessibility::callDeadline());
+        return element &&
+               a11y.processId(*element, Accessibility::callDeadline()) == gtk.processId() &&
+               a11y.role(*element, Accessibility::callDeadline()) == Accessibility::Role::other;
+    };
+    ASSERT_TRUE(testenv::waitFor(focusInGtk, 10000));
+
+    overlay.setWindowPolicy(&*policy);
+    overlay.show(false, std::nullopt, false);
+    ASSERT_TRUE(testenv::waitFor([&] { return !pillWindow().isEmpty(); }));
+    testenv::pumpFor(200);
+    EXPECT_TRUE(focusInGtk());
+    EXPECT_FALSE(pillWindow().value(u"active").toBool());
+    gtk.kill();
+    gtk.waitForFinished();
 }
 
 TEST_F(KWinPill, ThePillGoesWhereThePointerIsForKWin)
