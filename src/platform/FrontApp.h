@@ -29,7 +29,7 @@ struct FrontApp
 };
 
 // Watches which application is in front. Without a desktop to ask (no X display, a Wayland
-// session) there is never a front application and no notice comes.
+// compositor that tells nothing) there is never a front application and no notice comes.
 class FrontAppMonitor : public QObject
 {
     Q_OBJECT

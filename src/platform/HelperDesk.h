@@ -48,7 +48,8 @@ public:
     virtual std::optional<quint64> frontWindow() = 0;
     // The active window's title; none without a window or without a display.
     virtual std::optional<QString> frontTitle() = 0;
-    // False without an X display to type into (a Wayland session has none for other clients).
+    // False where keys cannot reach other windows: no X display to type into, or a Wayland
+    // session whose remote-desktop keyboard is not lent.
     virtual bool canSendKeys() = 0;
     // One press and release of the key with its modifiers, into the focused window.
     virtual void sendKey(const KeyStroke& key) = 0;

@@ -6,18 +6,18 @@
 #include <QPainterPath>
 #include <QRegion>
 
-OverlayPanel::OverlayPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
-                           Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint)
+OverlayPanel::OverlayPanel(OverlayWindowPolicy& policy)
+    : QWidget(nullptr, policy.windowFlags())
+    , m_policy(policy)
 {
-    // Bypassing the window manager keeps it from placing, decorating, focusing or listing the
-    // panel; the input hint and transparency make sure clicks reach the window below.
+    // The window system's side (focus, stacking, placement) is the policy's; these make sure
+    // clicks reach the window below and nothing here asks for the focus.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    // A compositor's script of ours recognises the window by this title and our process.
     setWindowTitle(QStringLiteral("Parlora"));
     setFixedSize(RecordingOverlay::panelWidth, RecordingOverlay::panelHeight);
 }
@@ -57,6 +57,13 @@ void OverlayPanel::updateShape()
     const QRegion shape(capsule.toFillPolygon().toPolygon());
     if (shape != mask())
         setMask(shape);
+}
+
+void OverlayPanel::place(const QRect& frame, OverlayWindowPolicy::FrameForPointer frameForPointer)
+{
+    // Where the window cannot place itself the size still counts; the policy puts it there.
+    setGeometry(frame);
+    m_policy.willShow(frame, std::move(frameForPointer));
 }
 
 void OverlayPanel::orderFront()

@@ -1,7 +1,9 @@
 #pragma once
 // The overlay's window: frameless, above every other window, never focused, never activated,
-// transparent for the mouse, on no taskbar and moved by no window manager. It hosts one
-// OverlayView at a time.
+// transparent for the mouse and on no taskbar, as its window policy has the window system
+// keep it. It hosts one OverlayView at a time.
+#include "platform/OverlayWindowPolicy.h"
+
 #include <QWidget>
 
 class OverlayView;
@@ -10,7 +12,7 @@ class OverlayPanel : public QWidget
 {
     Q_OBJECT
 public:
-    OverlayPanel();
+    explicit OverlayPanel(OverlayWindowPolicy& policy);
     ~OverlayPanel() override;
 
     // Takes the view and drops the earlier one; null leaves the panel empty.
@@ -22,6 +24,10 @@ public:
     void setTranslucent(bool translucent);
     bool translucent() const { return m_translucent; }
 
+    // Puts the panel at the frame, in the window system's coordinates, for its next showing;
+    // frameForPointer gives the frame for another pointer position, for a window system that
+    // knows the pointer better than the application does.
+    void place(const QRect& frame, OverlayWindowPolicy::FrameForPointer frameForPointer = {});
     // Shows the panel on top of everything without activating it.
     void orderFront();
     void orderOut();
@@ -29,6 +35,7 @@ public:
 private:
     void updateShape();
 
+    OverlayWindowPolicy& m_policy;
     OverlayView* m_view = nullptr;
     bool m_translucent = true;
 };

@@ -25,6 +25,17 @@ RecordingOverlay::RecordingOverlay(Clock& clock, const DisplayOptions& display, 
 
 RecordingOverlay::~RecordingOverlay() = default;
 
+void RecordingOverlay::setWindowPolicy(OverlayWindowPolicy* policy)
+{
+    OverlayWindowPolicy* next = policy ? policy : &m_x11Policy;
+    if (next == m_policy)
+        return;
+    m_policy = next;
+    // The flags are the window's from its making: the next pill gets a window of the new kind.
+    if (m_panel && !m_panel->isVisible())
+        m_panel.reset();
+}
+
 OverlayAnimation RecordingOverlay::appearance(const OverlayModel& model) const
 {
     return model.reduceMotion ? OverlayAnimation::easeOut(0.2)
@@ -42,9 +53,9 @@ std::shared_ptr<OverlayModel> RecordingOverlay::present()
     model->increaseContrast = options.increaseContrast;
 
     if (!m_panel)
-        m_panel = std::make_unique<OverlayPanel>();
+        m_panel = std::make_unique<OverlayPanel>(*m_policy);
     m_panel->setTranslucent(options.translucentWindows);
-    m_panel->setGeometry(frameForMouseScreen());
+    m_panel->place(frameForMouseScreen(), &RecordingOverlay::frameForPointer);
     m_panel->setContent(new OverlayView(model, std::nullopt));
     m_panel->orderFront();
     m_model = model;
@@ -180,7 +191,7 @@ void RecordingOverlay::hideAfter(double seconds, qint64 generation)
     });
 }
 
-QRect RecordingOverlay::frameForMouseScreen() const
+QRect RecordingOverlay::frameForPointer(QPoint pointer)
 {
     const auto area = [](const QScreen* screen) {
         return ScreenArea{screen->geometry(), screen->availableGeometry()};
@@ -191,7 +202,12 @@ QRect RecordingOverlay::frameForMouseScreen() const
     std::optional<ScreenArea> primary;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         primary = area(screen);
-    return frameForMouseScreen(QCursor::pos(), screens, primary);
+    return frameForMouseScreen(pointer, screens, primary);
+}
+
+QRect RecordingOverlay::frameForMouseScreen() const
+{
+    return frameForPointer(QCursor::pos());
 }
 
 // The placement rules work in desktop coordinates with the origin at the bottom left of the

@@ -7,6 +7,7 @@
 // cancelled: each carries the generation it was scheduled in and does nothing once a newer
 // presentation or message owns the panel. All calls are made on the main thread.
 #include "app/overlay/OverlayModel.h"
+#include "app/overlay/X11OverlayWindowPolicy.h"
 #include "core/settings/Settings.h"
 #include "platform/DisplayOptions.h"
 
@@ -63,6 +64,10 @@ public:
     // Ends a recording or processing pill; a notice or error that took over stays its time.
     void finish(Outcome outcome);
 
+    // How the pill's window keeps out of the way; null (and the start) is the X11 one. Not
+    // owned; it outlives this overlay. Set before the first pill.
+    void setWindowPolicy(OverlayWindowPolicy* policy);
+
     OverlayPanel* panel() const { return m_panel.get(); }
     // The model of the pill on screen; null when no pill is up.
     const std::shared_ptr<OverlayModel>& model() const { return m_model; }
@@ -87,6 +92,8 @@ public:
 private:
     std::shared_ptr<OverlayModel> present();
     QRect frameForMouseScreen() const;
+    // The panel's frame for a pointer at that point, on the application's screens.
+    static QRect frameForPointer(QPoint pointer);
     OverlayAnimation appearance(const OverlayModel& model) const;
     void takeOver();
     void showMessage(OverlayPhase phase, const QString& text);
@@ -97,6 +104,8 @@ private:
     const DisplayOptions& m_display;
     Preferences m_preferences;
 
+    X11OverlayWindowPolicy m_x11Policy;
+    OverlayWindowPolicy* m_policy = &m_x11Policy;
     std::unique_ptr<OverlayPanel> m_panel;
     std::shared_ptr<OverlayModel> m_model;
     qint64 m_generation = 0;

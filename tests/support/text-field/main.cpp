@@ -189,7 +189,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ombrix-text-field"));
-    app.setDesktopFileName(QStringLiteral("ombrix-text-field"));
+    // A test may pose it as another application: the desktop file name is a Wayland app id.
+    const QString appId = qEnvironmentVariable("OMBRIX_TEXT_FIELD_APP_ID");
+    app.setDesktopFileName(appId.isEmpty() ? QStringLiteral("ombrix-text-field") : appId);
     Window window;
     window.resize(400, 300);
     window.show();
