@@ -7,6 +7,7 @@
 #include "app/account/AuthSetup.h"
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
+#include "app/handoff/Executable.h"
 #include "app/history/HistoryController.h"
 #include "app/menu/StatusIcon.h"
 #include "app/settings/FnKeySetting.h"
@@ -98,6 +99,10 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .diagnosticFolder = &m_diagnostics,
           .permissions = &m_services.permissions,
           .appNames = m_services.appNames,
+          .keybindings =
+              m_services.session.needsDesktopKeybindings() ? m_services.keybindings : nullptr,
+          .keybindingProgram =
+              m_services.executable.isEmpty() ? Executable::own() : m_services.executable,
       })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
@@ -268,6 +273,13 @@ void AppDelegate::launch()
     m_hotkey.onAction = [self](const ShortcutEngine::Action& action) {
         if (self)
             self->m_flow.handle(action);
+    };
+    m_menu.onCancelRecording = [self] {
+        if (!self)
+            return;
+        // The engine forgets the recording too, so the next toggle starts a new one.
+        self->m_hotkey.reset();
+        self->m_flow.handle(ShortcutEngine::Action::cancel());
     };
     m_hotkey.onUserInput = [self] {
         if (self)
@@ -621,6 +633,23 @@ QString AppDelegate::diagnostics() const
     lines << QStringLiteral("Last error: ") +
                  m_flow.lastFailureDetail().value_or(QStringLiteral("-"));
     return lines.join(u'\n');
+}
+
+void AppDelegate::toggleFromDesktop(SessionKind kind)
+{
+    // A toggle binding of its own, so the limit's tick ends the recording; the keys are the
+    // desktop's and unknown here. The id only tells it apart from the user's bindings.
+    static const QUuid dictationId = QUuid::createUuid();
+    static const QUuid commandId = QUuid::createUuid();
+    const ShortcutBinding binding{kind == SessionKind::command ? commandId : dictationId,
+                                  Shortcut(), TriggerMode::toggle};
+    m_hotkey.toggle(binding, kind);
+}
+
+void AppDelegate::revertLastFromDesktop()
+{
+    if (m_services.historyController)
+        m_services.historyController->revertLast();
 }
 
 // ---- command sessions
