@@ -29,6 +29,7 @@ class AccountState;
 class Announcer;
 class AppNames;
 class AudioDevices;
+class DesktopKeybindings;
 class DiagnosticFolder;
 class HistoryController;
 class LoginItem;
@@ -58,6 +59,10 @@ public:
         DiagnosticFolder* diagnosticFolder = nullptr;
         SystemPermissions* permissions = nullptr; // the desktop's keyboard settings
         AppNames* appNames = nullptr;             // the names of the applications in mode rules
+        // The desktop's own keybindings, where shortcuts must be made there (a GNOME session
+        // without a shortcut portal); null elsewhere. They run `keybindingProgram`.
+        DesktopKeybindings* keybindings = nullptr;
+        QString keybindingProgram = {};
     };
     using PaneFactory = std::function<QWidget*(SettingsWindow&)>;
 
