@@ -58,7 +58,8 @@ SettingsWindow::SettingsWindow(Services services, QObject* parent)
             [](SettingsWindow& window) -> QWidget* { return new ModesPane(window.modes); });
     setPane(SettingsTab::shortcuts, [](SettingsWindow& window) -> QWidget* {
         auto* pane = new ShortcutsPane(window.store, window.m_services.permissions);
-        if (DesktopKeybindings* keybindings = window.m_services.keybindings)
+        DesktopKeybindings* keybindings = window.m_services.keybindings;
+        if (keybindings && window.m_services.session.needsDesktopKeybindings())
             pane->addLeadingSection(new DesktopKeybindingsSection(
                 *keybindings, window.m_services.capture, window.m_services.keybindingProgram));
         return pane;

@@ -17,6 +17,7 @@
 #include "app/settings/SettingsNavigation.h"
 #include "app/settings/SettingsTab.h"
 #include "app/settings/ShortcutStore.h"
+#include "platform/DesktopSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,8 +60,9 @@ public:
         DiagnosticFolder* diagnosticFolder = nullptr;
         SystemPermissions* permissions = nullptr; // the desktop's keyboard settings
         AppNames* appNames = nullptr;             // the names of the applications in mode rules
-        // The desktop's own keybindings, where shortcuts must be made there (a GNOME session
-        // without a shortcut portal); null elsewhere. They run `keybindingProgram`.
+        // The desktop's own keybindings, offered in the Shortcuts pane where the session needs
+        // them (DesktopSession::needsDesktopKeybindings); they run `keybindingProgram`.
+        DesktopSession session = {};
         DesktopKeybindings* keybindings = nullptr;
         QString keybindingProgram = {};
     };

@@ -99,8 +99,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .diagnosticFolder = &m_diagnostics,
           .permissions = &m_services.permissions,
           .appNames = m_services.appNames,
-          .keybindings =
-              m_services.session.needsDesktopKeybindings() ? m_services.keybindings : nullptr,
+          .session = m_services.session,
+          .keybindings = m_services.keybindings,
           .keybindingProgram =
               m_services.executable.isEmpty() ? Executable::own() : m_services.executable,
       })
