@@ -376,6 +376,8 @@ OnboardingWindow& AppDelegate::onboarding()
                                                       self->m_services.permissions);
                                           })
                                         : std::function<void()>(),
+            .gnomeKeybindings =
+                m_services.keybindings && m_services.session.needsDesktopKeybindings(),
         });
     }
     return *m_onboarding;
