@@ -15,6 +15,7 @@
 #include "MemoryPasteboard.h"
 #include "RecordingAnnouncer.h"
 #include "TestEnv.h"
+#include "XTestKeys.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +168,34 @@ TEST_F(GnomeKeys, CreateWritesOurKeybindingAndRemoveTakesItAwayKeepingTheUsersOw
     EXPECT_EQ(entryKey(userPath, "command"), QStringLiteral("'gnome-terminal'"));
     if (testenv::darkRun())
         QApplication::setPalette(QPalette());
+}
+
+// Other keys come from the pane's capture: a key GNOME cannot bind alone is refused there and
+// the capture goes on; a key with modifiers becomes the chord the keybinding is made with.
+TEST_F(GnomeKeys, OtherKeysComeFromTheCapture)
+{
+    make(DesktopSession{DesktopSession::Kind::gnomeWayland, 0});
+    XTestKeys user;
+    ASSERT_TRUE(user.isOpen());
+    atspi::press(localized("gnomeKeys.changeOf", title(0)));
+    ASSERT_TRUE(testenv::waitFor([&] { return capture.running(); }));
+    user.tap(user.keyCodeOf(XK_k));
+    EXPECT_TRUE(
+        testenv::waitFor([&] { return atspi::showing(localized("gnomeKeys.needsModifier")); }));
+    EXPECT_TRUE(capture.running());
+    const quint8 control = user.keyCodeOf(XK_Control_L), alt = user.keyCodeOf(XK_Alt_L);
+    user.press(control);
+    user.press(alt);
+    user.tap(user.keyCodeOf(XK_k));
+    user.release(alt);
+    user.release(control);
+    EXPECT_TRUE(testenv::waitFor([&] { return !capture.running(); }));
+    EXPECT_TRUE(atspi::showing(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_FALSE(atspi::showing(localized("gnomeKeys.needsModifier")));
+    atspi::press(create(0));
+    EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(remove(0)); }));
+    EXPECT_EQ(entryKey(GnomeKeybindings::pathOf(QStringLiteral("toggle")), "binding"),
+              QStringLiteral("'<Control><Alt>k'"));
 }
 
 // A keybinding made earlier (or edited in GNOME's settings) shows as GNOME holds it.
