@@ -650,8 +650,9 @@ void AppDelegate::toggleFromDesktop(SessionKind kind)
 
 void AppDelegate::revertLastFromDesktop()
 {
-    if (m_services.historyController)
-        m_services.historyController->revertLast();
+    // The revert shortcut's own action: the history's last insertion back to its raw text.
+    if (m_services.lastInsertion)
+        m_services.lastInsertion->revertLast();
 }
 
 // ---- command sessions

@@ -89,6 +89,15 @@ TEST_F(DelegateTest, ADesktopToggleStopsAtTheToggleLimit)
     ASSERT_TRUE(waitForStatus(*d, Kind::processing, 3000));
 }
 
+// `ombrix --revert-last` is the revert shortcut's action.
+TEST_F(DelegateTest, ADesktopRevertRevertsTheLastInsertion)
+{
+    auto d = make();
+    control.calls.clear();
+    d->revertLastFromDesktop();
+    EXPECT_EQ(control.calls, QStringList{QStringLiteral("revertLast")});
+}
+
 TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
 {
     answer({Step::silence(), Step::silence()});
