@@ -37,6 +37,9 @@ public:
                               QString executable, QWidget* parent = nullptr);
     ~DesktopKeybindingsSection() override;
 
+    // Reads our keybindings again (they may have been changed in GNOME's own settings).
+    void reload() { sync(); }
+
     // The command line a keybinding of that flag runs, the path quoted for a shell's parser.
     static QString commandLine(const QString& executable, const char* flag);
 

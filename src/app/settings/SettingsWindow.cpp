@@ -59,9 +59,13 @@ SettingsWindow::SettingsWindow(Services services, QObject* parent)
     setPane(SettingsTab::shortcuts, [](SettingsWindow& window) -> QWidget* {
         auto* pane = new ShortcutsPane(window.store, window.m_services.permissions);
         DesktopKeybindings* keybindings = window.m_services.keybindings;
-        if (keybindings && window.m_services.session.needsDesktopKeybindings())
-            pane->addLeadingSection(new DesktopKeybindingsSection(
-                *keybindings, window.m_services.capture, window.m_services.keybindingProgram));
+        if (keybindings && window.m_services.session.needsDesktopKeybindings()) {
+            auto* section = new DesktopKeybindingsSection(*keybindings, window.m_services.capture,
+                                                          window.m_services.keybindingProgram);
+            connect(&window, &SettingsWindow::reloadRequested, section,
+                    &DesktopKeybindingsSection::reload);
+            pane->addLeadingSection(section);
+        }
         return pane;
     });
     if (m_services.history) {

@@ -198,7 +198,8 @@ TEST_F(GnomeKeys, OtherKeysComeFromTheCapture)
               QStringLiteral("'<Control><Alt>k'"));
 }
 
-// A keybinding made earlier (or edited in GNOME's settings) shows as GNOME holds it.
+// A keybinding made earlier (or edited in GNOME's settings) shows as GNOME holds it, and one
+// taken away there is gone when the window opens again.
 TEST_F(GnomeKeys, AKeybindingMadeEarlierShowsWithItsRemoveButton)
 {
     gnome.write(QStringLiteral("command-toggle"),
@@ -208,6 +209,13 @@ TEST_F(GnomeKeys, AKeybindingMadeEarlierShowsWithItsRemoveButton)
     EXPECT_TRUE(atspi::showing(remove(1)));
     EXPECT_TRUE(atspi::showing(QStringLiteral("Ctrl+Alt+F9")));
     EXPECT_TRUE(atspi::showing(create(0)));
+
+    // Taken out of GNOME's list there: the window opened again says so.
+    gsettings({QStringLiteral("set"), media, QStringLiteral("custom-keybindings"),
+               QStringLiteral("['%1']").arg(userPath)});
+    settings->window()->close();
+    settings->show(SettingsTab::shortcuts);
+    EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(create(1)); }));
 }
 
 // Elsewhere the section is absent: X11, Plasma, and a GNOME with the portal.
