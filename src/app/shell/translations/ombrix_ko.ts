@@ -83,8 +83,8 @@ Usage:
   ombrix --handoff-mcp ...               the approval server the coding agent starts
   ombrix --handoff-tool ...              the helper tools the coding agent runs
   ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
-  ombrix --toggle                        start or stop a dictation in the Parlora running
-  ombrix --command-toggle                start or stop a command in the Parlora running
+  ombrix --toggle                        start or stop a dictation in the running Parlora
+  ombrix --command-toggle                start or stop a command in the running Parlora
   ombrix --revert-last                   put the last dictation back to what was said
   ombrix --help                          show this help
   ombrix --version                       show the version</source>
