@@ -13,11 +13,21 @@ struct DesktopSession
         otherWayland, // another Wayland compositor
     };
     Kind kind = Kind::x11;
+    // The GlobalShortcuts portal's version, 0 where the session has none (GNOME 43, and
+    // every X11 session, where it is not asked for).
+    uint globalShortcutsVersion = 0;
 
     bool isWayland() const
     {
         return kind == Kind::kwinWayland || kind == Kind::gnomeWayland ||
                kind == Kind::otherWayland;
+    }
+    bool hasGlobalShortcutsPortal() const { return globalShortcutsVersion > 0; }
+    // A GNOME Wayland session without that portal: shortcuts are GNOME's own keybindings,
+    // which run `ombrix --toggle` and its kin.
+    bool needsDesktopKeybindings() const
+    {
+        return kind == Kind::gnomeWayland && !hasGlobalShortcutsPortal();
     }
     bool operator==(const DesktopSession&) const = default;
 

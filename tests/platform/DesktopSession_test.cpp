@@ -43,3 +43,13 @@ TEST(DesktopSession, KindFollowsTheEnvironmentAndTheCompositorOnTheBus)
     EXPECT_FALSE(DesktopSession{Kind::x11}.isWayland());
     EXPECT_FALSE(DesktopSession{Kind::none}.isWayland());
 }
+
+// Only a GNOME Wayland session without the portal takes its shortcuts from GNOME's keybindings.
+TEST(DesktopSession, DesktopKeybindingsOnlyOnGnomeWaylandWithoutThePortal)
+{
+    using Kind = DesktopSession::Kind;
+    EXPECT_TRUE((DesktopSession{Kind::gnomeWayland, 0}).needsDesktopKeybindings());
+    EXPECT_FALSE((DesktopSession{Kind::gnomeWayland, 1}).needsDesktopKeybindings());
+    EXPECT_FALSE((DesktopSession{Kind::x11, 0}).needsDesktopKeybindings());
+    EXPECT_FALSE((DesktopSession{Kind::kwinWayland, 0}).needsDesktopKeybindings());
+}

@@ -88,12 +88,28 @@ void HotkeyMonitor::send(const ShortcutEngine::Input& input)
             m_engine.reset();
         }
     }
-    if (!answer)
-        return;
+    if (answer)
+        post(*answer);
+}
+
+void HotkeyMonitor::toggle(const ShortcutBinding& binding, SessionKind kind)
+{
+    std::optional<ShortcutEngine::Action> answer;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_suspended)
+            return;
+        answer = m_engine.toggle(binding, kind, systemUptime());
+    }
+    post(*answer);
+}
+
+void HotkeyMonitor::post(const ShortcutEngine::Action& action)
+{
     // Queued on the GUI thread, in event order; dropped if the monitor is gone by then.
     QMetaObject::invokeMethod(
         this,
-        [this, a = *answer] {
+        [this, a = action] {
             if (onAction)
                 onAction(a);
         },

@@ -39,12 +39,18 @@ public:
     void setSuspended(bool suspended);
     void reset() override;
     void tick() override;
+    // A toggle handed over from outside the keyboard watch (`ombrix --toggle`): stops the
+    // recording under way, else starts one of `kind` with `binding` (a toggle binding, so
+    // the toggle limit holds). Answers reach `onAction` as the keyboard's do; none while
+    // suspended.
+    void toggle(const ShortcutBinding& binding, SessionKind kind);
     bool isRunning() const { return m_monitor.isRunning(); }
 
 private:
     // One event as the monitor's thread delivers it.
     void handle(const KeyMonitor::Event& event);
     void send(const ShortcutEngine::Input& input);
+    void post(const ShortcutEngine::Action& action);
     void userInput();
 
     KeyMonitor& m_monitor;

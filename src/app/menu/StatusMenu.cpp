@@ -111,6 +111,9 @@ QString StatusMenu::recordingHint() const
     const std::optional<ShortcutBinding>& binding = m_flow.recordingBinding();
     if (!binding)
         return localized("status.recording");
+    // A toggle handed over by the desktop's keybinding carries no shortcut of ours to name.
+    if (binding->mode == TriggerMode::toggle && binding->shortcut == Shortcut())
+        return localized("status.recording");
     if (binding->mode == TriggerMode::toggle)
         return localized("status.recordingToggle", binding->shortcut.label(false));
     return localized("status.recordingHold");
@@ -145,6 +148,14 @@ void StatusMenu::rebuild()
     m_rebuildScheduled = false;
     clear();
     addDisabled(*this, headerText());
+    if (m_flow.status().kind == DictationFlow::Status::Kind::recording && onCancelRecording) {
+        QAction* cancel = addAction(localized("menu.cancelRecording"));
+        cancel->setObjectName(QStringLiteral("cancelRecording"));
+        connect(cancel, &QAction::triggered, this, [this] {
+            if (onCancelRecording)
+                onCancelRecording();
+        });
+    }
 
     if (const std::optional<QString> question =
             pendingApproval ? pendingApproval() : std::nullopt) {

@@ -64,6 +64,9 @@ public:
 
     // The sign-in and account items: opens the account pane.
     std::function<void()> onOpenAccount;
+    // The "cancel recording" item, shown while a recording runs: where no Escape reaches
+    // us (a GNOME keybinding started it), this is how a recording is abandoned.
+    std::function<void()> onCancelRecording;
 
     // Carries out the mode items as the spoken mode commands are (the delegate's); the
     // confirmation it answers is not shown.

@@ -32,6 +32,7 @@ public:
         std::function<void()> allowInputMonitoring; // null: the row offers no button
         std::function<void()> finish;
         bool wayland = false;
+        bool gnomeKeybindings = false; // GNOME needs a keybinding of its own (OnboardingWindow)
     };
 
     OnboardingView(OnboardingModel& model, AccountState& account, Actions actions,

@@ -95,13 +95,16 @@ void OnboardingWindow::build()
                     self->allowAccessibility();
             },
         // No desktop has a page that grants global key events; under Wayland nothing does.
-        .allowInputMonitoring = {},
+        // GNOME's own keybinding is made in the Shortcuts pane.
+        .allowInputMonitoring =
+            m_services.gnomeKeybindings ? m_services.openShortcuts : std::function<void()>(),
         .finish =
             [self] {
                 if (self)
                     self->finish();
             },
         .wayland = m_services.wayland,
+        .gnomeKeybindings = m_services.gnomeKeybindings,
     };
     m_view = new OnboardingView(model, m_services.account, std::move(actions), window);
     layout->addWidget(m_view);

@@ -39,6 +39,10 @@ public:
         std::function<void()> openKeyboardSettings;
         // A Wayland session delivers no global key events, whatever is granted.
         bool wayland = waylandSession();
+        // A GNOME Wayland session without a shortcut portal: the shortcut row says that GNOME
+        // needs a keyboard shortcut of its own, and its button opens the Shortcuts pane,
+        // where it is made.
+        bool gnomeKeybindings = false;
     };
 
     explicit OnboardingWindow(Services services, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include "app/history/HistoryController.h"
 #include "app/settings/AdvancedPane.h"
+#include "app/settings/DesktopKeybindingsSection.h"
 #include "app/settings/GeneralPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/ModesPane.h"
@@ -56,7 +57,16 @@ SettingsWindow::SettingsWindow(Services services, QObject* parent)
     setPane(SettingsTab::modes,
             [](SettingsWindow& window) -> QWidget* { return new ModesPane(window.modes); });
     setPane(SettingsTab::shortcuts, [](SettingsWindow& window) -> QWidget* {
-        return new ShortcutsPane(window.store, window.m_services.permissions);
+        auto* pane = new ShortcutsPane(window.store, window.m_services.permissions);
+        DesktopKeybindings* keybindings = window.m_services.keybindings;
+        if (keybindings && window.m_services.session.needsDesktopKeybindings()) {
+            auto* section = new DesktopKeybindingsSection(*keybindings, window.m_services.capture,
+                                                          window.m_services.keybindingProgram);
+            connect(&window, &SettingsWindow::reloadRequested, section,
+                    &DesktopKeybindingsSection::reload);
+            pane->addLeadingSection(section);
+        }
+        return pane;
     });
     if (m_services.history) {
         setPane(SettingsTab::history, [](SettingsWindow& window) -> QWidget* {

@@ -17,6 +17,7 @@
 #include "app/settings/SettingsNavigation.h"
 #include "app/settings/SettingsTab.h"
 #include "app/settings/ShortcutStore.h"
+#include "platform/DesktopSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,7 @@ class AccountState;
 class Announcer;
 class AppNames;
 class AudioDevices;
+class DesktopKeybindings;
 class DiagnosticFolder;
 class HistoryController;
 class LoginItem;
@@ -58,6 +60,11 @@ public:
         DiagnosticFolder* diagnosticFolder = nullptr;
         SystemPermissions* permissions = nullptr; // the desktop's keyboard settings
         AppNames* appNames = nullptr;             // the names of the applications in mode rules
+        // The desktop's own keybindings, offered in the Shortcuts pane where the session needs
+        // them (DesktopSession::needsDesktopKeybindings); they run `keybindingProgram`.
+        DesktopSession session = {};
+        DesktopKeybindings* keybindings = nullptr;
+        QString keybindingProgram = {};
     };
     using PaneFactory = std::function<QWidget*(SettingsWindow&)>;
 

@@ -139,6 +139,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     , m_bypassOn(Settings::handoffBypass.get())
 {
     QVBoxLayout* pane = SettingsForm::scrollingPane(this);
+    m_pane = pane;
 
     // The dictation shortcuts.
     QVBoxLayout* dictation = SettingsForm::section(pane);
@@ -265,6 +266,11 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     // While the History pane captures, no capture starts here.
     connect(&m_store.capture(), &ShortcutCapture::runningChanged, this, &ShortcutsPane::sync);
     sync();
+}
+
+void ShortcutsPane::addLeadingSection(QWidget* section)
+{
+    m_pane->insertWidget(0, section);
 }
 
 void ShortcutsPane::askBypass()

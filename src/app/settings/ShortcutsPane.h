@@ -21,11 +21,16 @@ public:
     // Without a permissions service the keyboard-settings button opens nothing.
     ShortcutsPane(ShortcutStore& store, SystemPermissions* permissions, QWidget* parent = nullptr);
 
+    // A section above all others (the desktop keybindings of a GNOME session); the pane
+    // takes it.
+    void addLeadingSection(QWidget* section);
+
 private:
     void sync();
     void askBypass();
 
     ShortcutStore& m_store;
+    QVBoxLayout* m_pane;
     SystemPermissions* m_permissions;
 
     QLabel* m_empty;

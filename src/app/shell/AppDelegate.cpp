@@ -8,6 +8,7 @@
 #include "app/diagnostics/DiagnosticRecorder.h"
 #include "app/dictionary/DictionarySettingsView.h"
 #include "app/handoff/ApprovalNotification.h"
+#include "app/handoff/Executable.h"
 #include "app/history/HistoryController.h"
 #include "app/menu/StatusIcon.h"
 #include "app/overlay/NotificationOverlay.h"
@@ -105,6 +106,10 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
           .diagnosticFolder = &m_diagnostics,
           .permissions = &m_services.permissions,
           .appNames = m_services.appNames,
+          .session = m_services.session,
+          .keybindings = m_services.keybindings,
+          .keybindingProgram =
+              m_services.executable.isEmpty() ? Executable::own() : m_services.executable,
       })
     , m_permissions(m_services.permissions, m_services.accessibility)
     , m_inserter(m_services.clipboard, m_services.selection, m_services.keys,
@@ -289,6 +294,13 @@ void AppDelegate::launch()
         if (self)
             self->m_flow.handle(action);
     };
+    m_menu.onCancelRecording = [self] {
+        if (!self)
+            return;
+        // The engine forgets the recording too, so the next toggle starts a new one.
+        self->m_hotkey.reset();
+        self->m_flow.handle(ShortcutEngine::Action::cancel());
+    };
     m_hotkey.onUserInput = [self] {
         if (self)
             self->m_inserter.lastInsert.reset();
@@ -384,6 +396,8 @@ OnboardingWindow& AppDelegate::onboarding()
                                                       self->m_services.permissions);
                                           })
                                         : std::function<void()>(),
+            .gnomeKeybindings =
+                m_services.keybindings && m_services.session.needsDesktopKeybindings(),
         });
     }
     return *m_onboarding;
@@ -649,6 +663,24 @@ QString AppDelegate::diagnostics() const
     lines << QStringLiteral("Last error: ") +
                  m_flow.lastFailureDetail().value_or(QStringLiteral("-"));
     return lines.join(u'\n');
+}
+
+void AppDelegate::toggleFromDesktop(SessionKind kind)
+{
+    // A toggle binding of its own, so the limit's tick ends the recording; the keys are the
+    // desktop's and unknown here. The id only tells it apart from the user's bindings.
+    static const QUuid dictationId = QUuid::createUuid();
+    static const QUuid commandId = QUuid::createUuid();
+    const ShortcutBinding binding{kind == SessionKind::command ? commandId : dictationId,
+                                  Shortcut(), TriggerMode::toggle};
+    m_hotkey.toggle(binding, kind);
+}
+
+void AppDelegate::revertLastFromDesktop()
+{
+    // The revert shortcut's own action: the history's last insertion back to its raw text.
+    if (m_services.lastInsertion)
+        m_services.lastInsertion->revertLast();
 }
 
 // ---- command sessions

@@ -41,6 +41,7 @@
 
 class AppNames;
 class AudioDevices;
+class DesktopKeybindings;
 class DiagnosticFolder;
 class HistoryController;
 class LoginItem;
@@ -109,6 +110,11 @@ struct AppServices
     // The desktop's notifications, which carry the pill's messages and the agent's question
     // where no pill can be shown (a GNOME Wayland session); null: none there.
     DesktopNotifications* notifications = nullptr;
+    // GNOME's custom keybindings, offered in the Shortcuts pane where the session needs them
+    // (DesktopSession::needsDesktopKeybindings); null: never offered. They run this program
+    // (`executable`, this process's own when empty) with --toggle and its kin.
+    DesktopKeybindings* keybindings = nullptr;
+    QString executable = {};
     bool trayIcon = true;                 // tests run without one
     int errorResetMs = 30000;             // an error status returns to idle after this
     int resultTimeoutMs = 30000;          // a result not come this long after the stop fails
@@ -137,6 +143,11 @@ public:
     // Links of the application's scheme among arguments handed over by a later start (or
     // given to this one): "parlora://auth" goes to the sign-in waiting for it.
     void openLinks(const QStringList& arguments);
+    // What a desktop keybinding hands over (`ombrix --toggle`, `--command-toggle`): starts a
+    // toggle recording of `kind`, or stops the one under way; the toggle limit holds.
+    void toggleFromDesktop(SessionKind kind);
+    // `ombrix --revert-last`: the revert shortcut's action.
+    void revertLastFromDesktop();
     // A sign-in request: the first-run window at its sign-in page while onboarding is not
     // done or that window is on screen, else the settings window at its Account tab.
     void openSignIn();

@@ -36,6 +36,12 @@ Mode dispatch(const QStringList& arguments)
             return RunRenderOverlay{*folder};
         return Usage{localized("cli.usageRenderOverlay")};
     }
+    if (arguments.contains(u"--toggle"))
+        return RunRequest{RunRequest::Kind::toggle};
+    if (arguments.contains(u"--command-toggle"))
+        return RunRequest{RunRequest::Kind::commandToggle};
+    if (arguments.contains(u"--revert-last"))
+        return RunRequest{RunRequest::Kind::revertLast};
     return RunApplication{};
 }
 

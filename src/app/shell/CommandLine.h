@@ -39,6 +39,13 @@ struct RunRenderOverlay
     QString folder;
     bool operator==(const RunRenderOverlay&) const = default;
 };
+// --toggle, --command-toggle, --revert-last: a request handed to the running instance.
+struct RunRequest
+{
+    enum class Kind { toggle, commandToggle, revertLast };
+    Kind kind = Kind::toggle;
+    bool operator==(const RunRequest&) const = default;
+};
 // --help or --version as the first argument: the text for standard output; the process exits
 // with 0 without starting or reaching an instance.
 struct Help
@@ -57,14 +64,15 @@ struct Usage
 };
 
 using Mode = std::variant<RunApplication, RunTestFile, RunHandoffTool, RunHandoffMcp,
-                          RunTestHandoff, RunRenderOverlay, Help, Version, Usage>;
+                          RunTestHandoff, RunRenderOverlay, RunRequest, Help, Version, Usage>;
 
 inline constexpr int usageStatus = 2;
 
 // arguments[0] is the program path. --help and --version count only as arguments[1], so a mode's
 // own arguments keep their meaning ("--handoff-tool workspace --help"). Otherwise flags are
 // whole arguments; the first flag of the fixed order
-// --test-file, --handoff-tool, --handoff-mcp, --test-handoff, --render-overlay that occurs
+// --test-file, --handoff-tool, --handoff-mcp, --test-handoff, --render-overlay, --toggle,
+// --command-toggle, --revert-last that occurs
 // anywhere (position 0 included) decides, wherever the others stand. An operand is the argument
 // right after the flag's first occurrence, taken literally even when it looks like a flag.
 // Anything else is ignored. Usage lines are in the interface language.

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
@@ -53,4 +54,49 @@ void SingleInstance::HandArguments(const QStringList& arguments)
 {
     if (onArguments)
         onArguments(arguments);
+}
+
+void SingleInstance::Toggle()
+{
+    if (onRequest)
+        onRequest(Request::toggle);
+}
+
+void SingleInstance::CommandToggle()
+{
+    if (onRequest)
+        onRequest(Request::commandToggle);
+}
+
+void SingleInstance::RevertLast()
+{
+    if (onRequest)
+        onRequest(Request::revertLast);
+}
+
+SingleInstance::Reach SingleInstance::send(Request request, QString& failure)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return Reach::notRunning;
+    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QLatin1String(serviceName));
+    if (!owned.isValid() || !owned.value())
+        return Reach::notRunning;
+    const char* method = request == Request::toggle          ? "Toggle"
+                         : request == Request::commandToggle ? "CommandToggle"
+                                                             : "RevertLast";
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(serviceName), QLatin1String(objectPath),
+        QStringLiteral("dev.ombrix.mac.Application"), QLatin1String(method));
+    // Never start anything: only a running instance takes the request.
+    call.setAutoStartService(false);
+    const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
+    if (answer.type() == QDBusMessage::ReplyMessage)
+        return Reach::done;
+    // The owner went away between the look and the call.
+    if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Reach::notRunning;
+    failure = answer.errorName().isEmpty() ? QStringLiteral("no reply") : answer.errorName();
+    return Reach::failed;
 }

@@ -34,8 +34,25 @@ public:
     // Arguments handed over by later starts, on the GUI thread.
     std::function<void(const QStringList& arguments)> onArguments;
 
+    // What `ombrix --toggle`, `--command-toggle` and `--revert-last` ask of the running
+    // instance: the desktop's own keybindings run them where no global shortcut reaches us.
+    enum class Request { toggle, commandToggle, revertLast };
+    std::function<void(Request request)> onRequest;
+
+    // The command-line side: hands `request` to the running instance. Only this user's
+    // session bus carries it.
+    enum class Reach {
+        done,
+        notRunning, // no instance owns the name (or there is no session bus)
+        failed,     // the owner did not answer; the error name is in `failure`
+    };
+    static Reach send(Request request, QString& failure);
+
 public Q_SLOTS:
     Q_SCRIPTABLE void HandArguments(const QStringList& arguments);
+    Q_SCRIPTABLE void Toggle();
+    Q_SCRIPTABLE void CommandToggle();
+    Q_SCRIPTABLE void RevertLast();
 
 private:
     bool m_registered = false;

@@ -43,6 +43,28 @@ void applyApplicationIdentity()
     QCoreApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
 }
 
+// `ombrix --toggle` and its kin: the desktop's keybinding hands the request to the instance
+// running and ends at once. No display is needed, and none is started.
+int runRequest(int& argc, char** argv, CommandLine::RunRequest::Kind kind)
+{
+    QCoreApplication app(argc, argv);
+    using Kind = CommandLine::RunRequest::Kind;
+    const SingleInstance::Request request = kind == Kind::toggle ? SingleInstance::Request::toggle
+                                            : kind == Kind::commandToggle
+                                                ? SingleInstance::Request::commandToggle
+                                                : SingleInstance::Request::revertLast;
+    QString failure;
+    switch (SingleInstance::send(request, failure)) {
+    case SingleInstance::Reach::done:
+        return 0;
+    case SingleInstance::Reach::notRunning:
+        return errorLine(localized("cli.notRunning"), 1);
+    case SingleInstance::Reach::failed:
+        return errorLine(localized("cli.requestFailed", failure), 1);
+    }
+    return 1;
+}
+
 // The tray application with the desktop's real services, once per session.
 int runDelegate(int& argc, char** argv, const QStringList& arguments)
 {
@@ -72,6 +94,19 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
         // Only the count: a link may hold a sign-in code.
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
         delegate.openLinks(handed);
+    };
+    instance.onRequest = [&delegate](SingleInstance::Request request) {
+        switch (request) {
+        case SingleInstance::Request::toggle:
+            delegate.toggleFromDesktop(SessionKind::dictation);
+            break;
+        case SingleInstance::Request::commandToggle:
+            delegate.toggleFromDesktop(SessionKind::command);
+            break;
+        case SingleInstance::Request::revertLast:
+            delegate.revertLastFromDesktop();
+            break;
+        }
     };
     delegate.launch();
     // A link this start was opened with (no instance was running) goes the same way.
@@ -110,6 +145,7 @@ int main(int argc, char** argv)
                                            DesktopServices::frontAppName);
             },
             [&](const RunRenderOverlay& mode) { return runRenderOverlay(argc, argv, mode.folder); },
+            [&](const RunRequest& mode) { return runRequest(argc, argv, mode.kind); },
         },
         dispatch(arguments));
 }

@@ -61,6 +61,17 @@ std::optional<ShortcutEngine::Action> ShortcutEngine::handle(const Input& input)
     return std::nullopt;
 }
 
+ShortcutEngine::Action ShortcutEngine::toggle(const ShortcutBinding& binding, SessionKind kind,
+                                              double at)
+{
+    m_armed.reset();
+    if (m_active) {
+        m_active.reset();
+        return Action::stop();
+    }
+    return begin(binding, kind, at);
+}
+
 void ShortcutEngine::reset()
 {
     m_active.reset();

@@ -72,6 +72,11 @@ public:
 
     std::optional<Action> handle(const Input& input);
 
+    // A toggle that comes from outside the keyboard watch (a desktop keybinding that runs
+    // the executable): stops the recording under way, whatever started it; else starts one
+    // with `binding`, which must be a toggle so that the limit's tick ends it.
+    Action toggle(const ShortcutBinding& binding, SessionKind kind, double at);
+
     // Forgets the recording and any armed chord, for recordings that ended other than by an
     // answer of the engine; keeps tracking the modifiers that are physically down.
     void reset();

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace {
 
@@ -11,6 +13,23 @@ bool owned(const QDBusConnection& bus, const char* name)
         return false;
     const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(QString::fromLatin1(name));
     return reply.isValid() && reply.value();
+}
+
+// The GlobalShortcuts portal's `version` property; 0 when the portal (or that interface of
+// it) is missing. Asking activates the portal, which a Wayland session has anyway.
+uint globalShortcutsVersion(const QDBusConnection& bus)
+{
+    if (!bus.isConnected())
+        return 0;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.portal.GlobalShortcuts") << QStringLiteral("version");
+    const QDBusMessage answer = bus.call(call, QDBus::Block, 10000);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return 0;
+    return answer.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
 }
 
 } // namespace
@@ -28,5 +47,8 @@ DesktopSession probeDesktopSession()
                             owned(bus, "org.gnome.Mutter.RemoteDesktop") ||
                             owned(bus, "org.gnome.Shell");
     }
-    return DesktopSession::from(signs);
+    DesktopSession session = DesktopSession::from(signs);
+    if (session.isWayland())
+        session.globalShortcutsVersion = globalShortcutsVersion(QDBusConnection::sessionBus());
+    return session;
 }

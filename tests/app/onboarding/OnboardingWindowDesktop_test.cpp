@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -65,6 +66,7 @@ struct OnboardingDesktop : ::testing::Test
     bool keyboardSettings = true; // the desktop's keyboard settings are installed
     int keyboardOpened = 0;
     bool wayland = false;
+    bool gnomeKeybindings = false;
     std::unique_ptr<OnboardingWindow> onboarding;
 
     void SetUp() override
@@ -104,6 +106,7 @@ struct OnboardingDesktop : ::testing::Test
                                         ? std::function<void()>([this] { ++keyboardOpened; })
                                         : std::function<void()>(),
             .wayland = wayland,
+            .gnomeKeybindings = gnomeKeybindings,
         });
         return *onboarding;
     }
@@ -288,6 +291,34 @@ TEST_F(OnboardingDesktop, WaylandSessionSaysTheShortcutCannotWork)
         onboarding->window()->grab().save(
             QStringLiteral("%1/onboarding-wayland-%2.png")
                 .arg(folder, stringsBundle().preferredLocalizations().value(0)));
+}
+
+// A GNOME Wayland session without a shortcut portal: the row says GNOME needs a keybinding of
+// its own, and its button leads to the Shortcuts pane, where it is made.
+TEST_F(OnboardingDesktop, GnomeWithoutThePortalLeadsToItsOwnKeybinding)
+{
+    wayland = true;
+    gnomeKeybindings = true;
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
+    const auto lightAgain = qScopeGuard([] { QApplication::setPalette(QPalette()); });
+    make();
+    open(Step::permissions);
+    QStringList texts;
+    for (const QLabel* label : onboarding->window()->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(localized("perm.imGnome")));
+    EXPECT_FALSE(texts.contains(localized("perm.imWayland")));
+    ASSERT_TRUE(testenv::waitFor([&] { return showing(allowOf("perm.im")); }));
+    press(allowOf("perm.im"));
+    EXPECT_TRUE(testenv::waitFor([&] { return shortcutsOpened == 1; }));
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        onboarding->window()->grab().save(
+            QStringLiteral("%1/onboarding-gnome-%2-%3.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0),
+                     testenv::darkRun() ? QStringLiteral("dark") : QStringLiteral("light")));
 }
 
 TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)

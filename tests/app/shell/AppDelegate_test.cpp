@@ -55,6 +55,49 @@ TEST_F(DelegateTest, ToggleRecordingStopsAtItsLimitThroughTheShortcutEngine)
     ASSERT_TRUE(waitForStatus(*d, Kind::processing, 3000));
 }
 
+// The toggle a desktop keybinding hands over (`ombrix --toggle`): it records until the next
+// toggle, and the menu's cancel item abandons it so that the next toggle starts afresh
+// instead of stopping a recording that is gone.
+TEST_F(DelegateTest, ADesktopToggleRecordsUntilTheNextAndTheMenuCancelsIt)
+{
+    answer({Step::silence(), Step::silence()});
+    auto d = make();
+    d->toggleFromDesktop(SessionKind::dictation);
+    ASSERT_TRUE(waitForStatus(*d, Kind::recording));
+    EXPECT_EQ(overlay.calls.first(), "show:timed");
+    d->statusMenu()->rebuild();
+    QAction* cancel = d->statusMenu()->findChild<QAction*>(QStringLiteral("cancelRecording"),
+                                                           Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(cancel);
+    cancel->trigger();
+    ASSERT_TRUE(waitForStatus(*d, Kind::idle));
+
+    d->toggleFromDesktop(SessionKind::dictation);
+    ASSERT_TRUE(waitForStatus(*d, Kind::recording));
+    d->toggleFromDesktop(SessionKind::dictation);
+    ASSERT_TRUE(waitForStatus(*d, Kind::processing));
+}
+
+// The toggle limit holds for it as for a toggle shortcut.
+TEST_F(DelegateTest, ADesktopToggleStopsAtTheToggleLimit)
+{
+    Settings::maxToggleSeconds.set(0.2);
+    answer({Step::silence()});
+    auto d = make();
+    d->toggleFromDesktop(SessionKind::command);
+    ASSERT_TRUE(waitForStatus(*d, Kind::recording));
+    ASSERT_TRUE(waitForStatus(*d, Kind::processing, 3000));
+}
+
+// `ombrix --revert-last` is the revert shortcut's action.
+TEST_F(DelegateTest, ADesktopRevertRevertsTheLastInsertion)
+{
+    auto d = make();
+    control.calls.clear();
+    d->revertLastFromDesktop();
+    EXPECT_EQ(control.calls, QStringList{QStringLiteral("revertLast")});
+}
+
 TEST_F(DelegateTest, SavedShortcutsReachTheEngineAndCapturingSuspendsIt)
 {
     answer({Step::silence(), Step::silence()});

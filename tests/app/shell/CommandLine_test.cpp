@@ -32,6 +32,10 @@ std::string show(const Mode& mode)
         {
             return "render-overlay " + m.folder.toStdString();
         }
+        std::string operator()(const RunRequest& m)
+        {
+            return "request " + std::to_string(int(m.kind));
+        }
         std::string operator()(const Help&) { return "help"; }
         std::string operator()(const Version&) { return "version"; }
         std::string operator()(const Usage& m) { return "usage " + m.line.toStdString(); }
@@ -88,6 +92,15 @@ TEST(CommandLine, DispatchesByFixedFlagOrder)
          RunHandoffTool{{"workspace", "--help"}}},
         {{"ombrix", "--test-file", "--version"}, RunTestFile{"--version"}},
         {{"ombrix", "-h"}, RunApplication{}},
+        // The requests to the running instance come after every mode with an operand.
+        {{"ombrix", "--toggle"}, RunRequest{RunRequest::Kind::toggle}},
+        {{"ombrix", "--revert-last", "--command-toggle"},
+         RunRequest{RunRequest::Kind::commandToggle}},
+        {{"ombrix", "--revert-last", "--toggle"}, RunRequest{RunRequest::Kind::toggle}},
+        {{"ombrix", "--revert-last"}, RunRequest{RunRequest::Kind::revertLast}},
+        {{"ombrix", "--toggle", "--render-overlay", "out"}, RunRenderOverlay{"out"}},
+        {{"ombrix", "--test-file", "--toggle"}, RunTestFile{"--toggle"}},
+        {{"ombrix", "--toggle=1"}, RunApplication{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -112,13 +125,14 @@ TEST(CommandLine, TextsFollowTheInterfaceLanguage)
     for (const StringsBundle* bundle : {&ko, &en}) {
         const QString help = bundle->text("cli.help");
         EXPECT_TRUE(help.startsWith(u"Parlora %1")) << help.toStdString();
-        for (const char* mode :
-             {"--test-file <16kHz mono 16bit WAV>", "--test-handoff", "--handoff-mcp",
-              "--handoff-tool", "--render-overlay", "--help", "--version"})
+        for (const char* mode : {"--test-file <16kHz mono 16bit WAV>", "--test-handoff",
+                                 "--handoff-mcp", "--handoff-tool", "--render-overlay", "--toggle",
+                                 "--command-toggle", "--revert-last", "--help", "--version"})
             EXPECT_TRUE(help.contains(QStringLiteral("ombrix ") + QString::fromLatin1(mode)))
                 << mode;
         EXPECT_FALSE(help.contains(u"Ombrix"));
-        for (const char* key : {"app.noDisplay", "app.displayUnreachable", "app.notForwarded"})
+        for (const char* key : {"app.noDisplay", "app.displayUnreachable", "app.notForwarded",
+                                "cli.notRunning", "cli.requestFailed"})
             EXPECT_TRUE(bundle->text(key).startsWith(u"Parlora")) << key;
     }
     EXPECT_EQ(versionText(), QStringLiteral("Parlora ") + Links::version());

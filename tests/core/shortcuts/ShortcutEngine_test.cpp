@@ -264,4 +264,29 @@ TEST(ShortcutEngine, CommandChordStartsACommandSession)
     EXPECT_EQ(engine.handle(Input::modifiersChanged(M{lc, ls, lcmd}, 3.0)), std::nullopt);
 }
 
+// A toggle from outside the keyboard (a desktop keybinding running `ombrix --toggle`): it
+// starts a toggle recording that the limit's tick ends, and it stops whatever recording runs,
+// a keyboard one included.
+TEST(ShortcutEngine, AToggleFromOutsideStartsAndStops)
+{
+    const ShortcutBinding hold = binding(Shortcut(6, M()), TriggerMode::hold);
+    const ShortcutBinding outside = binding(Shortcut(), TriggerMode::toggle);
+    ShortcutEngine engine({hold}, std::nullopt, 5);
+    EXPECT_EQ(engine.toggle(outside, SessionKind::dictation, 1.0),
+              Action::start(outside, SessionKind::dictation));
+    EXPECT_EQ(engine.handle(Input::tick(5.9)), std::nullopt);
+    EXPECT_EQ(engine.handle(Input::tick(6.0)), Action::stop());
+    EXPECT_FALSE(engine.isRecording());
+
+    EXPECT_EQ(engine.toggle(outside, SessionKind::command, 7.0),
+              Action::start(outside, SessionKind::command));
+    EXPECT_EQ(engine.toggle(outside, SessionKind::dictation, 8.0), Action::stop());
+
+    EXPECT_EQ(engine.handle(Input::keyDown(6, false, 9.0)),
+              Action::start(hold, SessionKind::dictation));
+    EXPECT_EQ(engine.toggle(outside, SessionKind::dictation, 9.5), Action::stop());
+    // The held key's release belongs to no recording any more.
+    EXPECT_EQ(engine.handle(Input::keyUp(6, 10.0)), std::nullopt);
+}
+
 } // namespace

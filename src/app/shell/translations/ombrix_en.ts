@@ -59,6 +59,14 @@
         <source>Usage: ombrix --render-overlay &lt;folder&gt;</source>
         <translation>Usage: ombrix --render-overlay &lt;folder&gt;</translation>
     </message>
+    <message id="cli.notRunning">
+        <source>Parlora is not running; start it first.</source>
+        <translation>Parlora is not running; start it first.</translation>
+    </message>
+    <message id="cli.requestFailed">
+        <source>Parlora is running but did not take the request (%1).</source>
+        <translation>Parlora is running but did not take the request (%1).</translation>
+    </message>
     <message id="cli.version">
         <source>Parlora %1</source>
         <translation>Parlora %1</translation>
@@ -75,6 +83,9 @@ Usage:
   ombrix --handoff-mcp ...               the approval server the coding agent starts
   ombrix --handoff-tool ...              the helper tools the coding agent runs
   ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --toggle                        start or stop a dictation in the running Parlora
+  ombrix --command-toggle                start or stop a command in the running Parlora
+  ombrix --revert-last                   put the last dictation back to what was said
   ombrix --help                          show this help
   ombrix --version                       show the version</source>
         <translation>Parlora %1: voice dictation for the desktop
@@ -88,6 +99,9 @@ Usage:
   ombrix --handoff-mcp ...               the approval server the coding agent starts
   ombrix --handoff-tool ...              the helper tools the coding agent runs
   ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --toggle                        start or stop a dictation in the running Parlora
+  ombrix --command-toggle                start or stop a command in the running Parlora
+  ombrix --revert-last                   put the last dictation back to what was said
   ombrix --help                          show this help
   ombrix --version                       show the version</translation>
     </message>
@@ -322,6 +336,10 @@ Usage:
     <message id="modes.projectTooBroad">
         <source>That folder is too broad for a project. Choose a project folder.</source>
         <translation>That folder is too broad for a project. Choose a project folder.</translation>
+    </message>
+    <message id="menu.cancelRecording">
+        <source>Cancel Recording</source>
+        <translation>Cancel Recording</translation>
     </message>
     <message id="menu.handoffAllow">
         <source>Allow</source>
@@ -821,6 +839,10 @@ Usage:
         <source>To notice your dictation shortcut in any application.</source>
         <translation>To notice your dictation shortcut in any application.</translation>
     </message>
+    <message id="perm.imGnome">
+        <source>GNOME lets no application watch the keyboard. GNOME needs a keyboard shortcut of its own for Parlora: make one in Settings › Shortcuts. It starts and stops dictation; hold-to-talk does not work here.</source>
+        <translation>GNOME lets no application watch the keyboard. GNOME needs a keyboard shortcut of its own for Parlora: make one in Settings › Shortcuts. It starts and stops dictation; hold-to-talk does not work here.</translation>
+    </message>
     <message id="perm.imWayland">
         <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
         <translation>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</translation>
@@ -884,6 +906,70 @@ Usage:
     <message id="onb.finish">
         <source>Finish</source>
         <translation>Finish</translation>
+    </message>
+    <message id="gnomeKeys.header">
+        <source>GNOME Shortcuts</source>
+        <translation>GNOME Shortcuts</translation>
+    </message>
+    <message id="gnomeKeys.needs">
+        <source>This GNOME session lets no application watch the keyboard, so GNOME needs a keyboard shortcut of its own for Parlora. Make one here: GNOME keeps it in its keyboard settings and runs Parlora with it.</source>
+        <translation>This GNOME session lets no application watch the keyboard, so GNOME needs a keyboard shortcut of its own for Parlora. Make one here: GNOME keeps it in its keyboard settings and runs Parlora with it.</translation>
+    </message>
+    <message id="gnomeKeys.limits">
+        <source>Hold-to-talk and Escape cannot work here: GNOME 43 tells no key release and cannot give Escape to Parlora. The shortcut starts a dictation and the next press ends it; to abandon one, choose Cancel Recording in Parlora's menu.</source>
+        <translation>Hold-to-talk and Escape cannot work here: GNOME 43 tells no key release and cannot give Escape to Parlora. The shortcut starts a dictation and the next press ends it; to abandon one, choose Cancel Recording in Parlora's menu.</translation>
+    </message>
+    <message id="gnomeKeys.unavailable">
+        <source>GNOME's keyboard settings are not installed, so no shortcut can be made here.</source>
+        <translation>GNOME's keyboard settings are not installed, so no shortcut can be made here.</translation>
+    </message>
+    <message id="gnomeKeys.toggle">
+        <source>Start or stop dictation</source>
+        <translation>Start or stop dictation</translation>
+    </message>
+    <message id="gnomeKeys.command">
+        <source>Start or stop a command</source>
+        <translation>Start or stop a command</translation>
+    </message>
+    <message id="gnomeKeys.revert">
+        <source>Revert the last dictation</source>
+        <translation>Revert the last dictation</translation>
+    </message>
+    <message id="gnomeKeys.change">
+        <source>Other Keys…</source>
+        <translation>Other Keys…</translation>
+    </message>
+    <message id="gnomeKeys.changeOf">
+        <source>Other keys for %1</source>
+        <translation>Other keys for %1</translation>
+    </message>
+    <message id="gnomeKeys.create">
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message id="gnomeKeys.createOf">
+        <source>Create GNOME shortcut: %1</source>
+        <translation>Create GNOME shortcut: %1</translation>
+    </message>
+    <message id="gnomeKeys.remove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="gnomeKeys.removeOf">
+        <source>Remove GNOME shortcut: %1</source>
+        <translation>Remove GNOME shortcut: %1</translation>
+    </message>
+    <message id="gnomeKeys.entryName">
+        <source>Parlora: %1</source>
+        <translation>Parlora: %1</translation>
+    </message>
+    <message id="gnomeKeys.needsModifier">
+        <source>GNOME takes a key with Ctrl, Alt or Super (no Fn, no modifier keys alone).</source>
+        <translation>GNOME takes a key with Ctrl, Alt or Super (no Fn, no modifier keys alone).</translation>
+    </message>
+    <message id="gnomeKeys.notWritten">
+        <source>GNOME's keyboard settings could not be changed.</source>
+        <translation>GNOME's keyboard settings could not be changed.</translation>
     </message>
     <message id="settings.windowTitle">
         <source>Parlora Settings</source>

@@ -59,6 +59,14 @@
         <source>Usage: ombrix --render-overlay &lt;folder&gt;</source>
         <translation>사용법: ombrix --render-overlay &lt;폴더&gt;</translation>
     </message>
+    <message id="cli.notRunning">
+        <source>Parlora is not running; start it first.</source>
+        <translation>Parlora가 실행 중이 아닙니다. 먼저 Parlora를 시작하세요.</translation>
+    </message>
+    <message id="cli.requestFailed">
+        <source>Parlora is running but did not take the request (%1).</source>
+        <translation>Parlora가 실행 중이지만 요청을 받지 않았습니다(%1).</translation>
+    </message>
     <message id="cli.version">
         <source>Parlora %1</source>
         <translation>Parlora %1</translation>
@@ -75,6 +83,9 @@ Usage:
   ombrix --handoff-mcp ...               the approval server the coding agent starts
   ombrix --handoff-tool ...              the helper tools the coding agent runs
   ombrix --render-overlay &lt;folder&gt;       save pictures of the recording overlay into a folder
+  ombrix --toggle                        start or stop a dictation in the running Parlora
+  ombrix --command-toggle                start or stop a command in the running Parlora
+  ombrix --revert-last                   put the last dictation back to what was said
   ombrix --help                          show this help
   ombrix --version                       show the version</source>
         <translation>Parlora %1: 데스크톱 음성 받아쓰기
@@ -88,6 +99,9 @@ Usage:
   ombrix --handoff-mcp ...               코딩 에이전트가 시작하는 승인 서버
   ombrix --handoff-tool ...              코딩 에이전트가 실행하는 도우미 도구
   ombrix --render-overlay &lt;폴더&gt;         녹음 오버레이의 그림을 폴더에 저장
+  ombrix --toggle                        실행 중인 Parlora에서 받아쓰기 시작 또는 끝내기
+  ombrix --command-toggle                실행 중인 Parlora에서 명령 시작 또는 끝내기
+  ombrix --revert-last                   마지막 받아쓰기를 말한 그대로 되돌리기
   ombrix --help                          이 도움말 보기
   ombrix --version                       버전 보기</translation>
     </message>
@@ -322,6 +336,10 @@ Usage:
     <message id="modes.projectTooBroad">
         <source>That folder is too broad for a project. Choose a project folder.</source>
         <translation>프로젝트로 쓰기에는 너무 넓은 폴더입니다. 프로젝트 폴더를 골라 주세요.</translation>
+    </message>
+    <message id="menu.cancelRecording">
+        <source>Cancel Recording</source>
+        <translation>녹음 취소</translation>
     </message>
     <message id="menu.handoffAllow">
         <source>Allow</source>
@@ -819,6 +837,10 @@ Usage:
         <source>To notice your dictation shortcut in any application.</source>
         <translation>어느 앱에서든 받아쓰기 단축키를 알아채기 위해 필요합니다.</translation>
     </message>
+    <message id="perm.imGnome">
+        <source>GNOME lets no application watch the keyboard. GNOME needs a keyboard shortcut of its own for Parlora: make one in Settings › Shortcuts. It starts and stops dictation; hold-to-talk does not work here.</source>
+        <translation>GNOME은 어떤 앱도 키보드를 지켜보게 하지 않습니다. GNOME에 Parlora만의 키보드 단축키가 필요합니다. 설정 › 단축키에서 만드세요. 받아쓰기를 시작하고 끝내며, 누르고 말하기는 여기서 작동하지 않습니다.</translation>
+    </message>
     <message id="perm.imWayland">
         <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
         <translation>Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션에서만 작동합니다.</translation>
@@ -882,6 +904,70 @@ Usage:
     <message id="onb.finish">
         <source>Finish</source>
         <translation>완료</translation>
+    </message>
+    <message id="gnomeKeys.header">
+        <source>GNOME Shortcuts</source>
+        <translation>GNOME 단축키</translation>
+    </message>
+    <message id="gnomeKeys.needs">
+        <source>This GNOME session lets no application watch the keyboard, so GNOME needs a keyboard shortcut of its own for Parlora. Make one here: GNOME keeps it in its keyboard settings and runs Parlora with it.</source>
+        <translation>이 GNOME 세션은 어떤 앱도 키보드를 지켜보게 하지 않으므로, GNOME에 Parlora만의 키보드 단축키가 필요합니다. 여기서 만드세요. GNOME이 키보드 설정에 보관하고 그 단축키로 Parlora를 실행합니다.</translation>
+    </message>
+    <message id="gnomeKeys.limits">
+        <source>Hold-to-talk and Escape cannot work here: GNOME 43 tells no key release and cannot give Escape to Parlora. The shortcut starts a dictation and the next press ends it; to abandon one, choose Cancel Recording in Parlora's menu.</source>
+        <translation>여기서는 누르고 말하기와 Esc가 작동하지 않습니다. GNOME 43은 키를 뗀 것을 알려 주지 않고 Esc를 Parlora에 넘기지 못합니다. 단축키를 누르면 받아쓰기가 시작되고 한 번 더 누르면 끝납니다. 취소하려면 Parlora 메뉴에서 녹음 취소를 고르세요.</translation>
+    </message>
+    <message id="gnomeKeys.unavailable">
+        <source>GNOME's keyboard settings are not installed, so no shortcut can be made here.</source>
+        <translation>GNOME 키보드 설정이 설치되어 있지 않아 여기서 단축키를 만들 수 없습니다.</translation>
+    </message>
+    <message id="gnomeKeys.toggle">
+        <source>Start or stop dictation</source>
+        <translation>받아쓰기 시작 또는 끝내기</translation>
+    </message>
+    <message id="gnomeKeys.command">
+        <source>Start or stop a command</source>
+        <translation>명령 시작 또는 끝내기</translation>
+    </message>
+    <message id="gnomeKeys.revert">
+        <source>Revert the last dictation</source>
+        <translation>마지막 받아쓰기 되돌리기</translation>
+    </message>
+    <message id="gnomeKeys.change">
+        <source>Other Keys…</source>
+        <translation>다른 키…</translation>
+    </message>
+    <message id="gnomeKeys.changeOf">
+        <source>Other keys for %1</source>
+        <translation>%1의 다른 키</translation>
+    </message>
+    <message id="gnomeKeys.create">
+        <source>Create</source>
+        <translation>만들기</translation>
+    </message>
+    <message id="gnomeKeys.createOf">
+        <source>Create GNOME shortcut: %1</source>
+        <translation>GNOME 단축키 만들기: %1</translation>
+    </message>
+    <message id="gnomeKeys.remove">
+        <source>Remove</source>
+        <translation>제거</translation>
+    </message>
+    <message id="gnomeKeys.removeOf">
+        <source>Remove GNOME shortcut: %1</source>
+        <translation>GNOME 단축키 제거: %1</translation>
+    </message>
+    <message id="gnomeKeys.entryName">
+        <source>Parlora: %1</source>
+        <translation>Parlora: %1</translation>
+    </message>
+    <message id="gnomeKeys.needsModifier">
+        <source>GNOME takes a key with Ctrl, Alt or Super (no Fn, no modifier keys alone).</source>
+        <translation>GNOME은 Ctrl, Alt 또는 Super와 함께 누르는 키만 받습니다(Fn이나 보조 키만으로는 안 됩니다).</translation>
+    </message>
+    <message id="gnomeKeys.notWritten">
+        <source>GNOME's keyboard settings could not be changed.</source>
+        <translation>GNOME 키보드 설정을 바꾸지 못했습니다.</translation>
     </message>
     <message id="settings.windowTitle">
         <source>Parlora Settings</source>
