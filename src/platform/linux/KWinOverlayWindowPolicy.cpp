@@ -9,27 +9,56 @@
 namespace {
 
 // The pill's window is a new KWin window at each showing (hiding unmaps the surface); KWin
-// activates it as it appears. The window active before it gets the focus back at once, and
-// the pill asks where it belongs.
+// activates it as it appears, and again when the window in front closes while the pill shows
+// (the pill is next in the focus chain). The focus goes back to the latest other window still
+// open, and the pill asks where it belongs.
+// The focus is handed back from the event loop, never inside KWin's activation signal: KWin
+// emits it while it activates a window or takes down a closing one, and activating another
+// window from there left KWin a freed window in its stacking order (it crashed as the closing
+// window's client went, after logging "takeActivity: not shown"). A timer owned by the script
+// lives as long as the script.
 const char* overlayScript = R"(
-var ombrixPrevious = ombrixOverlay(workspace.activeClient) ? null : workspace.activeClient;
-workspace.clientRemoved.connect(function (w) {
-    if (w === ombrixPrevious)
-        ombrixPrevious = null;
+var ombrixEarlier = [];
+function ombrixForget(w) {
+    var i = ombrixEarlier.indexOf(w);
+    if (i >= 0)
+        ombrixEarlier.splice(i, 1);
+}
+if (workspace.activeClient && !ombrixOverlay(workspace.activeClient))
+    ombrixEarlier.push(workspace.activeClient);
+workspace.clientRemoved.connect(ombrixForget);
+var ombrixActivePill = null;
+var ombrixHandBack = new QTimer();
+ombrixHandBack.singleShot = true;
+ombrixHandBack.interval = 0;
+ombrixHandBack.timeout.connect(function () {
+    var pill = ombrixActivePill;
+    ombrixActivePill = null;
+    // Only while the pill still has the focus: the user may have chosen a window since.
+    if (!pill || workspace.activeClient !== pill)
+        return;
+    for (var i = ombrixEarlier.length - 1; i >= 0; --i) {
+        var earlier = ombrixEarlier[i];
+        if (!earlier.deleted && !earlier.minimized) {
+            workspace.activeClient = earlier;
+            return;
+        }
+    }
 });
 workspace.clientActivated.connect(function (w) {
     if (!w)
         return;
     if (!ombrixOverlay(w)) {
-        ombrixPrevious = w;
+        ombrixForget(w);
+        ombrixEarlier.push(w);
         return;
     }
     w.keepAbove = true;
     w.skipTaskbar = true;
     w.skipPager = true;
     w.skipSwitcher = true;
-    if (ombrixPrevious)
-        workspace.activeClient = ombrixPrevious;
+    ombrixActivePill = w;
+    ombrixHandBack.start();
     var pointer = workspace.cursorPos;
     ombrixCall("frame", JSON.stringify({ x: pointer.x, y: pointer.y }), function (answer) {
         var frame = answer ? JSON.parse(answer) : null;

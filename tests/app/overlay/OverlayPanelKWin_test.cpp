@@ -159,8 +159,14 @@ TEST_F(KWinPill, AGtk3FieldKeepsTheFocusToo)
     testenv::pumpFor(200);
     EXPECT_TRUE(focusInGtk());
     EXPECT_FALSE(pillWindow().value(u"active").toBool());
+
+    // The field's window goes while the pill shows: KWin gives the pill the focus (next in its
+    // focus chain) as it takes the window down, and the focus goes on to the window before.
     gtk.kill();
     gtk.waitForFinished();
+    EXPECT_TRUE(testenv::waitFor([&] { return focusIsInThePeer(); }, 5000));
+    EXPECT_FALSE(pillWindow().value(u"active").toBool());
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
 }
 
 TEST_F(KWinPill, ThePillGoesWhereThePointerIsForKWin)
