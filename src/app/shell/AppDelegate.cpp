@@ -322,6 +322,7 @@ void AppDelegate::launch()
     };
 
     m_menu.followFrontApplication();
+    followTrayHosts();
 
     // The current project follows the application in front.
     ProjectContext& projects = m_projects.context();
@@ -449,6 +450,30 @@ void AppDelegate::openLinks(const QStringList& arguments)
         }
         m_links.open(argument);
     }
+}
+
+void AppDelegate::startedAgain(const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        openLinks(arguments);
+        return;
+    }
+    if (!m_trayHosts || m_trayHosts->hostRegistered())
+        return;
+    if (m_onboarding && m_onboarding->isVisible())
+        m_onboarding->show();
+    else
+        m_settingsWindow.show();
+}
+
+void AppDelegate::followTrayHosts()
+{
+    m_trayHosts = std::make_unique<TrayHostWatch>();
+    const auto follow = [this] {
+        m_settingsWindow.setStatusMenu(m_trayHosts->hostRegistered() ? nullptr : &m_menu);
+    };
+    connect(m_trayHosts.get(), &TrayHostWatch::changed, this, follow);
+    follow();
 }
 
 AccountPane* AppDelegate::accountPane() const

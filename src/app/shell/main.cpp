@@ -71,7 +71,7 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
     instance.onArguments = [&delegate](const QStringList& handed) {
         // Only the count: a link may hold a sign-in code.
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
-        delegate.openLinks(handed);
+        delegate.startedAgain(handed);
     };
     delegate.launch();
     // A link this start was opened with (no instance was running) goes the same way.
