@@ -22,10 +22,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The resources of a static library are registered by hand, outside any namespace.
 static void initSettingsResources()
@@ -168,12 +170,17 @@ void SettingsWindow::placeMenuButton()
     m_menuButton->setArrowType(Qt::DownArrow);
     m_menuButton->setAutoRaise(true);
     // A popup, not the button's own menu: a tool button runs its menu in a nested event loop,
-    // so a screen reader's press would wait until the menu closed. The first item that can be
-    // chosen has the keyboard, which tells a screen reader the menu is there.
+    // so a screen reader's press would wait until the menu closed. Opened from the keyboard or
+    // by a screen reader, the first item that can be chosen has the keyboard, as in any menu
+    // opened so, which also tells a screen reader the menu is there; a click selects nothing.
+    m_menuButton->installEventFilter(this);
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        const bool byMouse = std::exchange(m_menuButtonPressedByMouse, false);
         if (!m_statusMenu || !m_menuButton)
             return;
         m_statusMenu->popup(m_menuButton->mapToGlobal(m_menuButton->rect().bottomLeft()));
+        if (byMouse)
+            return;
         const QList<QAction*> actions = m_statusMenu->actions();
         const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
             return a->isEnabled() && a->isVisible() && !a->isSeparator();
@@ -212,6 +219,14 @@ void SettingsWindow::reload()
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_menuButton) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_menuButtonPressedByMouse = true;
+        // A press dragged off the button ends without a click; the click, when there is one,
+        // comes before this.
+        else if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, [this] { m_menuButtonPressedByMouse = false; });
+    }
     if (watched == m_window) {
         if (event->type() == QEvent::WindowActivate)
             reload();

@@ -108,4 +108,5 @@ private:
     std::vector<SettingsTab> m_shown; // the tabs of m_tabs, in order
     QPointer<QMenu> m_statusMenu;
     QToolButton* m_menuButton = nullptr;
+    bool m_menuButtonPressedByMouse = false; // until the click it begins
 };

@@ -11,14 +11,18 @@
 #include "core/vocab/ProjectVocabLink.h"
 
 #include "AtSpiClient.h"
+#include "DarkPalette.h"
 #include "DelegateRig.h"
 #include "McpClient.h"
 #include "TestFiles.h"
 #include "TrayHostPeer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -63,6 +67,8 @@ protected:
     {
         d.reset();
         instance.reset();
+        if (testenv::darkRun())
+            QApplication::setPalette(QPalette());
     }
 
     // The running application as main makes it: it owns the single-instance name and takes
@@ -89,6 +95,8 @@ protected:
 
 TEST_F(DelegateNoTrayTest, ASecondStartOpensTheSettingsWindowWhoseButtonCarriesTheWholeMenu)
 {
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
     launch();
     ASSERT_TRUE(hostKnown(false));
     EXPECT_FALSE(settingsShown()) << "nothing opens at launch once the first run is done";
@@ -121,6 +129,24 @@ TEST_F(DelegateNoTrayTest, ASecondStartOpensTheSettingsWindowWhoseButtonCarriesT
         EXPECT_TRUE(names.contains(localized(key))) << key;
     EXPECT_TRUE(testenv::waitFor([&] { return answered.has_value(); }));
     EXPECT_EQ(answered, HandoffApproval::Answer::deny);
+
+    // With OMBRIX_SCREENSHOT_DIR set, the window with its menu open is saved there as
+    // menu-open-<language>-<light|dark>.png, to be looked at.
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    d->statusMenu()->hide();
+    d->settingsWindow().menuButton()->click();
+    ASSERT_TRUE(testenv::waitFor([&] { return d->statusMenu()->isVisible(); }));
+    testenv::pumpFor(300);
+    const QRect area =
+        d->settingsWindow().window()->frameGeometry().united(d->statusMenu()->geometry());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(QStringLiteral("%1/menu-open-%2-%3.png")
+                  .arg(folder, stringsBundle().preferredLocalizations().value(0),
+                       testenv::darkRun() ? QStringLiteral("dark") : QStringLiteral("light")));
+    d->statusMenu()->hide();
 }
 
 TEST_F(DelegateNoTrayTest, AHostComingTakesTheButtonAwayAndASecondStartThenOpensNothing)
