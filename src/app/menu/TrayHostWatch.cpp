@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -15,6 +14,23 @@ const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int firstAnswerMs = 2000;
+
+QDBusMessage question()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                      propertiesInterface, QStringLiteral("Get"));
+    get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    return get;
+}
+
+// No watcher on the bus is the usual answer on GNOME: no host.
+bool registeredIn(const QDBusMessage& answer)
+{
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return false;
+    return qvariant_cast<QDBusVariant>(answer.arguments().first()).variant().toBool();
+}
 
 } // namespace
 
@@ -36,17 +52,19 @@ TrayHostWatch::TrayHostWatch(QObject* parent)
                     SLOT(ask()));
     bus.connect(watcherService, watcherPath, propertiesInterface,
                 QStringLiteral("PropertiesChanged"), this, SLOT(ask()));
-    ask();
+    // The first answer at once, as the tray icon asks it when it is made: whether the icon
+    // goes to a host is decided then.
+    m_registered = registeredIn(bus.call(question(), QDBus::Block, firstAnswerMs));
+    if (!m_registered)
+        qCInfo(logApp) << "알림 영역 호스트가 없습니다";
 }
 
 TrayHostWatch::~TrayHostWatch() = default;
 
 void TrayHostWatch::ask()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      propertiesInterface, QStringLiteral("Get"));
-    get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+    auto* call =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(question()), this);
     const quint64 generation = ++m_generation;
     connect(
         call, &QDBusPendingCallWatcher::finished, this,
@@ -58,13 +76,11 @@ void TrayHostWatch::answered(QDBusPendingCallWatcher* call, quint64 generation)
     call->deleteLater();
     if (generation != m_generation)
         return;
-    const QDBusPendingReply<QDBusVariant> reply = *call;
-    // No watcher on the bus is the usual answer on GNOME: no host.
-    const bool registered = !reply.isError() && reply.value().variant().toBool();
+    const bool registered = registeredIn(call->reply());
     if (registered == m_registered)
         return;
     m_registered = registered;
     qCInfo(logApp) << (registered ? "알림 영역 호스트가 생겼습니다"
-                                  : "알림 영역 호스트가 없습니다; 설정 창에 메뉴를 둡니다");
+                                  : "알림 영역 호스트가 없어졌습니다");
     Q_EMIT changed();
 }

@@ -12,12 +12,12 @@ class TrayHostWatch : public QObject
 {
     Q_OBJECT
 public:
-    // Asks the session bus at once; the answer arrives on the event loop.
+    // Asks the session bus once before it returns (waiting up to 2 s); later changes are asked
+    // about on the event loop.
     explicit TrayHostWatch(QObject* parent = nullptr);
     ~TrayHostWatch() override;
 
-    // Until the bus has answered a host counts as registered, so that nothing changes where
-    // one is. No session bus, no watcher, or an error answer: none is.
+    // No session bus, no watcher, or an error answer: none is.
     bool hostRegistered() const { return m_registered; }
 
 Q_SIGNALS:
@@ -32,7 +32,7 @@ private:
     void answered(QDBusPendingCallWatcher* call, quint64 generation);
 
     QDBusServiceWatcher* m_watcher = nullptr;
-    bool m_registered = true;
+    bool m_registered = false;
     // Each question has its number: the answer to an older one, which a newer one overtook,
     // is dropped.
     quint64 m_generation = 0;

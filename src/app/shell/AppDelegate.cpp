@@ -205,6 +205,10 @@ void AppDelegate::launch()
     ModifierKeys::setLabelWords(localized("shortcut.left"), localized("shortcut.right"));
     KeyNames::setKeyWord(localized("shortcut.key"));
 
+    // Asked before the icon is made, at the moment the toolkit decides whether the icon goes to
+    // a StatusNotifier host; it does not change its mind when a host comes later.
+    m_trayHosts = std::make_unique<TrayHostWatch>();
+    m_iconInHost = m_services.trayIcon && m_trayHosts->hostRegistered();
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
         m_menu.attachTo(*m_tray);
@@ -458,7 +462,7 @@ void AppDelegate::startedAgain(const QStringList& arguments)
         openLinks(arguments);
         return;
     }
-    if (!m_trayHosts || m_trayHosts->hostRegistered())
+    if (trayInReach())
         return;
     if (m_onboarding && m_onboarding->isVisible())
         m_onboarding->show();
@@ -466,11 +470,15 @@ void AppDelegate::startedAgain(const QStringList& arguments)
         m_settingsWindow.show();
 }
 
+bool AppDelegate::trayInReach() const
+{
+    return m_iconInHost && m_trayHosts && m_trayHosts->hostRegistered();
+}
+
 void AppDelegate::followTrayHosts()
 {
-    m_trayHosts = std::make_unique<TrayHostWatch>();
     const auto follow = [this] {
-        m_settingsWindow.setStatusMenu(m_trayHosts->hostRegistered() ? nullptr : &m_menu);
+        m_settingsWindow.setStatusMenu(trayInReach() ? nullptr : &m_menu);
     };
     connect(m_trayHosts.get(), &TrayHostWatch::changed, this, follow);
     follow();

@@ -2,9 +2,8 @@
 // Parlora on a desktop whose panel shows no tray icons: no StatusNotifier host on the bus.
 // Starting the program again (the real executable, which hands its arguments to this running
 // instance over D-Bus) opens the settings window, and that window carries the tray's menu
-// behind a button, driven here over the accessibility bus as a screen-reader user would. A
-// host coming takes the button away and makes a second start change nothing; a link still only
-// goes where links go.
+// behind a button, driven here over the accessibility bus as a screen-reader user would. While
+// the icon is in a panel a second start changes nothing; a link still only goes where links go.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StringsBundle.h"
@@ -149,33 +148,46 @@ TEST_F(DelegateNoTrayTest, ASecondStartOpensTheSettingsWindowWhoseButtonCarriesT
     d->statusMenu()->hide();
 }
 
-TEST_F(DelegateNoTrayTest, AHostComingTakesTheButtonAwayAndASecondStartThenOpensNothing)
+// The toolkit sends the tray icon to a StatusNotifier host only when one is registered as the
+// icon is made, and decides that once per process: this is the one test here that makes an
+// icon, and it starts the host first.
+TEST_F(DelegateNoTrayTest, WhileAPanelShowsTheIconNothingChangesAndWhileNoneDoesTheWindowHasTheMenu)
 {
     if (const auto missing = TrayHostPeer::missing())
         GTEST_SKIP() << missing->toStdString();
-    launch();
-    ASSERT_TRUE(hostKnown(false));
-    d->settingsWindow().show();
-    ASSERT_TRUE(testenv::waitFor([&] { return settingsShown(); }));
-    const QString button = localized("settings.menuButton");
-    ASSERT_TRUE(testenv::waitFor([&] { return atspi::showing(button); }));
-
     auto host = std::make_unique<TrayHostPeer>();
     ASSERT_TRUE(host->start());
-    ASSERT_TRUE(hostKnown(true));
-    EXPECT_EQ(d->settingsWindow().menuButton(), nullptr);
-    EXPECT_TRUE(testenv::waitFor([&] { return !atspi::showing(button); }));
+    trayIcon = true;
+    launch();
+    ASSERT_TRUE(host->waitForItem()) << "the tray icon did not register with the watcher";
+    EXPECT_TRUE(d->trayInReach());
+    const QString button = localized("settings.menuButton");
 
-    d->settingsWindow().window()->close();
-    ASSERT_TRUE(testenv::waitFor([&] { return !settingsShown(); }));
+    // The icon is in the panel: a second start shows nothing, and the window has no button.
     ASSERT_EQ(startAgain({}), 0);
     testenv::pumpFor(300);
     EXPECT_FALSE(settingsShown());
+    d->settingsWindow().show();
+    ASSERT_TRUE(testenv::waitFor([&] { return settingsShown(); }));
+    EXPECT_EQ(d->settingsWindow().menuButton(), nullptr);
+    EXPECT_FALSE(atspi::showing(button));
+    d->settingsWindow().window()->close();
+    ASSERT_TRUE(testenv::waitFor([&] { return !settingsShown(); }));
 
-    // The panel goes: the window has its button back for the next opening.
+    // The panel goes, its watcher with it: a second start opens the window, with the button.
     host.reset();
     ASSERT_TRUE(hostKnown(false));
-    EXPECT_NE(d->settingsWindow().menuButton(), nullptr);
+    ASSERT_EQ(startAgain({}), 0);
+    ASSERT_TRUE(testenv::waitFor([&] { return settingsShown(); }));
+    EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(button); }));
+
+    // The panel comes back and the icon with it: the button goes while the window is open.
+    host = std::make_unique<TrayHostPeer>();
+    ASSERT_TRUE(host->start());
+    ASSERT_TRUE(host->waitForItem()) << "the tray icon did not come back to the new panel";
+    ASSERT_TRUE(hostKnown(true));
+    EXPECT_EQ(d->settingsWindow().menuButton(), nullptr);
+    EXPECT_TRUE(testenv::waitFor([&] { return !atspi::showing(button); }));
 }
 
 TEST_F(DelegateNoTrayTest, ASecondStartWithALinkOnlyHandsTheLinkOver)
