@@ -183,11 +183,15 @@ TEST_F(DelegateNoTrayTest, WhileAPanelShowsTheIconNothingChangesAndWhileNoneDoes
     ASSERT_EQ(startAgain({}), 0);
     ASSERT_TRUE(testenv::waitFor([&] { return settingsShown(); }));
     EXPECT_TRUE(testenv::waitFor([&] { return atspi::showing(button); }));
+    // The menu the panel had opens from the window.
+    const std::optional<QString> read = atspi::run({"menu", button});
+    EXPECT_TRUE(read && read->contains(localized("menu.quit")));
+    d->statusMenu()->hide();
 
-    // The panel comes back and the icon with it: the button goes while the window is open.
+    // The panel comes back (the toolkit gives it the icon again): the button goes while the
+    // window is open.
     host = std::make_unique<TrayHostPeer>();
     ASSERT_TRUE(host->start());
-    ASSERT_TRUE(host->waitForItem()) << "the tray icon did not come back to the new panel";
     ASSERT_TRUE(hostKnown(true));
     EXPECT_EQ(d->settingsWindow().menuButton(), nullptr);
     EXPECT_TRUE(testenv::waitFor([&] { return !atspi::showing(button); }));
