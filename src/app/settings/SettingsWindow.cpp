@@ -19,12 +19,16 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The resources of a static library are registered by hand, outside any namespace.
 static void initSettingsResources()
@@ -134,12 +138,68 @@ void SettingsWindow::build()
         if (at != m_shown.end())
             m_tabs->setCurrentIndex(int(at - m_shown.begin()));
     });
+    m_window = window;
+    placeMenuButton();
     WindowShortcuts::install(window);
     WheelGuard::install(window);
     window->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
-    m_window = window;
+}
+
+void SettingsWindow::setStatusMenu(QMenu* menu)
+{
+    if (m_statusMenu == menu)
+        return;
+    m_statusMenu = menu;
+    if (m_window)
+        placeMenuButton();
+}
+
+void SettingsWindow::placeMenuButton()
+{
+    if (!m_statusMenu) {
+        if (m_menuButton) {
+            m_tabs->setCornerWidget(nullptr, Qt::TopRightCorner);
+            m_menuButton->hide();
+            // Later: the change may come from an event the button is still handling.
+            m_menuButton->deleteLater();
+            m_menuButton = nullptr;
+        }
+        return;
+    }
+    if (m_menuButton)
+        return;
+    // In words, not a picture: the text follows the window's palette, light or dark, and the
+    // name a screen reader says is the one on screen.
+    m_menuButton = new QToolButton(m_tabs);
+    m_menuButton->setObjectName(QStringLiteral("statusMenuButton"));
+    m_menuButton->setText(localized("settings.menuButton"));
+    m_menuButton->setAccessibleName(m_menuButton->text());
+    m_menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_menuButton->setArrowType(Qt::DownArrow);
+    m_menuButton->setAutoRaise(true);
+    // A popup, not the button's own menu: a tool button runs its menu in a nested event loop,
+    // so a screen reader's press would wait until the menu closed. Opened from the keyboard or
+    // by a screen reader, the first item that can be chosen has the keyboard, as in any menu
+    // opened so, which also tells a screen reader the menu is there; a click selects nothing.
+    m_menuButton->installEventFilter(this);
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        const bool byMouse = std::exchange(m_menuButtonPressedByMouse, false);
+        if (!m_statusMenu || !m_menuButton)
+            return;
+        m_statusMenu->popup(m_menuButton->mapToGlobal(m_menuButton->rect().bottomLeft()));
+        if (byMouse)
+            return;
+        const QList<QAction*> actions = m_statusMenu->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
+            return a->isEnabled() && a->isVisible() && !a->isSeparator();
+        });
+        if (first != actions.end())
+            m_statusMenu->setActiveAction(*first);
+    });
+    m_tabs->setCornerWidget(m_menuButton, Qt::TopRightCorner);
+    m_menuButton->show();
 }
 
 void SettingsWindow::show(std::optional<SettingsTab> tab)
@@ -169,6 +229,14 @@ void SettingsWindow::reload()
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_menuButton) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_menuButtonPressedByMouse = true;
+        // A press dragged off the button ends without a click; the click, when there is one,
+        // comes before this.
+        else if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, [this] { m_menuButtonPressedByMouse = false; });
+    }
     if (watched == m_window) {
         if (event->type() == QEvent::WindowActivate)
             reload();

@@ -35,7 +35,9 @@ class DiagnosticFolder;
 class HistoryController;
 class LoginItem;
 class Pasteboard;
+class QMenu;
 class QTabWidget;
+class QToolButton;
 class ShortcutCapture;
 class QWidget;
 class SystemPermissions;
@@ -87,6 +89,13 @@ public:
     // Null until the first show().
     QWidget* window() const { return m_window; }
 
+    // Where no panel shows the tray icon, the window carries the tray's menu itself, behind a
+    // menu button beside the tabs, so every item stays within reach; null takes the button
+    // away. The menu is not the window's: it is only shown from there.
+    void setStatusMenu(QMenu* menu);
+    // The button carrying that menu; null while there is none.
+    QToolButton* menuButton() const { return m_menuButton; }
+
 Q_SIGNALS:
     // The window was shown or activated: panes re-read what can change outside them.
     void reloadRequested();
@@ -97,10 +106,14 @@ protected:
 private:
     void build();
     void reload();
+    void placeMenuButton();
 
     Services m_services;
     std::map<SettingsTab, PaneFactory> m_factories;
     QPointer<QWidget> m_window;
     QTabWidget* m_tabs = nullptr;
     std::vector<SettingsTab> m_shown; // the tabs of m_tabs, in order
+    QPointer<QMenu> m_statusMenu;
+    QToolButton* m_menuButton = nullptr;
+    bool m_menuButtonPressedByMouse = false; // until the click it begins
 };

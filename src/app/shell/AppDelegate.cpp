@@ -230,6 +230,10 @@ void AppDelegate::launch()
     ModifierKeys::setLabelWords(localized("shortcut.left"), localized("shortcut.right"));
     KeyNames::setKeyWord(localized("shortcut.key"));
 
+    // Asked before the icon is made, at the moment the toolkit decides whether the icon goes to
+    // a StatusNotifier host; it does not change its mind when a host comes later.
+    m_trayHosts = std::make_unique<TrayHostWatch>();
+    m_iconInHost = m_services.trayIcon && m_trayHosts->hostRegistered();
     if (m_services.trayIcon) {
         m_tray = new QSystemTrayIcon(this);
         m_menu.attachTo(*m_tray);
@@ -354,6 +358,7 @@ void AppDelegate::launch()
     };
 
     m_menu.followFrontApplication();
+    followTrayHosts();
 
     // The current project follows the application in front.
     ProjectContext& projects = m_projects.context();
@@ -483,6 +488,34 @@ void AppDelegate::openLinks(const QStringList& arguments)
         }
         m_links.open(argument);
     }
+}
+
+void AppDelegate::startedAgain(const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        openLinks(arguments);
+        return;
+    }
+    if (trayInReach())
+        return;
+    if (m_onboarding && m_onboarding->isVisible())
+        m_onboarding->show();
+    else
+        m_settingsWindow.show();
+}
+
+bool AppDelegate::trayInReach() const
+{
+    return m_iconInHost && m_trayHosts && m_trayHosts->hostRegistered();
+}
+
+void AppDelegate::followTrayHosts()
+{
+    const auto follow = [this] {
+        m_settingsWindow.setStatusMenu(trayInReach() ? nullptr : &m_menu);
+    };
+    connect(m_trayHosts.get(), &TrayHostWatch::changed, this, follow);
+    follow();
 }
 
 AccountPane* AppDelegate::accountPane() const

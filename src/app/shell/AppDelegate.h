@@ -19,6 +19,7 @@
 #include "app/handoff/HandoffApprovals.h"
 #include "app/handoff/HandoffRunner.h"
 #include "app/menu/StatusMenu.h"
+#include "app/menu/TrayHostWatch.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/projects/ProjectServices.h"
 #include "app/projects/ProjectVocabOpener.h"
@@ -148,6 +149,16 @@ public:
     void toggleFromDesktop(SessionKind kind);
     // `ombrix --revert-last`: the revert shortcut's action.
     void revertLastFromDesktop();
+    // What a later start handed over: its links, as above. A start with no arguments at all
+    // (the application grid, the command line) is the user looking for the application:
+    // while no panel shows the tray icon (trayInReach()) it opens the settings window, which
+    // then carries the tray's menu (the first-run window is brought forward instead while it
+    // is on screen). With the icon in a panel it changes nothing.
+    void startedAgain(const QStringList& arguments);
+    // The tray icon is in a panel: a StatusNotifier host is registered now, and one was when
+    // the icon was made (the toolkit sends the icon to a host only when one is there then,
+    // and keeps it there when that panel restarts). False without a tray icon.
+    bool trayInReach() const;
     // A sign-in request: the first-run window at its sign-in page while onboarding is not
     // done or that window is on screen, else the settings window at its Account tab.
     void openSignIn();
@@ -165,6 +176,8 @@ public:
     OnboardingWindow& onboarding();
     TextInserter& inserter() { return m_inserter; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // Whether a StatusNotifier host is registered; null until launch.
+    TrayHostWatch* trayHosts() const { return m_trayHosts.get(); }
     ProjectServices& projects() { return m_projects; }
 
     // The vocabulary of the project in front (the spoken import command, a link without a
@@ -205,6 +218,8 @@ private:
     void startHotkey();
     bool tryStartHotkey();
     void updateIcon();
+    // The settings window carries the tray's menu while no panel shows the icon.
+    void followTrayHosts();
     void notify(const QString& text, bool ok, double seconds);
 
     // The agent's question, shown and announced for the time it has left once no recording
@@ -257,4 +272,6 @@ private:
     std::unique_ptr<AccountPort> m_account;
     std::unique_ptr<AccountActions> m_accountActions;
     std::unique_ptr<OnboardingWindow> m_onboarding; // null until first needed
+    std::unique_ptr<TrayHostWatch> m_trayHosts;     // built at launch
+    bool m_iconInHost = false; // a host was registered when the tray icon was made
 };

@@ -93,7 +93,7 @@ int runDelegate(int& argc, char** argv, const QStringList& arguments)
     instance.onArguments = [&delegate](const QStringList& handed) {
         // Only the count: a link may hold a sign-in code.
         qCInfo(logApp) << "다른 실행에서 인수를 받았습니다:" << handed.size();
-        delegate.openLinks(handed);
+        delegate.startedAgain(handed);
     };
     instance.onRequest = [&delegate](SingleInstance::Request request) {
         switch (request) {

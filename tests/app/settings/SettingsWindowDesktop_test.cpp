@@ -41,6 +41,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -903,6 +904,61 @@ TEST_F(SettingsDesktop, EveryTabIsInViewInEitherLanguageAndStyle)
         }
     }
     QApplication::setStyle(original);
+}
+
+// Where no panel shows the tray icon the window carries the tray's menu behind a button beside
+// the tabs: every tab stays in view with it and its name is not cut, in either language. With
+// OMBRIX_SCREENSHOT_DIR set it is saved there as menubutton-<language>-<light|dark>.png (the
+// panes in the process's language, the tabs and the button in each).
+TEST_F(SettingsDesktop, TheTrayMenuButtonFitsBesideEveryTabInEitherLanguage)
+{
+    const bool dark = testenv::darkRun();
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
+    settings->setPane(SettingsTab::dictionary,
+                      [](SettingsWindow&) -> QWidget* { return new QWidget; });
+    settings->setPane(SettingsTab::account,
+                      [this](SettingsWindow&) -> QWidget* { return new AccountPane(account); });
+    QMenu menu;
+    menu.addAction(localized("menu.settings"));
+    menu.addAction(localized("menu.quit"));
+    settings->setStatusMenu(&menu);
+    open();
+    QToolButton* button = settings->menuButton();
+    ASSERT_TRUE(button);
+    QTabWidget* tabWidget = tabs();
+    ASSERT_EQ(tabWidget->count(), int(settingsTabs.size()));
+    QTabBar* bar = tabWidget->tabBar();
+    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const char* language : {"en", "ko"}) {
+        const StringsBundle bundle({QString::fromLatin1(language)});
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabWidget->setTabText(i, bundle.text(settingsTabs[i].labelKey));
+        button->setText(bundle.text("settings.menuButton"));
+        testenv::pumpFor(100);
+        const QRect place(button->mapTo(settings->window(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->isVisible()) << language;
+        EXPECT_TRUE(settings->window()->rect().contains(place)) << language;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << language;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << language << " " << i;
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                << language << " " << i;
+            EXPECT_FALSE(
+                QRect(bar->mapTo(settings->window(), tab.topLeft()), tab.size()).intersects(place))
+                << language << " " << i;
+        }
+        if (!folder.isEmpty())
+            settings->window()->grab().save(QStringLiteral("%1/menubutton-%2-%3.png")
+                                                .arg(folder, QLatin1String(language), look));
+    }
+    // Read by its name, as the window's language gives it.
+    button->setText(localized("settings.menuButton"));
+    EXPECT_TRUE(showing(localized("settings.menuButton")));
+    if (dark)
+        QApplication::setPalette(QPalette());
 }
 
 // Every pane fits the fixed window, tabs included. With OMBRIX_SCREENSHOT_DIR set, each pane

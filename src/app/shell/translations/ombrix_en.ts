@@ -975,6 +975,10 @@ Usage:
         <source>Parlora Settings</source>
         <translation>Parlora Settings</translation>
     </message>
+    <message id="settings.menuButton">
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
     <message id="tab.general">
         <source>General</source>
         <translation>General</translation>

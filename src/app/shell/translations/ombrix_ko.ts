@@ -973,6 +973,10 @@ Usage:
         <source>Parlora Settings</source>
         <translation>Parlora 설정</translation>
     </message>
+    <message id="settings.menuButton">
+        <source>Menu</source>
+        <translation>메뉴</translation>
+    </message>
     <message id="tab.general">
         <source>General</source>
         <translation>일반</translation>
