@@ -111,7 +111,7 @@ private:
     void serviceWrites(const std::vector<pollfd>& fds, size_t first);
     void serve(Source* source, const char* mimeType, int fd);
     bool writeSome(PendingWrite& w);
-    Read receive(const QByteArray& type, QByteArray& out, qint64 room);
+    Read receive(const QList<QByteArray>& types, QList<QByteArray>& out, qint64 room);
     void setSelection(zwlr_data_control_source_v1* proxy);
     bool roundtrip();
     void takeOffer(zwlr_data_control_offer_v1* offer);
@@ -551,41 +551,59 @@ void DataControlPasteboard::Connection::clear()
         zwlr_data_control_source_v1_destroy(old->proxy);
 }
 
+// Asks the owner for every format at once and reads them side by side: an owner that
+// takes a while per format (one that starts a process for each) costs that while once.
 DataControlPasteboard::Connection::Read
-DataControlPasteboard::Connection::receive(const QByteArray& type, QByteArray& out, qint64 room)
+DataControlPasteboard::Connection::receive(const QList<QByteArray>& types, QList<QByteArray>& out,
+                                           qint64 room)
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Read::stalled;
-    Fd readEnd(ends[0]);
-    Fd writeEnd(ends[1]);
-    zwlr_data_control_offer_v1_receive(m_current, type.constData(), writeEnd.get());
-    if (wl_display_flush(m_display) < 0)
-        return Read::stalled;
-    writeEnd.reset(); // the owner holds its own copy now; EOF comes when it closes it
-    out.clear();
+    std::vector<Fd> ends;
+    for (const QByteArray& type : types) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return Read::stalled;
+        ends.emplace_back(fds[0]);
+        const Fd writeEnd(fds[1]);
+        zwlr_data_control_offer_v1_receive(m_current, type.constData(), writeEnd.get());
+        // The request carries its own copy of the write end; ours closes here, so the end of
+        // the data is seen once the owner closes its copy.
+        if (wl_display_flush(m_display) < 0)
+            return Read::stalled;
+    }
+    out = QList<QByteArray>(types.size());
+    qint64 total = 0;
+    size_t open = ends.size();
     char chunk[65536];
     QDeadlineTimer deadline(stalledReadMs);
-    for (;;) {
-        pollfd p{readEnd.get(), POLLIN, 0};
-        const int polled = ::poll(&p, 1, int(deadline.remainingTime()));
+    std::vector<pollfd> fds;
+    while (open > 0) {
+        fds.clear();
+        for (const Fd& fd : ends)
+            fds.push_back({fd.get(), short(fd.get() >= 0 ? POLLIN : 0), 0});
+        const int polled = ::poll(fds.data(), nfds_t(fds.size()), int(deadline.remainingTime()));
         if (polled < 0 && errno == EINTR)
             continue;
         if (polled <= 0)
             return Read::stalled;
-        const ssize_t n = ::read(readEnd.get(), chunk, sizeof chunk);
-        if (n == 0)
-            return Read::done;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+        for (size_t i = 0; i < ends.size(); ++i) {
+            if (ends[i].get() < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            return Read::stalled;
+            const ssize_t n = ::read(ends[i].get(), chunk, sizeof chunk);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0) {
+                ends[i].reset(); // the whole format, or an owner that cannot give it
+                --open;
+                continue;
+            }
+            total += n;
+            if (total > room)
+                return Read::overLimit;
+            out[qsizetype(i)].append(chunk, n);
+            deadline = QDeadlineTimer(stalledReadMs);
         }
-        if (out.size() + n > room)
-            return Read::overLimit;
-        out.append(chunk, n);
-        deadline = QDeadlineTimer(stalledReadMs);
     }
+    return Read::done;
 }
 
 std::optional<Pasteboard::Snapshot> DataControlPasteboard::Connection::readAll()
@@ -601,25 +619,22 @@ std::optional<Pasteboard::Snapshot> DataControlPasteboard::Connection::readAll()
     }
     if (!m_current)
         return out;
-    qint64 kept = 0;
-    for (const QByteArray& type : std::as_const(m_currentTypes)) {
-        QByteArray bytes;
-        switch (receive(type, bytes, m_snapshotLimit - kept)) {
-        case Read::stalled:
-            qCInfo(logApp) << "pasteboard owner stopped answering; nothing will be restored";
-            return std::nullopt;
-        case Read::overLimit:
-            // Never restored in part: our text stays, which is what the user dictated.
-            qCInfo(logApp) << "pasteboard contents over" << m_snapshotLimit
-                           << "bytes; nothing will be restored";
-            return std::nullopt;
-        case Read::done:
-            break;
-        }
-        if (bytes.isEmpty())
-            continue; // a format the owner lists but cannot give
-        kept += bytes.size();
-        out.formats.append({QString::fromUtf8(type), bytes});
+    QList<QByteArray> data;
+    switch (receive(m_currentTypes, data, m_snapshotLimit)) {
+    case Read::stalled:
+        qCInfo(logApp) << "pasteboard owner stopped answering; nothing will be restored";
+        return std::nullopt;
+    case Read::overLimit:
+        // Never restored in part: our text stays, which is what the user dictated.
+        qCInfo(logApp) << "pasteboard contents over" << m_snapshotLimit
+                       << "bytes; nothing will be restored";
+        return std::nullopt;
+    case Read::done:
+        break;
+    }
+    for (qsizetype i = 0; i < m_currentTypes.size(); ++i) {
+        if (!data[i].isEmpty()) // else a format the owner lists but cannot give
+            out.formats.append({QString::fromUtf8(m_currentTypes[i]), data[i]});
     }
     return out;
 }
@@ -638,10 +653,10 @@ std::optional<QString> DataControlPasteboard::Connection::readText()
         }
         if (!m_current || !m_currentTypes.contains(type))
             continue;
-        QByteArray bytes;
-        if (receive(type, bytes, m_snapshotLimit) != Read::done)
+        QList<QByteArray> bytes;
+        if (receive({QByteArray(type)}, bytes, m_snapshotLimit) != Read::done)
             return std::nullopt;
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes.front());
     }
     return std::nullopt;
 }
