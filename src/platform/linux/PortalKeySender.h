@@ -16,7 +16,7 @@ class PortalKeySender : public QObject, public KeySender
 {
 public:
     // How long a chord may wait for a keyboard that is lent without a question.
-    static constexpr int grantWaitMs = 2000;
+    static constexpr int grantWaitMs = 5000;
 
     explicit PortalKeySender(RemoteKeyboard* keyboard, QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace {
 
@@ -83,10 +84,16 @@ void PortalRemoteKeyboard::request()
         const uint types = props.value(QStringLiteral("AvailableDeviceTypes")).toUInt();
         if (!(types & keyboardDevice))
             return failed(State::unavailable, "the remote-desktop portal offers no keyboard");
-        ask(Stage::createSession, QStringLiteral("CreateSession"), {},
-            {{QStringLiteral("session_handle_token"),
-              QStringLiteral("ombrix_keyboard%1").arg(++m_tokens)}});
+        m_retries = 0;
+        createSession();
     });
+}
+
+void PortalRemoteKeyboard::createSession()
+{
+    ask(Stage::createSession, QStringLiteral("CreateSession"), {},
+        {{QStringLiteral("session_handle_token"),
+          QStringLiteral("ombrix_keyboard%1").arg(++m_tokens)}});
 }
 
 void PortalRemoteKeyboard::ask(Stage stage, const QString& method, const QVariantList& leading,
@@ -126,6 +133,20 @@ void PortalRemoteKeyboard::onResponse(uint code, const QVariantMap& results)
                      SLOT(onResponse(uint, QVariantMap)));
     m_requestPath.clear();
     const Stage stage = std::exchange(m_stage, Stage::none);
+    if (code == 2 && stage == Stage::start && m_asked.elapsed() < instantAnswerMs &&
+        m_retries < maxRetries) {
+        // A refusal faster than anyone answers a question: the back end, started for this
+        // very request, is not ready yet (Plasma's has no screen for an instant). Ask again.
+        const int delay = retryDelayMs << m_retries++;
+        qCInfo(logApp) << "the remote-desktop portal was not ready; asking again in" << delay
+                       << "ms";
+        closeSession();
+        QTimer::singleShot(delay, this, [this] {
+            if (m_state == State::asking && m_stage == Stage::none)
+                createSession();
+        });
+        return;
+    }
     if (code != 0) {
         // 1: the user said no; 2: the back end gave up (a question closed, a stale grant).
         if (m_usedRestoreToken) {
@@ -156,6 +177,7 @@ void PortalRemoteKeyboard::onResponse(uint code, const QVariantMap& results)
                    {QVariant::fromValue(QDBusObjectPath(m_session))}, options);
     }
     case Stage::selectDevices:
+        m_asked.start();
         return ask(Stage::start, QStringLiteral("Start"),
                    {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {});
     case Stage::start: {

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QElapsedTimer>
 #include <QVariantMap>
 
 class QDBusServiceWatcher;
@@ -48,6 +49,7 @@ private:
     enum class Stage { none, createSession, selectDevices, start };
 
     void setState(State state);
+    void createSession();
     void ask(Stage stage, const QString& method, const QVariantList& leading, QVariantMap options);
     void failed(State state, const char* why);
     void closeSession();
@@ -62,5 +64,12 @@ private:
     QString m_session;
     bool m_usedRestoreToken = false;
     quint64 m_tokens = 0;
+    // A refusal of the start within this long is no one's answer; it is asked again, a few
+    // times, later each time.
+    static constexpr qint64 instantAnswerMs = 1000;
+    static constexpr int retryDelayMs = 250;
+    static constexpr int maxRetries = 3;
+    QElapsedTimer m_asked;
+    int m_retries = 0;
     QDBusServiceWatcher* m_portalWatch = nullptr;
 };
