@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -66,32 +67,44 @@ private:
 // KWin's settings folder, the launcher's: each test moves this process's own elsewhere.
 const QString kwinConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
 
-// A layout of KWin's, told through kxkbrc, a second one (US) behind it so KWin names and
-// reports the layout in use.
-bool useLayout(const QString& variant)
+struct Layout
+{
+    const char* variant;   // of the US layout: "" or "dvorak"
+    const char* name;      // as KWin names it
+    const char* atVsPlace; // what the key where a US keyboard has V types
+};
+
+// KWin's layout, told through kxkbrc, a second one (US) behind it so KWin names and reports
+// the layouts it has read. Every test sets its own: KWin outlives a test.
+bool useLayout(const Layout& layout)
 {
     QFile rc(kwinConfig + QStringLiteral("/kxkbrc"));
     if (!rc.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    rc.write("[Layout]\nLayoutList=us,us\nVariantList=" + variant.toUtf8() + ",\nUse=true\n");
+    rc.write(QByteArray("[Layout]\nLayoutList=us,us\nVariantList=") + layout.variant +
+             ",\nUse=true\n");
     rc.close();
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.send(QDBusMessage::createSignal(QStringLiteral("/Layouts"),
                                         QStringLiteral("org.kde.keyboard"),
                                         QStringLiteral("reloadConfig")));
-    auto layouts = [&](const QString& method) {
-        return bus.call(QDBusMessage::createMethodCall(
+    auto firstLayout = [&]() -> QString {
+        const QDBusMessage r = bus.call(QDBusMessage::createMethodCall(
             QStringLiteral("org.kde.KWin"), QStringLiteral("/Layouts"),
-            QStringLiteral("org.kde.KeyboardLayouts"), method));
+            QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("getLayoutsList")));
+        if (r.type() != QDBusMessage::ReplyMessage)
+            return {}; // the object appears once KWin has read more than one layout
+        const QDBusArgument list = r.arguments().value(0).value<QDBusArgument>();
+        QString shortName, variant, name;
+        list.beginArray();
+        if (!list.atEnd()) {
+            list.beginStructure();
+            list >> shortName >> variant >> name;
+            list.endStructure();
+        }
+        return name;
     };
-    // The layouts' object appears once KWin has read more than one; the first is in use.
-    return testenv::waitFor([&] {
-        const QDBusMessage list = layouts(QStringLiteral("getLayoutsList"));
-        const QDBusMessage current = layouts(QStringLiteral("getLayout"));
-        return list.type() == QDBusMessage::ReplyMessage &&
-               current.type() == QDBusMessage::ReplyMessage &&
-               current.arguments().value(0).toUInt() == 0;
-    });
+    return testenv::waitFor([&] { return firstLayout() == QLatin1String(layout.name); });
 }
 
 // One key by its place on the keyboard, as a sender by key code would post it.
@@ -107,7 +120,7 @@ void pressByPlace(const PortalRemoteKeyboard& keyboard, int evdevCode)
     }
 }
 
-struct Typing : ::testing::TestWithParam<const char*>
+struct Typing : ::testing::TestWithParam<Layout>
 {
     std::unique_ptr<PortalRemoteKeyboard> keyboard;
     std::unique_ptr<PortalKeySender> sender;
@@ -117,9 +130,7 @@ struct Typing : ::testing::TestWithParam<const char*>
     {
         OMBRIX_REQUIRE_SERVICE("kwin");
         testenv::freshXdgHome();
-        if (*GetParam()) {
-            ASSERT_TRUE(useLayout(QString::fromLatin1(GetParam())));
-        }
+        ASSERT_TRUE(useLayout(GetParam()));
         keyboard = std::make_unique<PortalRemoteKeyboard>(DesktopSession::Kind::kwinWayland);
         sender = std::make_unique<PortalKeySender>(keyboard.get());
         board = std::make_unique<DataControlPasteboard>();
@@ -168,17 +179,19 @@ TEST_P(Typing, PasteChordReachesAQtWaylandField)
     keyboard->request();
     ASSERT_TRUE(
         testenv::waitFor([&] { return keyboard->state() == RemoteKeyboard::State::granted; }));
-    if (*GetParam()) {
-        // The layout is in use: the key where a US keyboard has V types K here.
-        pressByPlace(*keyboard, 47);
-        ASSERT_TRUE(peer.waitForText(QStringLiteral("line"), QStringLiteral("k")));
-    }
-    const QString before = peer.text(QStringLiteral("line"));
+    // The layout is in use: the key where a US keyboard has V types what this one has there.
+    pressByPlace(*keyboard, 47);
+    const QString before = QString::fromLatin1(GetParam().atVsPlace);
+    ASSERT_TRUE(peer.waitForText(QStringLiteral("line"), before));
     board->setTransientText(QStringLiteral("dictated"));
     sender->sendKey(keyV, EventFlags::command);
     EXPECT_TRUE(peer.waitForText(QStringLiteral("line"), before + QStringLiteral("dictated")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, Typing, ::testing::Values("", "dvorak"), [](const auto& info) {
-    return *info.param ? std::string(info.param) : std::string("Us");
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, Typing,
+                         ::testing::Values(Layout{"", "English (US)", "v"},
+                                           Layout{"dvorak", "English (Dvorak)", "k"}),
+                         [](const auto& info) {
+                             return *info.param.variant ? std::string(info.param.variant)
+                                                        : std::string("us");
+                         });
