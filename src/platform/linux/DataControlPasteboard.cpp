@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include <condition_variable>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <future>

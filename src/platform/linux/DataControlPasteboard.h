@@ -11,7 +11,6 @@
 
 #include <QList>
 
-#include <atomic>
 #include <memory>
 
 class DataControlPasteboard : public Pasteboard
@@ -50,8 +49,8 @@ public:
     // ask for.
     static QList<std::pair<QString, QByteArray>> textFormats(const QString& text);
 
-    class Connection;
-
 private:
+    // The Wayland connection and the thread that serves it.
+    class Connection;
     std::unique_ptr<Connection> m_connection;
 };

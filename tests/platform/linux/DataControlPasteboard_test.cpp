@@ -199,6 +199,19 @@ TEST_F(BoardOwner, ContentsBeyondTheLimitGiveNoSnapshot)
     EXPECT_EQ(tight.snapshot(), std::nullopt);
 }
 
+// Contents larger than a pipe holds are written as the reader takes them, while the
+// thread goes on serving, and come back whole.
+TEST_F(BoardOwner, LargeContentsAreServedWhole)
+{
+    QByteArray image(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7 % 251);
+    board->restore({{{QStringLiteral("image/png"), image}}});
+    EXPECT_EQ(paste("image/png"), image);
+    DataControlPasteboard reader; // another client, which finds the contents at its start
+    EXPECT_EQ(reader.snapshot(), (Pasteboard::Snapshot{{{QStringLiteral("image/png"), image}}}));
+}
+
 // An owner that stops answering mid-read gives no snapshot rather than half of one.
 TEST_F(BoardOwner, AnOwnerThatStopsAnsweringGivesNoSnapshot)
 {
