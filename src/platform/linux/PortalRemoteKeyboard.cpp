@@ -42,6 +42,7 @@ PortalRemoteKeyboard::PortalRemoteKeyboard(DesktopSession::Kind session, QDBusCo
     connect(m_portalWatch, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (m_state == State::granted || m_state == State::asking) {
             qCInfo(logApp) << "the desktop portal went away; the remote keyboard is gone";
+            dropKeys();
             m_session.clear();
             m_stage = Stage::none;
             setState(State::idle);
@@ -206,6 +207,7 @@ void PortalRemoteKeyboard::onClosed()
     qCInfo(logApp) << "the desktop closed the remote-desktop session";
     m_bus.disconnect(QString(), m_session, sessionInterface, QStringLiteral("Closed"), this,
                      SLOT(onClosed()));
+    dropKeys();
     m_session.clear();
     m_stage = Stage::none;
     setState(State::idle);
@@ -226,6 +228,7 @@ void PortalRemoteKeyboard::closeSession()
         m_requestPath.clear();
     }
     m_stage = Stage::none;
+    dropKeys();
     if (m_session.isEmpty())
         return;
     m_bus.disconnect(QString(), m_session, sessionInterface, QStringLiteral("Closed"), this,
@@ -239,12 +242,39 @@ void PortalRemoteKeyboard::sendKeysym(quint32 keysym, bool pressed)
 {
     if (m_state != State::granted)
         return;
+    m_keys.append({keysym, pressed});
+    sendNextKey();
+}
+
+// One key event at a time, the next once the portal has answered the last: the portal
+// serves its calls on several threads, so events sent together may reach the desktop out of
+// order (a release before its press leaves the key held, and it repeats).
+void PortalRemoteKeyboard::sendNextKey()
+{
+    if (m_keyInFlight || m_keys.isEmpty() || m_state != State::granted)
+        return;
+    const auto [keysym, pressed] = m_keys.takeFirst();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
         QString::fromLatin1(interfaceName), QStringLiteral("NotifyKeyboardKeysym"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(keysym)
          << uint(pressed ? 1 : 0);
-    // No answer awaited: the bus keeps the order, and a chord must not wait on the portal.
     call.setAutoStartService(false);
-    m_bus.send(call);
+    m_keyInFlight = true;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, session = m_sessions] {
+                watcher->deleteLater();
+                if (session != m_sessions)
+                    return; // the keys of a session that ended
+                m_keyInFlight = false;
+                sendNextKey();
+            });
+}
+
+void PortalRemoteKeyboard::dropKeys()
+{
+    m_keys.clear();
+    m_keyInFlight = false;
+    ++m_sessions;
 }

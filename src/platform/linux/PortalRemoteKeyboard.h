@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QElapsedTimer>
+#include <QList>
 #include <QVariantMap>
 
 class QDBusServiceWatcher;
@@ -53,6 +54,8 @@ private:
     void ask(Stage stage, const QString& method, const QVariantList& leading, QVariantMap options);
     void failed(State state, const char* why);
     void closeSession();
+    void sendNextKey();
+    void dropKeys();
 
     QDBusConnection m_bus;
     const bool m_asksTheUser;
@@ -72,4 +75,7 @@ private:
     QElapsedTimer m_asked;
     int m_retries = 0;
     QDBusServiceWatcher* m_portalWatch = nullptr;
+    QList<std::pair<quint32, bool>> m_keys; // waiting for the last one's answer
+    bool m_keyInFlight = false;
+    quint64 m_sessions = 0; // bumped at each session's end, so a late answer is left alone
 };

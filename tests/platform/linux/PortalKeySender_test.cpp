@@ -74,6 +74,11 @@ struct Layout
     const char* atVsPlace; // what the key where a US keyboard has V types
 };
 
+void PrintTo(const Layout& layout, std::ostream* os)
+{
+    *os << (*layout.variant ? layout.variant : "us");
+}
+
 // KWin's layout, told through kxkbrc, a second one (US) behind it so KWin names and reports
 // the layouts it has read. Every test sets its own: KWin outlives a test.
 bool useLayout(const Layout& layout)
@@ -186,6 +191,17 @@ TEST_P(Typing, PasteChordReachesAQtWaylandField)
     board->setTransientText(QStringLiteral("dictated"));
     sender->sendKey(keyV, EventFlags::command);
     EXPECT_TRUE(peer.waitForText(QStringLiteral("line"), before + QStringLiteral("dictated")));
+
+    // Insertions one after another: every chord whole, none left with a key held (which
+    // would repeat), whatever the order the portal serves its calls in.
+    QString expected = before + QStringLiteral("dictated");
+    for (int i = 0; i < 10; ++i) {
+        board->setTransientText(QString::number(i));
+        sender->sendKey(keyV, EventFlags::command);
+        expected += QString::number(i);
+        ASSERT_TRUE(peer.waitForText(QStringLiteral("line"), expected))
+            << peer.text(QStringLiteral("line")).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Typing,
