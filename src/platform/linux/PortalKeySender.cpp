@@ -83,7 +83,8 @@ void PortalKeySender::sendKey(quint16 keyCode, quint64 flags)
             return;
         }
         m_waiting.append(chord);
-        m_keyboard->request();
+        if (m_keyboard->state() == RemoteKeyboard::State::idle)
+            m_keyboard->request();
         return;
     case RemoteKeyboard::State::declined:
     case RemoteKeyboard::State::unavailable:
