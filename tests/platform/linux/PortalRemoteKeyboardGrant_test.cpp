@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 
 namespace {
@@ -28,6 +29,7 @@ public:
 
     // What the next Start answers: 0 granted, 1 refused by the user, 2 failed.
     uint startAnswer = 0;
+    bool keyboardOffered = true;
     QString tokenToGive = QStringLiteral("grant-1");
     QVariantMap lastSelect;
     QList<quint32> keysyms;
@@ -41,8 +43,9 @@ public:
         const QString member = message.member();
         const QVariantList args = message.arguments();
         if (member == u"GetAll") {
-            const QVariantMap props{{QStringLiteral("version"), uint(2)},
-                                    {QStringLiteral("AvailableDeviceTypes"), uint(7)}};
+            const QVariantMap props{
+                {QStringLiteral("version"), uint(2)},
+                {QStringLiteral("AvailableDeviceTypes"), keyboardOffered ? uint(7) : uint(2)}};
             connection.send(message.createReply(QVariant(props)));
             return true;
         }
@@ -179,4 +182,26 @@ TEST_F(Grant, TheDesktopClosingTheSessionTakesTheKeyboardBack)
     ASSERT_TRUE(reaches(keyboard, RemoteKeyboard::State::granted));
     EXPECT_EQ(portal->starts, 2);
     EXPECT_FALSE(portal->keysyms.contains('v')); // nothing typed while there was no session
+}
+
+// A desktop without the portal, or whose portal lends no keyboard, has no keyboard to give.
+TEST_F(Grant, NoPortalOrNoKeyboardIsUnavailable)
+{
+    portal->keyboardOffered = false;
+    PortalRemoteKeyboard keyboard(DesktopSession::Kind::kwinWayland);
+    keyboard.request();
+    ASSERT_TRUE(reaches(keyboard, RemoteKeyboard::State::unavailable));
+    EXPECT_EQ(portal->starts, 0);
+
+    // The portal leaves the bus; the keyboard hears of it with this watcher.
+    QDBusServiceWatcher gone(PortalRemoteKeyboard::portalService, QDBusConnection::sessionBus(),
+                             QDBusServiceWatcher::WatchForUnregistration);
+    bool left = false;
+    QObject::connect(&gone, &QDBusServiceWatcher::serviceUnregistered, [&] { left = true; });
+    TearDown();
+    portalBus.reset();
+    ASSERT_TRUE(testenv::waitFor([&] { return left; }));
+    keyboard.request();
+    EXPECT_EQ(keyboard.state(), RemoteKeyboard::State::asking);
+    ASSERT_TRUE(reaches(keyboard, RemoteKeyboard::State::unavailable));
 }
