@@ -213,6 +213,10 @@ inline constexpr ReadOnlyKey<std::optional<QString>>   handoffAllowedTools      
 // JSON), and the inserted characters per day ("%04d-%02d-%02d")
 inline constexpr Key<std::optional<QByteArray>>        duckPendingRestore         {"duckPendingRestore",           std::nullopt,                    Read::byteData};
 inline constexpr Key<QMap<QString, qint64>>            usageTypedChars            {"usage.typedChars",             {},                              Read::integerMap};
+// The grant of the desktop's remote keyboard, kept so a later run is not asked again (a
+// Wayland desktop's remote-desktop portal, from its second version). Not a secret: it only
+// names a grant the desktop keeps and checks itself, for this application alone.
+inline constexpr Key<std::optional<QString>>           remoteDesktopRestoreToken  {"remoteDesktopRestoreToken",    std::nullopt,                    Read::text};
 // clang-format on
 
 // Values made of keys.
