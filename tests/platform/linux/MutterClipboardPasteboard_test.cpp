@@ -1,0 +1,264 @@
+// services: mutter
+// The clipboard held through mutter's remote-desktop session, against another client of the
+// same clipboard (a session of the peer's own, tests/support/mutter-session-peer).
+#include "platform/linux/MutterClipboardPasteboard.h"
+
+#include "TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+
+namespace {
+
+class SessionPeer
+{
+public:
+    SessionPeer()
+    {
+        m_process.setProgram(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/mutter-session-peer"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            m_pending += m_process.readAllStandardOutput();
+            qsizetype end;
+            while ((end = m_pending.indexOf('\n')) >= 0) {
+                m_reports.append(QJsonDocument::fromJson(m_pending.left(end)).object());
+                m_pending.remove(0, end + 1);
+            }
+        });
+    }
+    ~SessionPeer()
+    {
+        m_process.write("{\"cmd\":\"quit\"}\n");
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted() &&
+               report([](const QJsonObject& r) { return r.contains("ready"); });
+    }
+    qint64 pid() const { return m_process.processId(); }
+    bool copy(const QList<std::pair<QString, QByteArray>>& formats)
+    {
+        QJsonObject f;
+        for (const auto& [type, bytes] : formats)
+            f.insert(type, QString::fromLatin1(bytes.toBase64()));
+        return send({{"cmd", "copy"}, {"formats", f}});
+    }
+    // A format as the peer reads it; none when the read failed.
+    std::optional<QByteArray> read(const QString& type)
+    {
+        if (!send({{"cmd", "read"}, {"type", type}}))
+            return std::nullopt;
+        QJsonObject got;
+        if (!report(
+                [&](const QJsonObject& r) {
+                    if (r.value("read").toString() != type)
+                        return false;
+                    got = r;
+                    return true;
+                },
+                8000))
+            return std::nullopt;
+        if (got.contains("error"))
+            return std::nullopt;
+        return QByteArray::fromBase64(got.value("data").toString().toLatin1());
+    }
+    // Whether the peer has heard that nobody (or someone else) owns the clipboard now.
+    bool sawOwner(const std::function<bool(const QJsonObject&)>& pred)
+    {
+        return report([&](const QJsonObject& r) {
+            return r.contains("owner") && pred(r["owner"].toObject());
+        });
+    }
+
+private:
+    bool send(const QJsonObject& cmd)
+    {
+        const QString name = cmd.value("cmd").toString();
+        m_process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
+        return report([&](const QJsonObject& r) { return r.value("done").toString() == name; });
+    }
+    bool report(const std::function<bool(const QJsonObject&)>& pred, int ms = 5000)
+    {
+        return testenv::waitFor(
+            [&] {
+                for (qsizetype i = 0; i < m_reports.size(); ++i) {
+                    if (pred(m_reports[i])) {
+                        m_reports.remove(0, i + 1);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+    }
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QList<QJsonObject> m_reports;
+};
+
+using Formats = QList<std::pair<QString, QByteArray>>;
+Formats sorted(Formats formats)
+{
+    std::sort(formats.begin(), formats.end());
+    return formats;
+}
+
+const QByteArray png = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                              "QVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+
+struct MutterBoard : ::testing::Test
+{
+    SessionPeer peer;
+    std::unique_ptr<MutterClipboardPasteboard> board;
+    void SetUp() override
+    {
+        OMBRIX_REQUIRE_SERVICE("mutter");
+        ASSERT_TRUE(peer.start());
+        board = std::make_unique<MutterClipboardPasteboard>();
+        ASSERT_TRUE(board->isReady());
+    }
+    // The peer copies; the board has heard of it.
+    void peerCopies(const QList<std::pair<QString, QByteArray>>& formats)
+    {
+        const qint64 before = board->changeCount();
+        ASSERT_TRUE(peer.copy(formats));
+        ASSERT_TRUE(testenv::waitFor([&] { return board->changeCount() > before; }));
+    }
+};
+
+} // namespace
+
+TEST(MutterRoad, MuttersSessionIsTheRoadWhereThePortalHasNoClipboard)
+{
+    OMBRIX_REQUIRE_SERVICE("mutter");
+    // The installed portal (1.16) has no Clipboard interface; a newer one would win.
+    EXPECT_EQ(MutterClipboardPasteboard::road(QDBusConnection::sessionBus()),
+              MutterClipboardPasteboard::Road::mutter);
+}
+
+TEST_F(MutterBoard, SnapshotAndRestoreKeepEveryFormatOfAnotherOwner)
+{
+    peerCopies({{"text/plain;charset=utf-8", "user's text"}, {"image/png", png}});
+    EXPECT_FALSE(board->ownsContents());
+    EXPECT_EQ(board->text(), u"user's text");
+    const auto snap = board->snapshot();
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(sorted(snap->formats),
+              (Formats{{"image/png", png}, {"text/plain;charset=utf-8", "user's text"}}));
+
+    const qint64 beforeWrite = board->changeCount();
+    board->setTransientText("dictated");
+    EXPECT_GT(board->changeCount(), beforeWrite);
+    EXPECT_TRUE(board->ownsContents());
+    EXPECT_EQ(board->text(), u"dictated");
+    EXPECT_EQ(peer.read("text/plain;charset=utf-8"), "dictated");
+    EXPECT_EQ(peer.read("text/plain"), "dictated");
+    EXPECT_EQ(peer.read(MutterClipboardPasteboard::secretMarker), "secret");
+    EXPECT_EQ(peer.read("image/png").value_or(""), ""); // not offered
+    // Our own echo of the write is no change by someone else.
+    testenv::pumpFor(200);
+    EXPECT_TRUE(board->ownsContents());
+    const qint64 afterWrite = board->changeCount();
+
+    board->restore(*snap);
+    EXPECT_EQ(peer.read("image/png"), png);
+    EXPECT_EQ(peer.read("text/plain;charset=utf-8"), "user's text");
+    EXPECT_EQ(peer.read(MutterClipboardPasteboard::secretMarker).value_or(""), "");
+    testenv::pumpFor(200);
+    EXPECT_EQ(board->changeCount(), afterWrite + 1);
+}
+
+TEST_F(MutterBoard, PlainTextCarriesNoMarkerAndAnEmptySnapshotLeavesNothing)
+{
+    board->setText("left for the user");
+    EXPECT_EQ(peer.read("text/plain;charset=utf-8"), "left for the user");
+    EXPECT_EQ(peer.read(MutterClipboardPasteboard::secretMarker).value_or(""), "");
+
+    // mutter keeps a copy of the last text for when its owner goes: a clear must not bring
+    // the dictated text back that way.
+    board->setTransientText("dictated");
+    board->restore({});
+    EXPECT_FALSE(board->ownsContents());
+    ASSERT_TRUE(peer.sawOwner([](const QJsonObject& o) { return o["types"].toArray().isEmpty(); }));
+    testenv::pumpFor(200);
+    EXPECT_EQ(peer.read("text/plain;charset=utf-8"), std::nullopt);
+    EXPECT_EQ(board->text(), std::nullopt);
+    EXPECT_EQ(board->snapshot(), Pasteboard::Snapshot{});
+}
+
+TEST_F(MutterBoard, ACopyElsewhereMovesTheCounterAndEndsOurOwnership)
+{
+    board->setTransientText("dictated");
+    const qint64 ours = board->changeCount();
+    ASSERT_TRUE(board->ownsContents());
+    peerCopies({{"text/plain", "copied meanwhile"}});
+    EXPECT_GT(board->changeCount(), ours);
+    EXPECT_FALSE(board->ownsContents());
+    EXPECT_EQ(board->text(), u"copied meanwhile");
+}
+
+TEST_F(MutterBoard, AReadByAnotherClientMarksOurContentsDelivered)
+{
+    board->setTransientText("dictated");
+    EXPECT_FALSE(board->contentsDelivered());
+    // mutter's own copy of the text, taken at once, and our own reads are no delivery; nor
+    // is a read of the marker alone, as a clipboard manager does.
+    EXPECT_EQ(board->text(), u"dictated");
+    ASSERT_TRUE(board->snapshot());
+    EXPECT_EQ(peer.read(MutterClipboardPasteboard::secretMarker), "secret");
+    testenv::pumpFor(300);
+    EXPECT_FALSE(board->contentsDelivered());
+
+    EXPECT_EQ(peer.read("text/plain;charset=utf-8"), "dictated");
+    EXPECT_TRUE(testenv::waitFor([&] { return board->contentsDelivered(); }));
+
+    board->setTransientText("again"); // each write waits for its own read
+    EXPECT_FALSE(board->contentsDelivered());
+    testenv::pumpFor(300);
+    EXPECT_FALSE(board->contentsDelivered());
+    EXPECT_EQ(peer.read("text/plain"), "again");
+    EXPECT_TRUE(testenv::waitFor([&] { return board->contentsDelivered(); }));
+
+    // Contents another client copied are not ours to have delivered.
+    peerCopies({{"text/plain", "copied meanwhile"}});
+    EXPECT_FALSE(board->contentsDelivered());
+}
+
+TEST_F(MutterBoard, AnOwnerThatStopsAnsweringGivesNoSnapshot)
+{
+    peerCopies({{"text/plain", "user's text"}, {"image/png", png}});
+    ASSERT_EQ(::kill(pid_t(peer.pid()), SIGSTOP), 0);
+    EXPECT_EQ(board->snapshot(), std::nullopt); // never half of it
+    ::kill(pid_t(peer.pid()), SIGCONT);
+}
+
+TEST_F(MutterBoard, ContentsBeyondTheLimitGiveNoSnapshot)
+{
+    const QByteArray big(200 * 1024, 'x'); // more than a pipe holds at once
+    const qint64 total = big.size() + 11;
+    MutterClipboardPasteboard exact(total), tight(total - 1);
+    ASSERT_TRUE(exact.isReady() && tight.isReady());
+    peerCopies({{"text/plain", "user's text"}, {"application/octet-stream", big}});
+    ASSERT_TRUE(
+        testenv::waitFor([&] { return exact.changeCount() > 0 && tight.changeCount() > 0; }));
+
+    const auto whole = exact.snapshot();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(sorted(whole->formats),
+              (Formats{{"application/octet-stream", big}, {"text/plain", "user's text"}}));
+    EXPECT_EQ(tight.snapshot(), std::nullopt);
+
+    // Ours, as large, goes out whole.
+    board->restore(*whole);
+    EXPECT_EQ(peer.read("application/octet-stream"), big);
+}
