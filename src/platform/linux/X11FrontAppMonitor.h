@@ -1,11 +1,9 @@
 #pragma once
 // The front application of an X11 desktop, from the window manager's hints (EWMH): the root
 // window's _NET_ACTIVE_WINDOW, watched for PropertyNotify on a connection of our own, and that
-// window's _NET_WM_PID, WM_CLASS and _GTK_APPLICATION_ID. The bundle identifier is the
-// desktop-entry id: from GIO_LAUNCHED_DESKTOP_FILE in the process's environment, else
-// _GTK_APPLICATION_ID, else the entry whose StartupWMClass matches WM_CLASS, else the WM_CLASS
-// class itself.
+// window's _NET_WM_PID, WM_CLASS and _GTK_APPLICATION_ID, named by AppIdentity.
 #include "platform/FrontApp.h"
+#include "platform/linux/AppIdentity.h"
 #include "platform/linux/DesktopEntries.h"
 
 #include <QSocketNotifier>
@@ -20,12 +18,7 @@ class X11FrontAppMonitor : public FrontAppMonitor
     Q_OBJECT
 public:
     // What a window tells about the application that owns it.
-    struct WindowFacts
-    {
-        qint64 pid = 0;
-        QString wmInstance, wmClass; // the two parts of WM_CLASS
-        QString gtkApplicationId;
-    };
+    using WindowFacts = AppIdentity::WindowFacts;
 
     // displayName: as for XOpenDisplay; empty means $DISPLAY.
     explicit X11FrontAppMonitor(QObject* parent = nullptr, const QByteArray& displayName = {},
@@ -44,13 +37,11 @@ private:
     std::optional<RunningApp> readFront();
     QByteArray property(uint32_t window, uint32_t atom, uint32_t type, uint32_t maxBytes);
     uint32_t atom(const char* name);
-    QString launchedDesktopFile(qint64 pid) const;
 
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_root = 0;
     uint32_t m_activeWindowAtom = 0, m_pidAtom = 0, m_gtkIdAtom = 0, m_utf8Atom = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    DesktopEntries m_entries;
-    QString m_procRoot;
+    AppIdentity m_identity;
     std::optional<RunningApp> m_last;
 };

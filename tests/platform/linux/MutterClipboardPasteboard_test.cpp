@@ -3,108 +3,14 @@
 // same clipboard (a session of the peer's own, tests/support/mutter-session-peer).
 #include "platform/linux/MutterClipboardPasteboard.h"
 
+#include "MutterSessionPeer.h"
 #include "TestEnv.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <csignal>
 
 namespace {
-
-class SessionPeer
-{
-public:
-    SessionPeer()
-    {
-        m_process.setProgram(
-            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/mutter-session-peer"));
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            m_pending += m_process.readAllStandardOutput();
-            qsizetype end;
-            while ((end = m_pending.indexOf('\n')) >= 0) {
-                m_reports.append(QJsonDocument::fromJson(m_pending.left(end)).object());
-                m_pending.remove(0, end + 1);
-            }
-        });
-    }
-    ~SessionPeer()
-    {
-        m_process.write("{\"cmd\":\"quit\"}\n");
-        if (!m_process.waitForFinished(2000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    bool start()
-    {
-        m_process.start();
-        return m_process.waitForStarted() &&
-               report([](const QJsonObject& r) { return r.contains("ready"); });
-    }
-    qint64 pid() const { return m_process.processId(); }
-    bool copy(const QList<std::pair<QString, QByteArray>>& formats)
-    {
-        QJsonObject f;
-        for (const auto& [type, bytes] : formats)
-            f.insert(type, QString::fromLatin1(bytes.toBase64()));
-        return send({{"cmd", "copy"}, {"formats", f}});
-    }
-    // A format as the peer reads it; none when the read failed.
-    std::optional<QByteArray> read(const QString& type)
-    {
-        if (!send({{"cmd", "read"}, {"type", type}}))
-            return std::nullopt;
-        QJsonObject got;
-        if (!report(
-                [&](const QJsonObject& r) {
-                    if (r.value("read").toString() != type)
-                        return false;
-                    got = r;
-                    return true;
-                },
-                8000))
-            return std::nullopt;
-        if (got.contains("error"))
-            return std::nullopt;
-        return QByteArray::fromBase64(got.value("data").toString().toLatin1());
-    }
-    // Whether the peer has heard that nobody (or someone else) owns the clipboard now.
-    bool sawOwner(const std::function<bool(const QJsonObject&)>& pred)
-    {
-        return report([&](const QJsonObject& r) {
-            return r.contains("owner") && pred(r["owner"].toObject());
-        });
-    }
-
-private:
-    bool send(const QJsonObject& cmd)
-    {
-        const QString name = cmd.value("cmd").toString();
-        m_process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
-        return report([&](const QJsonObject& r) { return r.value("done").toString() == name; });
-    }
-    bool report(const std::function<bool(const QJsonObject&)>& pred, int ms = 5000)
-    {
-        return testenv::waitFor(
-            [&] {
-                for (qsizetype i = 0; i < m_reports.size(); ++i) {
-                    if (pred(m_reports[i])) {
-                        m_reports.remove(0, i + 1);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-    }
-
-    QProcess m_process;
-    QByteArray m_pending;
-    QList<QJsonObject> m_reports;
-};
 
 using Formats = QList<std::pair<QString, QByteArray>>;
 Formats sorted(Formats formats)
@@ -118,7 +24,7 @@ const QByteArray png = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABC
 
 struct MutterBoard : ::testing::Test
 {
-    SessionPeer peer;
+    MutterSessionPeer peer;
     std::unique_ptr<MutterClipboardPasteboard> board;
     void SetUp() override
     {
