@@ -102,7 +102,7 @@ bool MutterSessionPeer::report(const std::function<bool(const QJsonObject&)>& pr
         [&] {
             for (qsizetype i = 0; i < m_reports.size(); ++i) {
                 if (pred(m_reports[i])) {
-                    m_reports.remove(0, i + 1);
+                    m_reports.remove(i); // the others wait for their own waits
                     return true;
                 }
             }

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include <QJsonArray>
+#include <QProcess>
 
 #include <csignal>
 
@@ -167,4 +168,36 @@ TEST_F(MutterBoard, ContentsBeyondTheLimitGiveNoSnapshot)
     // Ours, as large, goes out whole.
     board->restore(*whole);
     EXPECT_EQ(peer.read("application/octet-stream"), big);
+}
+
+// What the board holds reaches a real application's paste while that application, not we,
+// has the focus: a GTK 3 entry, the paste chord typed as a user would.
+TEST_F(MutterBoard, AGtk3EntryPastesWhatWeHoldWithoutTheFocus)
+{
+    ASSERT_TRUE(peer.startSession()); // windows get the focus only while a device exists
+    QProcess entry;
+    entry.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    entry.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/gtk-window"),
+                {"3", "paste-probe", "entry"});
+    QByteArray out;
+    const auto saw = [&](const QByteArray& line) {
+        out += entry.readAllStandardOutput();
+        return out.contains(line);
+    };
+    ASSERT_TRUE(testenv::waitFor([&] { return saw("shown"); }, 10000));
+
+    board->setTransientText("dictated");
+    EXPECT_FALSE(board->contentsDelivered());
+    // The window may take a moment to get the focus: the chord is pressed until it pastes.
+    constexpr quint32 controlL = 0xffe3, v = 0x0076;
+    EXPECT_TRUE(testenv::waitFor(
+        [&] {
+            peer.chord({controlL, v});
+            return testenv::waitFor([&] { return saw("TEXT:dictated"); }, 500);
+        },
+        10000));
+    EXPECT_TRUE(board->contentsDelivered());
+    EXPECT_TRUE(board->ownsContents());
+    entry.kill();
+    entry.waitForFinished(2000);
 }
