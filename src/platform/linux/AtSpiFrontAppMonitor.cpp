@@ -245,5 +245,9 @@ std::optional<RunningApp> AtSpiFrontAppMonitor::frontmostApplication()
     }
     if (m_activeService.isEmpty())
         return std::nullopt;
-    return identify(m_activeService, deadline);
+    const std::optional<RunningApp> app = identify(m_activeService, deadline);
+    // What was answered here is known to be in front: its own late event is no change.
+    if (app)
+        m_last = app;
+    return app;
 }

@@ -54,6 +54,7 @@ TEST_F(KeyboardFlowTest, AskedAtTheFirstDictationThePasteWaitsForTheAnswerAndThe
 {
     DictationFlow& d = make();
     EXPECT_EQ(remote.requests, 0); // never at launch
+    EXPECT_TRUE(localized("typing.askNotice").contains("Allow remote interaction"));
 
     ASSERT_TRUE(dictate(d));
     EXPECT_EQ(remote.requests, 1);

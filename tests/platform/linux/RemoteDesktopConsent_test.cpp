@@ -2,6 +2,8 @@
 // The GNOME portal asks before a remote-desktop session may type: a raw keyboard session of
 // the portal, its question answered over the accessibility bus (tests/support), granted and
 // declined. The remote keyboard and the end-to-end tests stand on this answer.
+#include "platform/linux/AtSpiFrontAppMonitor.h"
+
 #include "MutterSessionPeer.h"
 #include "RemoteDesktopConsent.h"
 #include "TestEnv.h"
@@ -10,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QProcess>
 #include <QVariantMap>
 
 namespace {
@@ -105,6 +108,21 @@ struct PortalConsent : ::testing::TestWithParam<RemoteDesktopConsent::Answer>
 TEST_P(PortalConsent, TheQuestionAnsweredOverAccessibilityDecidesTheStart)
 {
     const bool grant = GetParam() == RemoteDesktopConsent::Answer::grant;
+    // The window the user was working in before the question came.
+    QProcess window;
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/gtk-window"), {"3", "editor"});
+    ASSERT_TRUE(window.waitForStarted());
+    AtSpiFrontAppMonitor front;
+    const auto editorInFront = [&] {
+        const auto app = front.frontmostApplication();
+        return app && app->pid == window.processId();
+    };
+    ASSERT_TRUE(testenv::waitFor(editorInFront, 10000));
+    QList<RunningApp> activated;
+    QObject::connect(&front, &FrontAppMonitor::applicationActivated,
+                     [&](const RunningApp& app) { activated.append(app); });
+
     RawPortalSession raw;
     const auto session = raw.keyboardSession();
     ASSERT_TRUE(session);
@@ -121,6 +139,14 @@ TEST_P(PortalConsent, TheQuestionAnsweredOverAccessibilityDecidesTheStart)
     } else {
         EXPECT_NE(*code, 0u);
     }
+    // The question took the focus; whatever the answer, the focus goes back to that window
+    // once the question is gone.
+    EXPECT_TRUE(testenv::waitFor(editorInFront, 5000));
+    ASSERT_FALSE(activated.isEmpty());
+    EXPECT_NE(activated.first().pid, window.processId());
+    EXPECT_EQ(activated.last().pid, window.processId());
+    window.kill();
+    window.waitForFinished(2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PortalConsent,
