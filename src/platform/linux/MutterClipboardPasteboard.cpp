@@ -8,6 +8,7 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -271,7 +272,14 @@ std::optional<QByteArray> MutterClipboardPasteboard::read(const QString& mimeTyp
     QDBusMessage call = QDBusMessage::createMethodCall(service, m_session, sessionInterface,
                                                        QStringLiteral("SelectionRead"));
     call << mimeType;
-    const QDBusReply<QDBusUnixFileDescriptor> fd = m_bus.call(call, QDBus::Block, 5000);
+    // mutter finishes a read only after it has closed our end, and refuses another one until
+    // then ("in parallel"): the next format waits for that, briefly.
+    const QDeadlineTimer busy(stalledReadMs);
+    QDBusReply<QDBusUnixFileDescriptor> fd = m_bus.call(call, QDBus::Block, 5000);
+    while (!fd.isValid() && fd.error().type() == QDBusError::Failed && !busy.hasExpired()) {
+        QThread::msleep(2);
+        fd = m_bus.call(call, QDBus::Block, 5000);
+    }
     if (!fd.isValid() || !fd.value().isValid())
         return std::nullopt; // the owner went away
     const int in = fd.value().fileDescriptor();
