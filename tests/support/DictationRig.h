@@ -115,7 +115,9 @@ protected:
                                         .errorResetMs = rig.errorResetMs,
                                         .resultTimeoutMs = rig.resultTimeoutMs,
                                         .commands = &rig.commands,
-                                        .diagnostics = rig.diagnostics})
+                                        .diagnostics = rig.diagnostics,
+                                        .keyboard = rig.keyboard,
+                                        .refocusMs = rig.refocusMs})
         {}
         TextInserter inserter;
         Permissions permissions;
@@ -146,5 +148,7 @@ protected:
     RecordingShortcuts shortcuts;
     RecordingCommands commands;
     DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
+    RemoteKeyboard* keyboard = nullptr;      // set before make(): keys need the desktop's leave
+    int refocusMs = 2000;
     std::unique_ptr<Made> made;
 };

@@ -49,6 +49,9 @@ DictationFlow::DictationFlow(Ports ports, QObject* parent)
         if (self)
             self->m_ports.overlay.setLevel(level);
     });
+    if (m_ports.keyboard)
+        connect(m_ports.keyboard, &RemoteKeyboard::stateChanged, this,
+                &DictationFlow::keyboardAnswered);
 }
 
 DictationFlow::~DictationFlow()
@@ -354,6 +357,80 @@ void DictationFlow::finalResult(const FinalResult& result)
     const std::shared_ptr<DiagnosticRecorder> recorder = takeDiagnostics();
     dropSession();
 
+    // Where the desktop lends its keyboard only on request, the result waits for its answer;
+    // the question comes at the first dictation that needs it, never at launch.
+    RemoteKeyboard* keyboard = m_ports.keyboard;
+    if (keyboard && keyboard->state() != RemoteKeyboard::State::granted) {
+        m_waitingForKeyboard.append({result, recorder});
+        if (keyboard->state() == RemoteKeyboard::State::asking)
+            return;
+        if (keyboard->state() == RemoteKeyboard::State::unavailable) {
+            keyboardAnswered(RemoteKeyboard::State::unavailable);
+            return;
+        }
+        if (keyboard->asksTheUser()) {
+            // The desktop's window comes without a word of ours: say first what it is for.
+            const QString text = localized("typing.askNotice");
+            m_ports.overlay.showNotice(text, true, keyboardNoticeSeconds);
+            say(text);
+        }
+        keyboard->request();
+        return;
+    }
+    insertResult(result, recorder);
+}
+
+void DictationFlow::keyboardAnswered(RemoteKeyboard::State state)
+{
+    if (m_waitingForKeyboard.isEmpty())
+        return;
+    if (state == RemoteKeyboard::State::granted) {
+        // The desktop's window had the focus: the paste waits until the application the
+        // text is for is in front again, or a short while.
+        insertOnceBackInFront(++m_keyboardGeneration, 0);
+        return;
+    }
+    if (state != RemoteKeyboard::State::declined && state != RemoteKeyboard::State::unavailable)
+        return;
+    // As without accessibility: the text is kept in the history and left on the clipboard,
+    // and the notice says so.
+    const QList<Waiting> waiting = std::exchange(m_waitingForKeyboard, {});
+    for (const Waiting& w : waiting) {
+        if (w.recorder)
+            w.recorder->finish(w.result.raw, w.result.text, w.result.reason);
+        recordHistory(w.result, false);
+        m_ports.inserter.leaveOnClipboard(w.result.text);
+    }
+    fail(Failure::axOff,
+         state == RemoteKeyboard::State::declined ? QStringLiteral("remote keyboard declined")
+                                                  : QStringLiteral("no remote keyboard"),
+         localized("typing.declined"));
+}
+
+void DictationFlow::insertOnceBackInFront(quint64 generation, int waitedMs)
+{
+    if (generation != m_keyboardGeneration || m_waitingForKeyboard.isEmpty())
+        return;
+    const std::optional<RunningApp> running = m_ports.frontApp.frontmostApplication();
+    const std::optional<FrontApp> front = running ? FrontApp::from(*running) : std::nullopt;
+    const bool back = !m_recordingApp || front == m_recordingApp;
+    if (!back && waitedMs < m_ports.refocusMs) {
+        constexpr int stepMs = 50;
+        QPointer<DictationFlow> self(this);
+        QTimer::singleShot(stepMs, this, [self, generation, waitedMs] {
+            if (self)
+                self->insertOnceBackInFront(generation, waitedMs + stepMs);
+        });
+        return;
+    }
+    const QList<Waiting> waiting = std::exchange(m_waitingForKeyboard, {});
+    for (const Waiting& w : waiting)
+        insertResult(w.result, w.recorder);
+}
+
+void DictationFlow::insertResult(const FinalResult& result,
+                                 const std::shared_ptr<DiagnosticRecorder>& recorder)
+{
     const TextInserter::Result inserted = m_ports.inserter.insert(result.text);
     if (recorder && inserted != TextInserter::Result::secureInput)
         recorder->finish(result.raw, result.text, result.reason);

@@ -19,6 +19,7 @@
 #include "core/text/LastInsertionControl.h"
 #include "platform/Announcer.h"
 #include "platform/FrontApp.h"
+#include "platform/RemoteKeyboard.h"
 
 #include <QMutex>
 #include <QObject>
@@ -78,6 +79,13 @@ public:
         std::function<QList<UserVocabEntry>()> projectVocabulary = {};
         // A text was pasted into the front application (its words feed the suggestions).
         std::function<void(const QString& text)> inserted = {};
+        // The keyboard the desktop lends for the paste chord where keys cannot simply be
+        // posted (a Wayland session); null: keys need nobody's leave. A result waits while
+        // the keyboard is being asked for.
+        RemoteKeyboard* keyboard = nullptr;
+        // Once the keyboard is granted, how long the result waits at most for the
+        // application it was meant for to come back in front.
+        int refocusMs = 2000;
     };
 
     explicit DictationFlow(Ports ports, QObject* parent = nullptr);
@@ -122,6 +130,8 @@ public:
     static QString modeName(DictationMode mode);
     // How long a command's outcome shows.
     static constexpr double commandNoticeSeconds = 2.0;
+    // How long the notice before the desktop's question about the keyboard shows.
+    static constexpr double keyboardNoticeSeconds = 6.0;
 
 Q_SIGNALS:
     // The status changed, or something the tray shows with it (the account).
@@ -135,6 +145,11 @@ private:
     void closed(const std::optional<DictationError>& error);
     void resultTimedOut(quint64 generation);
     void finalResult(const FinalResult& result);
+    void insertResult(const FinalResult& result,
+                      const std::shared_ptr<DiagnosticRecorder>& recorder);
+    // The remote keyboard's answer for the results waiting on it.
+    void keyboardAnswered(RemoteKeyboard::State state);
+    void insertOnceBackInFront(quint64 generation, int waitedMs);
     void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();
@@ -183,4 +198,13 @@ private:
     std::optional<FinalResult> m_lastResult;
     std::optional<QString> m_lastFailureDetail;
     qint64 m_errorGeneration = 0;
+
+    // Results waiting for the remote keyboard, in the order they came.
+    struct Waiting
+    {
+        FinalResult result;
+        std::shared_ptr<DiagnosticRecorder> recorder;
+    };
+    QList<Waiting> m_waitingForKeyboard;
+    quint64 m_keyboardGeneration = 0;
 };

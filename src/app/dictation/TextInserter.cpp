@@ -87,6 +87,10 @@ void TextInserter::paste(const QString& text, bool terminal)
         put(m_selection, text);
     if (useSelection)
         sendKey(keyInsert, EventFlags::shift);
+    else if (terminal)
+        // No primary selection to fill (a GNOME Wayland session lends only the clipboard):
+        // terminals paste the clipboard on Control+Shift+V.
+        sendKey(keyV, EventFlags::command | EventFlags::shift);
     else
         sendKey(keyV, EventFlags::command);
 

@@ -53,6 +53,9 @@ public:
     QString lastPrefix;
 
     Result insert(const QString& text);
+    // Puts the text on the clipboard, unmarked, for the user to paste: where it cannot be
+    // pasted for them.
+    void leaveOnClipboard(const QString& text) { m_clipboard.board->setText(text); }
     // Pastes the text as it is: no spacing, no checks.
     void paste(const QString& text);
     void sendKey(quint16 keyCode, quint64 flags);

@@ -158,6 +158,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
                   return record ? record->entries : QList<UserVocabEntry>{};
               },
           .inserted = [this](const QString& text) { m_projects.suggestions().record(text); },
+          .keyboard = m_services.keyboard,
       })
     , m_menu(m_flow, m_accountState, m_permissions, m_services.history, m_services.clipboard,
              m_services.frontApp)

@@ -64,6 +64,9 @@ struct AppServices
     Pasteboard& clipboard;
     Pasteboard* selection; // the primary selection; null where there is none
     KeySender& keys;
+    // The keyboard a Wayland desktop lends for the keys above, asked for at the first
+    // dictation that needs it; null where keys need nobody's leave (X11).
+    RemoteKeyboard* keyboard = nullptr;
     Accessibility& accessibility;
     FrontAppMonitor& frontApp;
     SystemPermissions& permissions;

@@ -279,6 +279,20 @@ TEST_F(Inserter, TerminalsGetThePrimarySelectionAndShiftInsert)
     }
 }
 
+// Where only the clipboard can be filled, a terminal gets its own clipboard chord: Control+V
+// would reach the shell as a control character.
+TEST_F(Inserter, TerminalsWithoutAPrimarySelectionGetControlShiftV)
+{
+    TextInserter clipboardOnly{clipboard, nullptr, keys, a11y, frontApp, &clock};
+    a11y.focusedRole = Accessibility::Role::terminal;
+    EXPECT_EQ(clipboardOnly.insert("ls"), Result::inserted);
+    EXPECT_EQ(keys.presses,
+              (QList<Press>{{TextInserter::keyV, EventFlags::command | EventFlags::shift}}));
+    EXPECT_EQ(pasted, QStringList{"ls"});
+    settle();
+    EXPECT_EQ(clipboard.text(), u"user's text");
+}
+
 TEST_F(Inserter, SendKeyPostsThroughTheKeySender)
 {
     keys.onPress = nullptr;

@@ -221,6 +221,14 @@ Usage:
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
         <translation>Pasting needs accessibility turned on. The text is on the clipboard.</translation>
     </message>
+    <message id="typing.askNotice">
+        <source>To paste your text, GNOME will ask whether Parlora may type into your windows. Tick “Allow remote interaction” and choose Share. It asks once per login.</source>
+        <translation>To paste your text, GNOME will ask whether Parlora may type into your windows. Tick “Allow remote interaction” and choose Share. It asks once per login.</translation>
+    </message>
+    <message id="typing.declined">
+        <source>Typing was not allowed, so the text was not pasted. It is on the clipboard and in the history.</source>
+        <translation>Typing was not allowed, so the text was not pasted. It is on the clipboard and in the history.</translation>
+    </message>
     <message id="ax.switchedOn">
         <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</source>
         <translation>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</translation>

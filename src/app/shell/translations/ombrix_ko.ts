@@ -221,6 +221,14 @@ Usage:
         <source>Pasting needs accessibility turned on. The text is on the clipboard.</source>
         <translation>붙여 넣으려면 접근성을 켜야 합니다. 글은 클립보드에 있습니다.</translation>
     </message>
+    <message id="typing.askNotice">
+        <source>To paste your text, GNOME will ask whether Parlora may type into your windows. Tick “Allow remote interaction” and choose Share. It asks once per login.</source>
+        <translation>글을 붙여 넣으려면 GNOME이 Parlora가 창에 입력해도 되는지 묻습니다. “Allow remote interaction”을 선택하고 Share를 누르세요. 로그인할 때마다 한 번 묻습니다.</translation>
+    </message>
+    <message id="typing.declined">
+        <source>Typing was not allowed, so the text was not pasted. It is on the clipboard and in the history.</source>
+        <translation>입력이 허락되지 않아 글을 붙여 넣지 못했습니다. 글은 클립보드와 기록에 있습니다.</translation>
+    </message>
     <message id="ax.switchedOn">
         <source>Accessibility is now on. Apps that were already open may need a restart before text can be pasted into them. The text is on the clipboard.</source>
         <translation>접근성을 켰습니다. 이미 열려 있던 앱에 글을 붙여 넣으려면 그 앱을 다시 시작해야 할 수 있습니다. 글은 클립보드에 있습니다.</translation>
