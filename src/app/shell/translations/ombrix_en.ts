@@ -36,12 +36,16 @@
         <translation>Your sign-in has expired. Please sign in again.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</source>
+        <translation>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</source>
+        <translation>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</translation>
+    </message>
+    <message id="app.waylandUnreachable">
+        <source>Parlora cannot start: the Wayland display %1 does not answer.</source>
+        <translation>Parlora cannot start: the Wayland display %1 does not answer.</translation>
     </message>
     <message id="app.notForwarded">
         <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>

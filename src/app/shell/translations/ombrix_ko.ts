@@ -36,12 +36,16 @@
         <translation>로그인이 만료되었습니다. 다시 로그인해 주세요.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora를 시작할 수 없습니다: X 디스플레이가 없습니다(DISPLAY가 설정되지 않음). X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</source>
+        <translation>Parlora를 시작할 수 없습니다: 디스플레이가 없습니다(WAYLAND_DISPLAY도 DISPLAY도 설정되지 않음). Wayland 세션이나 X11 세션이 필요합니다.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</source>
+        <translation>Parlora를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. Wayland 세션이나 X11 세션, 또는 실행 중인 X 서버가 필요합니다.</translation>
+    </message>
+    <message id="app.waylandUnreachable">
+        <source>Parlora cannot start: the Wayland display %1 does not answer.</source>
+        <translation>Parlora를 시작할 수 없습니다: Wayland 디스플레이 %1이(가) 응답하지 않습니다.</translation>
     </message>
     <message id="app.notForwarded">
         <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>
