@@ -135,6 +135,10 @@ private:
     void closed(const std::optional<DictationError>& error);
     void resultTimedOut(quint64 generation);
     void finalResult(const FinalResult& result);
+    // What follows an insertion once the paste target was served; `recording` is the
+    // recording the text came from.
+    void insertionDone(const FinalResult& result,
+                       const std::shared_ptr<DiagnosticRecorder>& recorder, quint64 recording);
     void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();
