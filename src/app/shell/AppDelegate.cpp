@@ -364,6 +364,8 @@ OnboardingWindow& AppDelegate::onboarding()
                                                       self->m_services.permissions);
                                           })
                                         : std::function<void()>(),
+            .session = m_services.session,
+            .shortcutsRegistered = [self] { return self && self->m_hotkey.isRunning(); },
         });
     }
     return *m_onboarding;

@@ -826,8 +826,12 @@ Usage:
         <translation>To notice your dictation shortcut in any application.</translation>
     </message>
     <message id="perm.imWayland">
-        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
-        <translation>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</translation>
+        <source>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</source>
+        <translation>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</translation>
+    </message>
+    <message id="perm.imKWin">
+        <source>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</source>
+        <translation>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</translation>
     </message>
     <message id="perm.allow">
         <source>Allow</source>

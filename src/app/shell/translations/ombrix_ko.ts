@@ -824,8 +824,12 @@ Usage:
         <translation>어느 앱에서든 받아쓰기 단축키를 알아채기 위해 필요합니다.</translation>
     </message>
     <message id="perm.imWayland">
-        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
-        <translation>Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션에서만 작동합니다.</translation>
+        <source>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</source>
+        <translation>이 Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션이나 Plasma Wayland 세션에서 작동합니다.</translation>
+    </message>
+    <message id="perm.imKWin">
+        <source>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</source>
+        <translation>Plasma Wayland 세션에서는 데스크톱이 묻지 않고 단축키를 등록합니다. 등록되면 이 항목이 켜집니다.</translation>
     </message>
     <message id="perm.allow">
         <source>Allow</source>
