@@ -30,8 +30,8 @@ public:
     // The desktop as the agent's helper CLI sees it, the session's kind's.
     static std::unique_ptr<HelperDesk> makeHelperDesk();
     // Why the tray application cannot show itself: none when the display it needs answers
-    // (the Wayland compositor of a Wayland session, else an X server; any display for another
-    // Qt platform chosen with QT_QPA_PLATFORM), else the one line that says what is missing.
+    // (the compositor of a Wayland session, else an X server; nothing is asked for another Qt
+    // platform chosen with QT_QPA_PLATFORM), else the one line that says what is missing.
     static std::optional<QString> missingDisplay();
 
 private:
