@@ -36,8 +36,8 @@ bool hasClass(Display* display, Window window)
     return true;
 }
 
-// The top-level window of the process, and makes it the active one; with `focus`, gives it the
-// input focus as well.
+// Finds the top-level window of the process and makes it the active one; with `focus`, gives it
+// the input focus as well.
 bool activate(qint64 pid, bool focus)
 {
     const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);

@@ -15,7 +15,6 @@
 #include <QObject>
 
 #include <functional>
-
 #include <memory>
 #include <optional>
 
