@@ -21,8 +21,11 @@ check() { # name expected-in-line env-arguments...
 }
 check "DISPLAY unset" "DISPLAY" -u DISPLAY
 check "DISPLAY with no server" ":93" DISPLAY=:93
+# A Wayland session whose compositor has gone: the line names its display, not the X one.
+check "Wayland compositor gone" "wayland-gone" -u DISPLAY WAYLAND_DISPLAY=wayland-gone \
+  XDG_RUNTIME_DIR="$out" XDG_SESSION_TYPE=wayland
 # In the interface language, with the product's name.
-check "English" "^Parlora cannot start: there is no X display" -u DISPLAY LANGUAGE=en
+check "English" "^Parlora cannot start: there is no display" -u DISPLAY LANGUAGE=en
 check "Korean" "^Parlora를 시작할 수 없습니다" -u DISPLAY LANGUAGE=ko
 
 # --help and --version need no display.

@@ -36,9 +36,9 @@ bool hasClass(Display* display, Window window)
     return true;
 }
 
-} // namespace
-
-bool activateWindowOf(qint64 pid)
+// Finds the top-level window of the process and makes it the active one; with `focus`, gives it
+// the input focus as well.
+bool activate(qint64 pid, bool focus)
 {
     const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
     if (!display)
@@ -51,19 +51,42 @@ bool activateWindowOf(qint64 pid)
     unsigned count = 0;
     if (!XQueryTree(d, root, &rootOut, &parent, &children, &count))
         return false;
+    // A toolkit's group leader carries the process too, but is never shown: the focus goes
+    // to a window on screen.
+    const auto shown = [d](Window w) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+    };
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i)
-        if (pidOf(d, children[i], pidAtom) == pid && hasClass(d, children[i]))
+        if (pidOf(d, children[i], pidAtom) == pid && hasClass(d, children[i]) &&
+            (!focus || shown(children[i])))
             found = children[i];
     if (children)
         XFree(children);
     if (!found)
         return false;
     const Window w = *found;
+    if (focus) {
+        XRaiseWindow(d, w);
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    }
     XChangeProperty(d, root, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&w), 1);
     XSync(d, False);
     return true;
+}
+
+} // namespace
+
+bool activateWindowOf(qint64 pid)
+{
+    return activate(pid, false);
+}
+
+bool focusWindowOf(qint64 pid)
+{
+    return activate(pid, true);
 }
 
 } // namespace ActiveWindow

@@ -9,5 +9,8 @@ namespace ActiveWindow {
 // False without an X display or without a top-level window of that process (with its
 // _NET_WM_PID and WM_CLASS).
 bool activateWindowOf(qint64 pid);
+// The same, and gives the window the input focus, which a window manager does on the click;
+// false while the window is not shown yet.
+bool focusWindowOf(qint64 pid);
 
 } // namespace ActiveWindow

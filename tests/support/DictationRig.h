@@ -98,7 +98,8 @@ protected:
     struct Made
     {
         explicit Made(DictationRig& rig)
-            : inserter(rig.clipboard, nullptr, rig.keys, rig.accessibility, rig.frontApp)
+            : inserter(rig.clipboard, nullptr, rig.keys, rig.accessibility, rig.frontApp,
+                       rig.inserterClock)
             , permissions(rig.permissions, rig.accessibility)
             , flow(DictationFlow::Ports{.capture = rig.capture,
                                         .overlay = rig.overlay,
@@ -147,6 +148,7 @@ protected:
 
     RecordingShortcuts shortcuts;
     RecordingCommands commands;
+    Clock* inserterClock = nullptr; // set before make(): the inserter's clock, else the wall's
     DiagnosticFolder* diagnostics = nullptr; // set before make(): recordings may be kept
     RemoteKeyboard* keyboard = nullptr;      // set before make(): keys need the desktop's leave
     int refocusMs = 2000;

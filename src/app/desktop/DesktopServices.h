@@ -24,13 +24,14 @@ public:
 
     // The keyring that holds the sign-in, for a mode that builds its own token manager.
     static std::shared_ptr<SecretStore> makeSecretStore();
-    // The name of the application in front now; none without a desktop to ask.
+    // The name of the application in front now, asked as the session's kind asks it; none
+    // without a desktop to ask. Needs a QCoreApplication, as the next does.
     static std::optional<QString> frontAppName();
-    // The desktop as the agent's helper CLI sees it; needs a QCoreApplication.
+    // The desktop as the agent's helper CLI sees it, the session's kind's.
     static std::unique_ptr<HelperDesk> makeHelperDesk();
     // Why the tray application cannot show itself: none when the display it needs answers
-    // (an X server, XWayland included, or a Qt platform chosen with QT_QPA_PLATFORM), else the
-    // one line that says what is missing.
+    // (the compositor of a Wayland session, else an X server; nothing is asked for another Qt
+    // platform chosen with QT_QPA_PLATFORM), else the one line that says what is missing.
     static std::optional<QString> missingDisplay();
 
 private:

@@ -432,6 +432,17 @@ void DictationFlow::insertResult(const FinalResult& result,
                                  const std::shared_ptr<DiagnosticRecorder>& recorder)
 {
     const TextInserter::Result inserted = m_ports.inserter.insert(result.text);
+    if (inserted == TextInserter::Result::inserted) {
+        // The paste target asks for the text right after the chord; the GUI thread answers
+        // it before the history, the menu, the announcement and the pill take their turn.
+        const quint64 recording = m_recordingGeneration;
+        QPointer<DictationFlow> self(this);
+        m_ports.inserter.afterDelivery([self, result, recorder, recording] {
+            if (self)
+                self->insertionDone(result, recorder, recording);
+        });
+        return;
+    }
     if (recorder && inserted != TextInserter::Result::secureInput)
         recorder->finish(result.raw, result.text, result.reason);
     switch (inserted) {
@@ -459,10 +470,21 @@ void DictationFlow::insertResult(const FinalResult& result,
     case TextInserter::Result::inserted:
         break;
     }
+}
+
+void DictationFlow::insertionDone(const FinalResult& result,
+                                  const std::shared_ptr<DiagnosticRecorder>& recorder,
+                                  quint64 recording)
+{
+    if (recorder)
+        recorder->finish(result.raw, result.text, result.reason);
     recordHistory(result, true);
     TypedCharsLog::record(result.text, QDateTime::currentDateTime());
     if (m_ports.inserted)
         m_ports.inserted(result.text);
+    // A recording begun meanwhile owns the status and the pill now.
+    if (recording != m_recordingGeneration)
+        return;
     if (result.insertedRaw() && Settings::showOverlay.get())
         m_ports.overlay.showNotice(localized("polishx.rawInserted"), true, rawNoticeSeconds);
     else

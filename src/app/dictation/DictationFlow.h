@@ -150,6 +150,10 @@ private:
     // The remote keyboard's answer for the results waiting on it.
     void keyboardAnswered(RemoteKeyboard::State state);
     void insertOnceBackInFront(quint64 generation, int waitedMs);
+    // What follows an insertion once the paste target was served; `recording` is the
+    // recording the text came from.
+    void insertionDone(const FinalResult& result,
+                       const std::shared_ptr<DiagnosticRecorder>& recorder, quint64 recording);
     void commandResult(const CommandResult& result);
     void serverError(const ServerMessage::Error& error);
     void endTerminalDuringRecording();

@@ -94,11 +94,45 @@ void TextInserter::paste(const QString& text, bool terminal)
     else
         sendKey(keyV, EventFlags::command);
 
+    ++m_pastes;
+    m_pastedAt = m_clock.now();
+    m_pastedViaSelection = useSelection;
+
     for (Board* b : {&m_clipboard, &m_selection}) {
         if (b == &m_selection && !useSelection)
             continue;
         scheduleRestore(*b, b->generation, restoreDelayMs, restoreDelayMs, useSelection);
     }
+}
+
+void TextInserter::afterDelivery(std::function<void()> then)
+{
+    if (m_pastes == 0) {
+        m_clock.after(0, std::move(then));
+        return;
+    }
+    waitForDelivery(m_pastes, std::move(then));
+}
+
+void TextInserter::waitForDelivery(quint64 paste, std::function<void()> then)
+{
+    // A later paste ends the wait for an earlier one: its text is no longer on the board.
+    const bool waited = paste != m_pastes || m_pastedAt.msecsTo(m_clock.now()) >= deliveryWaitMs;
+    if (waited || lastPasteDelivered()) {
+        then();
+        return;
+    }
+    m_clock.after(deliveryCheckMs / 1000.0,
+                  [self = QPointer<TextInserter>(this), paste, then = std::move(then)]() mutable {
+                      if (self)
+                          self->waitForDelivery(paste, std::move(then));
+                  });
+}
+
+bool TextInserter::lastPasteDelivered() const
+{
+    return m_clipboard.board->contentsDelivered() ||
+           (m_pastedViaSelection && m_selection.board && m_selection.board->contentsDelivered());
 }
 
 void TextInserter::scheduleRestore(Board& b, quint64 generation, int delayMs, int sincePasteMs,

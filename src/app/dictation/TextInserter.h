@@ -11,8 +11,10 @@
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
 
+#include <QDateTime>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,11 @@ public:
     // and keeps a paste of the user's own, made soon after, from getting the dictated text.
     static constexpr int deliveryPollMs = 100;
     static constexpr int restoreLimitMs = 3000;
+    // How long the work that follows an insertion waits for the paste target to read the
+    // text, and how often it looks. A toolkit asks for the contents a few milliseconds after
+    // the chord; a target that reads nothing (no text field after all) holds it up this long.
+    static constexpr int deliveryWaitMs = 100;
+    static constexpr int deliveryCheckMs = 1;
     // Core key codes and flags of the chords posted here.
     static constexpr quint16 keyV = 9;
     static constexpr quint16 keyInsert = 114; // the Help position, Insert on a PC keyboard
@@ -59,6 +66,11 @@ public:
     // Pastes the text as it is: no spacing, no checks.
     void paste(const QString& text);
     void sendKey(quint16 keyCode, quint64 flags);
+    // Runs `then` once the target of the last paste has read its text, or `deliveryWaitMs`
+    // after that paste, whichever comes first; on the next turn of the event loop when no
+    // paste waits. Until then the GUI thread stays free to answer the target's request for
+    // the contents: what would keep it busy (the history, the menu, the pill) goes here.
+    void afterDelivery(std::function<void()> then);
 
 private:
     struct Pending
@@ -79,6 +91,8 @@ private:
     void scheduleRestore(Board& b, quint64 generation, int delayMs, int sincePasteMs,
                          bool viaSelection);
     void restore(Board& b, quint64 generation, int sincePasteMs, bool viaSelection);
+    bool lastPasteDelivered() const;
+    void waitForDelivery(quint64 paste, std::function<void()> then);
     bool isTerminal(std::optional<Accessibility::Role> role,
                     const std::optional<RunningApp>& front) const;
     Spacing::Before characterBeforeCursor(const AccessibleRef& element,
@@ -86,6 +100,11 @@ private:
 
     Board m_clipboard;
     Board m_selection;
+    // The last paste: counted, so a wait for an earlier one ends when a later one begins;
+    // when it was made; whether it went through the primary selection too.
+    quint64 m_pastes = 0;
+    QDateTime m_pastedAt;
+    bool m_pastedViaSelection = false;
     KeySender& m_keys;
     Accessibility& m_accessibility;
     FrontAppMonitor& m_frontApp;

@@ -225,10 +225,8 @@ QWidget* OnboardingView::buildPermissions()
     m_imRow = new PermissionRow(QStringLiteral("input-keyboard"),
                                 QStringLiteral(":/onboarding/keyboard.svg"), localized("perm.im"),
                                 localized("perm.imWhy"), m_actions.allowInputMonitoring, panel);
-    if (m_actions.gnomeKeybindings)
-        m_imRow->setExplanation(localized("perm.imGnome"));
-    else if (m_actions.wayland)
-        m_imRow->setExplanation(localized("perm.imWayland"));
+    if (!m_actions.shortcutExplanation.isEmpty())
+        m_imRow->setExplanation(m_actions.shortcutExplanation);
     m_imRow->setAllowable(bool(m_actions.allowInputMonitoring));
     rows->addWidget(m_micRow);
     rows->addWidget(divider(panel));

@@ -31,8 +31,8 @@ public:
         std::function<void()> allowAccessibility;
         std::function<void()> allowInputMonitoring; // null: the row offers no button
         std::function<void()> finish;
-        bool wayland = false;
-        bool gnomeKeybindings = false; // GNOME needs a keybinding of its own (OnboardingWindow)
+        // The shortcut row's explanation in place of the X11 one; empty: the X11 one.
+        QString shortcutExplanation = {};
     };
 
     OnboardingView(OnboardingModel& model, AccountState& account, Actions actions,

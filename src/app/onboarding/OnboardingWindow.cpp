@@ -28,10 +28,13 @@ OnboardingModel::Probe probeOf(const OnboardingWindow::Services& services)
     return {
         .mic = [&permissions] { return permissions.microphoneAuthorized(); },
         .accessibility = [&permissions] { return permissions.accessibilityTrusted(); },
-        // Under Wayland no global shortcut works, whatever an X connection would tell.
+        // Under Wayland an X connection tells nothing of the global shortcuts.
         .inputMonitoring =
-            [&permissions, wayland = services.wayland] {
-                return !wayland && permissions.inputMonitoringGranted();
+            [&permissions, kind = services.session.kind,
+             registered = services.shortcutsRegistered] {
+                if (kind == DesktopSession::Kind::kwinWayland)
+                    return registered && registered();
+                return !DesktopSession{kind}.isWayland() && permissions.inputMonitoringGranted();
             },
         .fnWarning = services.fnWarning,
         // A Linux desktop never asks: the microphone is decided from the start.
@@ -45,6 +48,24 @@ OnboardingModel::Probe probeOf(const OnboardingWindow::Services& services)
     };
 }
 
+// What the shortcut row says where the X11 permission is not the question; empty elsewhere.
+QString shortcutExplanation(const DesktopSession& session, bool gnomeKeybindings)
+{
+    if (gnomeKeybindings)
+        return localized("perm.imGnome");
+    switch (session.kind) {
+    case DesktopSession::Kind::kwinWayland:
+        return localized("perm.imKWin");
+    case DesktopSession::Kind::gnomeWayland:
+    case DesktopSession::Kind::otherWayland:
+        return localized("perm.imWayland");
+    case DesktopSession::Kind::none:
+    case DesktopSession::Kind::x11:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 OnboardingWindow::OnboardingWindow(Services services, QObject* parent)
@@ -56,12 +77,6 @@ OnboardingWindow::OnboardingWindow(Services services, QObject* parent)
 OnboardingWindow::~OnboardingWindow()
 {
     delete m_window;
-}
-
-bool OnboardingWindow::waylandSession()
-{
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 bool OnboardingWindow::isVisible() const
@@ -103,8 +118,7 @@ void OnboardingWindow::build()
                 if (self)
                     self->finish();
             },
-        .wayland = m_services.wayland,
-        .gnomeKeybindings = m_services.gnomeKeybindings,
+        .shortcutExplanation = shortcutExplanation(m_services.session, m_services.gnomeKeybindings),
     };
     m_view = new OnboardingView(model, m_services.account, std::move(actions), window);
     layout->addWidget(m_view);

@@ -6,6 +6,8 @@
 // comes back at the next launch. GUI thread only.
 #include "core/onboarding/OnboardingModel.h"
 
+#include "platform/DesktopSession.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -37,8 +39,11 @@ public:
         std::function<bool()> fnWarning;
         std::function<QString()> fnDescribe;
         std::function<void()> openKeyboardSettings;
-        // A Wayland session delivers no global key events, whatever is granted.
-        bool wayland = waylandSession();
+        // The shortcut row follows the session: in a Wayland session no X permission counts,
+        // and where the desktop registers global shortcuts for us (Plasma) the row shows
+        // whether ours are registered.
+        DesktopSession session = {};
+        std::function<bool()> shortcutsRegistered = {};
         // A GNOME Wayland session without a shortcut portal: the shortcut row says that GNOME
         // needs a keyboard shortcut of its own, and its button opens the Shortcuts pane,
         // where it is made.
@@ -56,8 +61,6 @@ public:
     QWidget* window() const { return m_window; }
     // The window exists and is on screen; never builds it.
     bool isVisible() const;
-
-    static bool waylandSession();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

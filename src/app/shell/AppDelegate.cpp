@@ -402,6 +402,8 @@ OnboardingWindow& AppDelegate::onboarding()
                                                       self->m_services.permissions);
                                           })
                                         : std::function<void()>(),
+            .session = m_services.session,
+            .shortcutsRegistered = [self] { return self && self->m_hotkey.isRunning(); },
             .gnomeKeybindings =
                 m_services.keybindings && m_services.session.needsDesktopKeybindings(),
         });

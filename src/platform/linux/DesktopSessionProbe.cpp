@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <wayland-client.h>
+
 namespace {
 
 bool owned(const QDBusConnection& bus, const char* name)
@@ -32,14 +34,19 @@ uint globalShortcutsVersion(const QDBusConnection& bus)
     return answer.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
 }
 
+DesktopSession::Signs environmentSigns()
+{
+    return {.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY"),
+            .x11Display = qEnvironmentVariable("DISPLAY"),
+            .sessionType = qEnvironmentVariable("XDG_SESSION_TYPE"),
+            .qtPlatform = qEnvironmentVariable("QT_QPA_PLATFORM")};
+}
+
 } // namespace
 
 DesktopSession probeDesktopSession()
 {
-    DesktopSession::Signs signs{.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY"),
-                                .x11Display = qEnvironmentVariable("DISPLAY"),
-                                .sessionType = qEnvironmentVariable("XDG_SESSION_TYPE"),
-                                .qtPlatform = qEnvironmentVariable("QT_QPA_PLATFORM")};
+    DesktopSession::Signs signs = environmentSigns();
     if (!signs.waylandDisplay.isEmpty()) {
         const QDBusConnection bus = QDBusConnection::sessionBus();
         signs.kwinOnBus = owned(bus, "org.kde.KWin");
@@ -51,4 +58,20 @@ DesktopSession probeDesktopSession()
     if (session.isWayland())
         session.globalShortcutsVersion = globalShortcutsVersion(QDBusConnection::sessionBus());
     return session;
+}
+
+DesktopSession sessionFromEnvironment()
+{
+    return DesktopSession::from(environmentSigns());
+}
+
+bool waylandServerReachable()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    wl_display_disconnect(display);
+    return true;
 }

@@ -26,8 +26,10 @@ namespace XKeyboard {
 
 XDisplayPtr open()
 {
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // A user who forces Qt's X11 platform in a Wayland session has chosen the X11 road.
+    const bool forcedX11 = qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(u"xcb");
+    if (!forcedX11 && (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" ||
+                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
         return nullptr;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;

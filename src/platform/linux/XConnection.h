@@ -21,8 +21,9 @@ bool x11ServerReachable();
 
 namespace XKeyboard {
 
-// A new connection to $DISPLAY; null without X, or in a Wayland session, where an X server
-// (XWayland) sees only the keys typed into its own windows.
+// A new connection to $DISPLAY; null without X, or in a Wayland session (unless Qt's X11
+// platform was forced), where an X server (XWayland) sees only the keys typed into its own
+// windows.
 XDisplayPtr open();
 // The first keysym of every key code.
 std::array<quint32, 256> keymap(Display* display);

@@ -9,6 +9,7 @@
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 
+#include "ActiveWindow.h"
 #include "GatewayPeer.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
@@ -19,17 +20,46 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 namespace {
 
 using Kind = DictationFlow::Status::Kind;
 using Step = GatewayPeer::Step;
+
+// A GTK 3 entry that prints each change of its text with the monotonic clock's time, and
+// when it gets the focus. Through ctypes, so that GTK's own library is all it needs.
+const char* gtk3Entry = R"(import ctypes, time
+from ctypes import c_void_p, c_char_p, c_int
+gtk = ctypes.CDLL('libgtk-3.so.0')
+gobject = ctypes.CDLL('libgobject-2.0.so.0')
+gtk.gtk_window_new.restype = c_void_p
+gtk.gtk_entry_new.restype = c_void_p
+gobject.g_signal_connect_data.argtypes = [c_void_p, c_char_p, c_void_p, c_void_p, c_void_p, c_int]
+gtk.gtk_init(None, None)
+w = gtk.gtk_window_new(0)
+gtk.gtk_window_set_title(c_void_p(w), b'gtk3-entry')
+e = gtk.gtk_entry_new()
+gtk.gtk_container_add(c_void_p(w), c_void_p(e))
+def changed(widget, data):
+    print('TEXT %d' % (time.clock_gettime_ns(time.CLOCK_MONOTONIC) // 1000), flush=True)
+def focused(widget, event, data):
+    print('FOCUS', flush=True)
+    return 0
+changed_cb = ctypes.CFUNCTYPE(None, c_void_p, c_void_p)(changed)
+focused_cb = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p, c_void_p)(focused)
+gobject.g_signal_connect_data(e, b'changed', ctypes.cast(changed_cb, c_void_p), None, None, 0)
+gobject.g_signal_connect_data(e, b'focus-in-event', ctypes.cast(focused_cb, c_void_p), None, None, 0)
+gtk.gtk_widget_show_all(c_void_p(w))
+gtk.gtk_main()
+)";
 
 const ShortcutBinding toggleF8{QUuid::createUuid(), Shortcut(100, {}), TriggerMode::toggle};
 const ShortcutBinding holdCtrlR{QUuid::createUuid(), Shortcut(ModifierKeys::rightControl),
@@ -176,12 +206,17 @@ TEST_F(EndToEnd, ToggleThenHoldDictateIntoTheFocusedField)
     EXPECT_EQ(field.clipboard().value("text").toString(), "Hello world.");
 }
 
-// The start road's timing over twenty held dictations: key press (over XTest) to the gateway
-// connection open, and to the first audio frame at the gateway. The gateway is the peer
+// The road's timing over twenty held dictations into a GTK 3 entry: key press (over XTest) to
+// the gateway connection open and to the first audio frame at the gateway, and the final
+// frame (sent as the stop frame arrives) to the text in the entry. The gateway is the peer
 // program in a process of its own, as a real one is: in this process it would share the
 // event loop with the application. Printed, not checked: the machines are shared.
-TEST_F(EndToEnd, StartTimingOverTwentyDictations)
+TEST_F(EndToEnd, TimingOverTwentyDictationsIntoAGtkEntry)
 {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+    if (python.isEmpty() ||
+        QProcess::execute(python, {"-c", "import ctypes; ctypes.CDLL('libgtk-3.so.0')"}) != 0)
+        GTEST_SKIP() << "python3 or GTK 3 is not installed";
     QTemporaryDir work;
     const QString log = work.filePath(QStringLiteral("gateway.log"));
     QProcess peer;
@@ -197,37 +232,79 @@ TEST_F(EndToEnd, StartTimingOverTwentyDictations)
         Settings::serverURL.name,
         QStringLiteral("ws://127.0.0.1:%1/v1/dictate").arg(QString::fromLatin1(port)));
 
+    const QString script = work.filePath(QStringLiteral("entry.py"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gtk3Entry);
+    }
+    QProcess entry;
+    QList<qint64> changedUs;
+    bool focused = false;
+    QObject::connect(&entry, &QProcess::readyReadStandardOutput, [&] {
+        while (entry.canReadLine()) {
+            const QByteArray line = entry.readLine().trimmed();
+            if (line.startsWith("TEXT "))
+                changedUs << line.mid(5).toLongLong();
+            else if (line == "FOCUS")
+                focused = true;
+        }
+    });
+    entry.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    entry.start(python, {script});
+    ASSERT_TRUE(entry.waitForStarted());
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return ActiveWindow::focusWindowOf(entry.processId()) && focused; }, 15000));
+
     const auto clockUs = [] {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
     };
-    // The gateway's first line of the given event for the connection, when logged yet.
-    const auto logged = [&](int connection, const char* event, const char* kind) {
+    // The times of the gateway's lines for the connection that match, as logged so far.
+    const auto logged = [&](int connection, const std::function<bool(const QJsonObject&)>& match) {
+        QList<qint64> times;
         QFile file(log);
         if (!file.open(QIODevice::ReadOnly))
-            return std::optional<qint64>();
+            return times;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("connection").toInt() == connection && o.value("event") == event &&
-                (!kind || o.value("kind") == kind))
-                return std::optional<qint64>(qint64(o.value("clockUs").toDouble()));
+            if (o.value("connection").toInt() == connection && match(o))
+                times << qint64(o.value("clockUs").toDouble());
         }
-        return std::optional<qint64>();
+        return times;
+    };
+    const auto opened = [](const QJsonObject& o) { return o.value("event") == "open"; };
+    const auto audio = [](const QJsonObject& o) {
+        return o.value("event") == "frame" && o.value("kind") == "binary";
+    };
+    const auto stop = [](const QJsonObject& o) {
+        return o.value("event") == "frame" && o.value("kind") == "text" &&
+               QJsonDocument::fromJson(o.value("text").toString().toUtf8())
+                       .object()
+                       .value("type") == "stop";
     };
     const quint8 ctrlR = user.keyCodeOf(XK_Control_R);
-    QList<double> openMs, audioMs;
+    QList<double> openMs, audioMs, textMs;
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
+        const qsizetype changes = changedUs.size();
         const qint64 pressedUs = clockUs();
         user.press(ctrlR);
-        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, "frame", "binary").has_value(); }));
-        openMs << (*logged(i, "open", nullptr) - pressedUs) / 1000.0;
-        audioMs << (*logged(i, "frame", "binary") - pressedUs) / 1000.0;
+        // Held past the shortest hold that counts (a shorter one cancels): three chunks.
+        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, audio).size() >= 3; }));
+        openMs << (logged(i, opened).value(0) - pressedUs) / 1000.0;
+        audioMs << (logged(i, audio).value(0) - pressedUs) / 1000.0;
         user.release(ctrlR);
+        ASSERT_TRUE(testenv::waitFor([&] { return changedUs.size() > changes; }));
+        const QList<qint64> stopUs = logged(i, stop);
+        ASSERT_EQ(stopUs.size(), 1);
+        textMs << (changedUs.at(changes) - stopUs.first()) / 1000.0;
         ASSERT_TRUE(waitForStatus(Kind::idle));
         testenv::pumpFor(50);
     }
+    entry.kill();
+    entry.waitForFinished();
     peer.kill();
     peer.waitForFinished();
     const auto report = [](const char* what, QList<double> ms) {
@@ -235,13 +312,14 @@ TEST_F(EndToEnd, StartTimingOverTwentyDictations)
         QStringList all;
         for (double v : ms)
             all << QString::number(v, 'f', 1);
-        std::printf("[ timing ] key press -> %s over %lld: median %.1f ms, min %.1f, p90 %.1f, "
-                    "max %.1f; all: %s\n",
+        std::printf("[ timing ] %s over %lld: median %.1f ms, min %.1f, p90 %.1f, max %.1f; "
+                    "all: %s\n",
                     what, qlonglong(ms.size()), (ms[9] + ms[10]) / 2, ms.first(), ms[17], ms.last(),
                     qPrintable(all.join(u' ')));
     };
-    report("connection open", openMs);
-    report("first audio frame", audioMs);
+    report("key press -> connection open", openMs);
+    report("key press -> first audio frame", audioMs);
+    report("final frame -> text in the GTK 3 entry", textMs);
 }
 
 TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)

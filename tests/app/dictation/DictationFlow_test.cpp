@@ -7,6 +7,7 @@
 #include "core/account/Usage.h"
 
 #include "DictationRig.h"
+#include "ManualClock.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -287,6 +288,71 @@ TEST_F(FlowTest, NewRecordingWhileProcessingDropsTheOldSession)
     EXPECT_EQ(textFrames(1).last().json().value("type"), "cancel");
     ASSERT_EQ(history.rows.size(), 1);
     EXPECT_EQ(history.rows[0].result.text, "Second.");
+}
+
+// The paste target asks for the text right after the chord: the history, the status, the
+// pill and the announcement wait until it has read, or until the bound, so the GUI thread is
+// free to answer it.
+TEST_F(FlowTest, WhatFollowsTheInsertionWaitsForThePasteTargetToRead)
+{
+    ManualClock clock;
+    inserterClock = &clock;
+    const int bound = TextInserter::deliveryWaitMs;
+    const double step = TextInserter::deliveryCheckMs / 1000.0;
+    struct Case
+    {
+        const char* name;
+        std::optional<int> readAtMs; // none: never read
+        int doneAtMs;
+    };
+    for (const Case& c : {Case{"read soon", 4, 4}, Case{"never read", std::nullopt, bound}}) {
+        SCOPED_TRACE(c.name);
+        answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Hello."})"),
+                Step::close(1000)});
+        keys.presses.clear();
+        history.rows.clear();
+        announcer.posted.clear();
+        overlay.calls.clear();
+        DictationFlow& d = make();
+        d.handle(Action::start(holdBinding(), SessionKind::dictation));
+        d.handle(Action::stop());
+        ASSERT_TRUE(testenv::waitFor([&] { return keys.presses.size() == 1; }));
+        const double start = clock.elapsed();
+        clock.advanceTo(start + (c.doneAtMs - 1) / 1000.0);
+        EXPECT_EQ(d.status().kind, Kind::processing);
+        EXPECT_TRUE(history.rows.isEmpty());
+        EXPECT_FALSE(announcer.posted.contains(localized("ax.inserted")));
+        EXPECT_FALSE(overlay.calls.contains("finish:success"));
+        if (c.readAtMs) {
+            clock.advanceTo(start + *c.readAtMs / 1000.0);
+            EXPECT_EQ(clipboard.read(), u" Hello.");
+        }
+        clock.advanceTo(start + c.doneAtMs / 1000.0 + step);
+        EXPECT_EQ(d.status().kind, Kind::idle);
+        ASSERT_EQ(history.rows.size(), 1);
+        EXPECT_TRUE(history.rows[0].inserted);
+        EXPECT_EQ(announcer.posted.last(), localized("ax.inserted"));
+        EXPECT_EQ(overlay.calls.last(), "finish:dismissed");
+        clock.advance(TextInserter::restoreLimitMs / 1000.0);
+    }
+
+    // A recording begun while the text waits keeps its status and its pill; the row is kept.
+    answer({Step::awaitType("stop"), Step::text(R"({"type":"final","text":"Hello."})"),
+            Step::close(1000)});
+    keys.presses.clear();
+    history.rows.clear();
+    overlay.calls.clear();
+    DictationFlow& d = make();
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    d.handle(Action::stop());
+    ASSERT_TRUE(testenv::waitFor([&] { return keys.presses.size() == 1; }));
+    EXPECT_TRUE(history.rows.isEmpty());
+    d.handle(Action::start(holdBinding(), SessionKind::dictation));
+    clock.advance(bound / 1000.0 + step);
+    EXPECT_EQ(d.status().kind, Kind::recording);
+    EXPECT_EQ(history.rows.size(), 1);
+    EXPECT_FALSE(overlay.calls.contains("finish:success"));
+    d.handle(Action::cancel());
 }
 
 TEST_F(FlowTest, FinalResultsThatAreNotPasted)

@@ -300,3 +300,52 @@ TEST_F(Inserter, SendKeyPostsThroughTheKeySender)
     inserter.sendKey(51, 0);
     EXPECT_EQ(keys.presses, (QList<Press>{{36, 0}, {51, 0}}));
 }
+
+TEST_F(Inserter, WhatFollowsAPasteWaitsUntilTheTargetReadsOrTheBound)
+{
+    readsAtChord = false;
+    selection.copyElsewhere(MemoryPasteboard::plain("user's selection"));
+    const int bound = TextInserter::deliveryWaitMs;
+    struct Case
+    {
+        const char* name;
+        Accessibility::Role role;
+        MemoryPasteboard* reader; // the board the target reads; null: it never reads
+        int readAtMs;
+        int doneAtMs;
+    };
+    const Case cases[] = {
+        {"read soon", Accessibility::Role::other, &clipboard, 3, 3},
+        {"a terminal reads the selection", Accessibility::Role::terminal, &selection, 3, 3},
+        {"never read", Accessibility::Role::other, nullptr, 0, bound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a11y.focusedRole = c.role;
+        ASSERT_EQ(inserter.insert("Hello"), Result::inserted);
+        bool done = false;
+        inserter.afterDelivery([&] { done = true; });
+        const double start = clock.elapsed();
+        const auto at = [&](int ms) { clock.advanceTo(start + ms / 1000.0); };
+        at(c.doneAtMs - 1);
+        EXPECT_FALSE(done);
+        if (c.reader) {
+            at(c.readAtMs);
+            EXPECT_TRUE(c.reader->read());
+        }
+        at(c.doneAtMs + TextInserter::deliveryCheckMs);
+        EXPECT_TRUE(done);
+        clock.advance(TextInserter::restoreLimitMs / 1000.0);
+    }
+
+    // A later paste ends the wait for an earlier one: its text is no longer there to read.
+    a11y.focusedRole = Accessibility::Role::other;
+    inserter.paste("First");
+    bool first = false;
+    inserter.afterDelivery([&] { first = true; });
+    inserter.paste("Second");
+    clock.advance(TextInserter::deliveryCheckMs / 1000.0);
+    EXPECT_TRUE(first);
+    clock.advance(TextInserter::restoreLimitMs / 1000.0);
+    EXPECT_EQ(clock.pendingCount(), 0);
+}

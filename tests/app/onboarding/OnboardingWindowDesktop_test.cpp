@@ -65,7 +65,8 @@ struct OnboardingDesktop : ::testing::Test
     bool fnShortcut = false;      // a dictation shortcut uses Fn
     bool keyboardSettings = true; // the desktop's keyboard settings are installed
     int keyboardOpened = 0;
-    bool wayland = false;
+    DesktopSession session = {};
+    bool shortcutsRegistered = false;
     bool gnomeKeybindings = false;
     std::unique_ptr<OnboardingWindow> onboarding;
 
@@ -105,7 +106,8 @@ struct OnboardingDesktop : ::testing::Test
             .openKeyboardSettings = keyboardSettings
                                         ? std::function<void()>([this] { ++keyboardOpened; })
                                         : std::function<void()>(),
-            .wayland = wayland,
+            .session = session,
+            .shortcutsRegistered = [this] { return shortcutsRegistered; },
             .gnomeKeybindings = gnomeKeybindings,
         });
         return *onboarding;
@@ -270,34 +272,56 @@ TEST_F(OnboardingDesktop, PermissionRowsFollowTheSessionWithinASecond)
     EXPECT_FALSE(onboarding->model.accessibility());
 }
 
-TEST_F(OnboardingDesktop, WaylandSessionSaysTheShortcutCannotWork)
+TEST_F(OnboardingDesktop, TheShortcutRowFollowsTheWaylandSession)
 {
-    wayland = true;
-    make();
-    open(Step::permissions);
-    EXPECT_FALSE(onboarding->model.inputMonitoring());
-    // The row tells why, and offers no button that could not help.
-    const auto row = client({QStringLiteral("state"), localized("perm.im")});
-    ASSERT_TRUE(row);
-    EXPECT_FALSE(showing(allowedOf("perm.im")));
-    EXPECT_FALSE(showing(allowOf("perm.im")));
-    QStringList texts;
-    for (const QLabel* label : onboarding->window()->findChildren<QLabel*>())
-        if (label->isVisible())
-            texts << label->text();
-    EXPECT_TRUE(texts.contains(localized("perm.imWayland")));
-    const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        onboarding->window()->grab().save(
-            QStringLiteral("%1/onboarding-wayland-%2.png")
-                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
+    using Kind = DesktopSession::Kind;
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool registered;
+        const char* explanation;
+    };
+    if (const auto palette = testenv::darkPalette())
+        QApplication::setPalette(*palette);
+    // An X connection with XInput 2.1 answers in each (the test's own X server): it counts for
+    // none of them.
+    for (const Case& c : {Case{"another compositor", Kind::otherWayland, true, "perm.imWayland"},
+                          Case{"Plasma, not registered", Kind::kwinWayland, false, "perm.imKWin"},
+                          Case{"Plasma, registered", Kind::kwinWayland, true, "perm.imKWin"}}) {
+        SCOPED_TRACE(c.name);
+        session = {c.kind};
+        shortcutsRegistered = c.registered;
+        make();
+        open(Step::permissions);
+        const bool granted = c.kind == Kind::kwinWayland && c.registered;
+        EXPECT_EQ(onboarding->model.inputMonitoring(), granted);
+        // The row tells why, and offers no button that could not help.
+        const auto row = client({QStringLiteral("state"), localized("perm.im")});
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(waitShowing(allowedOf("perm.im"), granted));
+        EXPECT_FALSE(showing(allowOf("perm.im")));
+        QStringList texts;
+        for (const QLabel* label : onboarding->window()->findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        EXPECT_TRUE(texts.contains(localized(c.explanation)));
+        const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            onboarding->window()->grab().save(
+                QStringLiteral("%1/onboarding-%2%3-%4-%5.png")
+                    .arg(folder, c.kind == Kind::kwinWayland ? "kwin" : "wayland",
+                         c.registered ? "" : "-unregistered",
+                         stringsBundle().preferredLocalizations().value(0),
+                         testenv::darkRun() ? "dark" : "light"));
+    }
 }
 
 // A GNOME Wayland session without a shortcut portal: the row says GNOME needs a keybinding of
 // its own, and its button leads to the Shortcuts pane, where it is made.
 TEST_F(OnboardingDesktop, GnomeWithoutThePortalLeadsToItsOwnKeybinding)
 {
-    wayland = true;
+    session = DesktopSession{DesktopSession::Kind::gnomeWayland};
     gnomeKeybindings = true;
     if (const auto palette = testenv::darkPalette())
         QApplication::setPalette(*palette);

@@ -131,8 +131,8 @@ TEST(CommandLine, TextsFollowTheInterfaceLanguage)
             EXPECT_TRUE(help.contains(QStringLiteral("ombrix ") + QString::fromLatin1(mode)))
                 << mode;
         EXPECT_FALSE(help.contains(u"Ombrix"));
-        for (const char* key : {"app.noDisplay", "app.displayUnreachable", "app.notForwarded",
-                                "cli.notRunning", "cli.requestFailed"})
+        for (const char* key : {"app.noDisplay", "app.displayUnreachable", "app.waylandUnreachable",
+                                "app.notForwarded", "cli.notRunning", "cli.requestFailed"})
             EXPECT_TRUE(bundle->text(key).startsWith(u"Parlora")) << key;
     }
     EXPECT_EQ(versionText(), QStringLiteral("Parlora ") + Links::version());

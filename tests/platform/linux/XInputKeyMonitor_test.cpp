@@ -157,3 +157,23 @@ TEST(MonitorStart, FailsWithoutAnX11Session)
             qputenv(c.variable, saved);
     }
 }
+
+TEST(MonitorStart, QtsX11PlatformForcedInAWaylandSessionKeepsTheX11Road)
+{
+    OMBRIX_REQUIRE_SERVICE("x11");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    {
+        XInputKeyMonitor monitor(nullptr);
+        EXPECT_TRUE(monitor.start(this, [](const KeyMonitor::Event&) {}));
+    }
+    for (const auto& [name, value] :
+         {std::pair{"WAYLAND_DISPLAY", wayland}, std::pair{"QT_QPA_PLATFORM", platform}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+}

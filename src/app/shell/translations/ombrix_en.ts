@@ -36,12 +36,16 @@
         <translation>Your sign-in has expired. Please sign in again.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</source>
+        <translation>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</source>
+        <translation>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</translation>
+    </message>
+    <message id="app.waylandUnreachable">
+        <source>Parlora cannot start: the Wayland display %1 does not answer.</source>
+        <translation>Parlora cannot start: the Wayland display %1 does not answer.</translation>
     </message>
     <message id="app.notForwarded">
         <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>
@@ -852,8 +856,12 @@ Usage:
         <translation>GNOME lets no application watch the keyboard. GNOME needs a keyboard shortcut of its own for Parlora: make one in Settings › Shortcuts. It starts and stops dictation; hold-to-talk does not work here.</translation>
     </message>
     <message id="perm.imWayland">
-        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
-        <translation>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</translation>
+        <source>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</source>
+        <translation>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</translation>
+    </message>
+    <message id="perm.imKWin">
+        <source>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</source>
+        <translation>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</translation>
     </message>
     <message id="perm.allow">
         <source>Allow</source>

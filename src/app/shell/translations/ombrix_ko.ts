@@ -36,12 +36,16 @@
         <translation>로그인이 만료되었습니다. 다시 로그인해 주세요.</translation>
     </message>
     <message id="app.noDisplay">
-        <source>Parlora cannot start: there is no X display (DISPLAY is not set). It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora를 시작할 수 없습니다: X 디스플레이가 없습니다(DISPLAY가 설정되지 않음). X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: there is no display (neither WAYLAND_DISPLAY nor DISPLAY is set). It needs a Wayland or an X11 session.</source>
+        <translation>Parlora를 시작할 수 없습니다: 디스플레이가 없습니다(WAYLAND_DISPLAY도 DISPLAY도 설정되지 않음). Wayland 세션이나 X11 세션이 필요합니다.</translation>
     </message>
     <message id="app.displayUnreachable">
-        <source>Parlora cannot start: the X display %1 does not answer. It needs an X11 session, or XWayland under Wayland.</source>
-        <translation>Parlora를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. X11 세션이나 Wayland의 XWayland가 필요합니다.</translation>
+        <source>Parlora cannot start: the X display %1 does not answer. It needs a Wayland or an X11 session, or a running X server.</source>
+        <translation>Parlora를 시작할 수 없습니다: X 디스플레이 %1이(가) 응답하지 않습니다. Wayland 세션이나 X11 세션, 또는 실행 중인 X 서버가 필요합니다.</translation>
+    </message>
+    <message id="app.waylandUnreachable">
+        <source>Parlora cannot start: the Wayland display %1 does not answer.</source>
+        <translation>Parlora를 시작할 수 없습니다: Wayland 디스플레이 %1이(가) 응답하지 않습니다.</translation>
     </message>
     <message id="app.notForwarded">
         <source>Parlora is already running but did not take this start (%1); nothing was handed over.</source>
@@ -850,8 +854,12 @@ Usage:
         <translation>GNOME은 어떤 앱도 키보드를 지켜보게 하지 않습니다. GNOME에 Parlora만의 키보드 단축키가 필요합니다. 설정 › 단축키에서 만드세요. 받아쓰기를 시작하고 끝내며, 누르고 말하기는 여기서 작동하지 않습니다.</translation>
     </message>
     <message id="perm.imWayland">
-        <source>This is a Wayland session, which lets no application watch a global shortcut. The dictation shortcut works in an X11 session only.</source>
-        <translation>Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션에서만 작동합니다.</translation>
+        <source>This Wayland session lets no application watch a global shortcut. The dictation shortcut works in an X11 session or a Plasma Wayland session.</source>
+        <translation>이 Wayland 세션에서는 어떤 앱도 전역 단축키를 감지할 수 없습니다. 받아쓰기 단축키는 X11 세션이나 Plasma Wayland 세션에서 작동합니다.</translation>
+    </message>
+    <message id="perm.imKWin">
+        <source>In a Plasma Wayland session the desktop registers the shortcuts without asking. This row turns on once they are registered.</source>
+        <translation>Plasma Wayland 세션에서는 데스크톱이 묻지 않고 단축키를 등록합니다. 등록되면 이 항목이 켜집니다.</translation>
     </message>
     <message id="perm.allow">
         <source>Allow</source>
