@@ -288,6 +288,16 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    // A desktop that hands out global shortcuts may refuse some: the pane and the tray say so.
+    m_menu.refusedShortcuts = [self] {
+        return self ? self->m_services.keyMonitor.refused() : QList<Shortcut>();
+    };
+    m_services.keyMonitor.setRefusedChanged([self] {
+        if (!self)
+            return;
+        self->m_settingsWindow.store.setRefused(self->m_services.keyMonitor.refused());
+        self->m_menu.refusedShortcutsChanged();
+    });
     m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
         if (self)
             self->m_settingsWindow.show(tab);

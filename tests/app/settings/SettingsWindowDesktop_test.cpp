@@ -616,6 +616,18 @@ TEST_F(SettingsDesktop, NoKeyboardSettingsButtonWhereTheDesktopHasNone)
     EXPECT_FALSE(showing(localized("settings.openKeyboard")));
 }
 
+TEST_F(SettingsDesktop, AShortcutTheDesktopRefusedIsSaidInThePane)
+{
+    open(SettingsTab::shortcuts);
+    const Shortcut chord(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand});
+    const QString refused = localized("settings.desktopRefused", chord.label(true));
+    EXPECT_FALSE(showing(refused));
+    settings->store.setRefused({chord});
+    EXPECT_TRUE(testenv::waitFor([&] { return showing(refused); }));
+    settings->store.setRefused({});
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(refused); }));
+}
+
 TEST_F(SettingsDesktop, HandoffSwitchesAndTheBypassOnlyAfterItsConfirmation)
 {
     open(SettingsTab::shortcuts);
