@@ -26,6 +26,7 @@
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
 #include "core/vocab/ProjectVocabLink.h"
+#include "platform/UserActivity.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -36,6 +37,10 @@
 #include <QSystemTrayIcon>
 
 namespace {
+
+// How long after an insertion the caret moves in the field are taken for the paste's own: the
+// paste lands some tens of milliseconds after the chord, later on a busy desktop.
+constexpr int ownCaretMoveMs = 1000;
 
 QString bindingLine(const ShortcutBinding& binding)
 {
@@ -311,9 +316,18 @@ void AppDelegate::launch()
             self->onboarding().show(OnboardingModel::Step::welcome);
     };
     m_flow.onInserted = [self] {
-        if (self)
-            self->markDictated();
+        if (!self)
+            return;
+        // The caret move the paste just caused is no typing of the user's.
+        if (self->m_services.userActivity)
+            self->m_services.userActivity->ownCaretMovesFor(ownCaretMoveMs);
+        self->markDictated();
     };
+    if (m_services.userActivity)
+        m_services.userActivity->start([self] {
+            if (self)
+                self->m_inserter.lastInsert.reset();
+        });
 
     m_approvals.onRequest = [self](const HandoffApprovals::Pending& request) {
         if (self)

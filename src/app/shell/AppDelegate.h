@@ -52,6 +52,7 @@ class SystemPermissions;
 class AccountPane;
 class SpellChecker;
 class ShortcutCapture;
+class UserActivity;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -69,6 +70,9 @@ struct AppServices
     HistoryPort* history; // null: no history is kept
     // The last insertion as commands reach it (the history); null: nothing can be edited.
     LastInsertionControl* lastInsertion = nullptr;
+    // Where the keyboard cannot be watched (a Wayland session), the signs of the user typing
+    // elsewhere that clear the spacing memory; null: the key monitor's keys do.
+    UserActivity* userActivity = nullptr;
     DuckingPort& ducker;
     NetworkPort& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that
