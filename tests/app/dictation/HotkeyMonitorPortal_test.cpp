@@ -17,12 +17,14 @@
 namespace {
 
 using M = ModifierKeys;
-constexpr quint32 keyH = 0x68, keyJ = 0x6a;
+constexpr quint32 keyH = 0x68, keyJ = 0x6a, keyY = 0x79;
 
 const ShortcutBinding holdKey{QUuid::createUuid(), Shortcut(4, {M::leftControl, M::leftOption}),
                               TriggerMode::hold}; // Ctrl+Alt+H
 const ShortcutBinding toggleChord{QUuid::createUuid(), Shortcut(M{M::leftControl, M::leftCommand}),
                                   TriggerMode::toggle};
+const ShortcutBinding toggleKey{QUuid::createUuid(), Shortcut(16, {M::leftControl, M::leftOption}),
+                                TriggerMode::toggle}; // Ctrl+Alt+Y
 const ShortcutBinding fnBinding{QUuid::createUuid(), Shortcut(M{M::fn}), TriggerMode::hold};
 
 // A window of the test that counts the Escape presses it is given.
@@ -53,12 +55,14 @@ struct PortalHotkey : ::testing::Test
         OMBRIX_REQUIRE_SERVICE("kwin");
         ASSERT_TRUE(keyboard.start()) << keyboard.error().toStdString();
         shared.setRefusedChanged([this] { ++refusedChanges; });
-        hotkey =
-            std::make_unique<HotkeyMonitor>(shared, QList{holdKey, toggleChord}, std::nullopt, 120);
+        hotkey = std::make_unique<HotkeyMonitor>(shared, QList{holdKey, toggleChord, toggleKey},
+                                                 std::nullopt, 120);
         hotkey->onAction = [this](const ShortcutEngine::Action& a) {
             switch (a.kind) {
             case ShortcutEngine::Action::Kind::start:
-                log.append(a.binding.id == holdKey.id ? "start hold" : "start toggle");
+                log.append(a.binding.id == holdKey.id     ? "start hold"
+                           : a.binding.id == toggleKey.id ? "start toggle key"
+                                                          : "start toggle");
                 break;
             case ShortcutEngine::Action::Kind::stop:
                 log.append("stop");
@@ -98,12 +102,13 @@ struct PortalHotkey : ::testing::Test
     void hold(const QList<quint32>& keys)
     {
         for (quint32 k : keys)
-            ASSERT_TRUE(keyboard.key(k, true));
-        ASSERT_TRUE(testenv::waitFor([&] { return !log.isEmpty(); }, 5000));
+            EXPECT_TRUE(keyboard.key(k, true));
+        EXPECT_TRUE(testenv::waitFor([&] { return !log.isEmpty(); }, 5000));
         const double until = systemUptime() + ShortcutEngine::minimumHold + 0.1;
         testenv::waitFor([&] { return systemUptime() > until; }, 2000);
+        // Let go whatever happened, so no key stays down for the next test.
         for (auto it = keys.crbegin(); it != keys.crend(); ++it)
-            ASSERT_TRUE(keyboard.key(*it, false));
+            EXPECT_TRUE(keyboard.key(*it, false));
     }
 };
 
@@ -116,6 +121,15 @@ TEST_F(PortalHotkey, HoldStartsOnPressAndStopsOnReleaseOnce)
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyH}));
     EXPECT_EQ(take(2), (QStringList{"start hold", "cancel"}));
     EXPECT_EQ(quiet(), QStringList{});
+}
+
+TEST_F(PortalHotkey, AToggleKeyHeldWhileTheDesktopRepeatsItStartsOnce)
+{
+    hold({PortalKeyboard::controlL, PortalKeyboard::altL, keyY});
+    EXPECT_EQ(take(1), QStringList{"start toggle key"});
+    EXPECT_EQ(quiet(), QStringList{});
+    ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyY}));
+    EXPECT_EQ(take(1), QStringList{"stop"});
 }
 
 TEST_F(PortalHotkey, TheModifierChordTogglesInEitherOrder)
