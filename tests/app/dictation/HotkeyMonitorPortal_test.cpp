@@ -98,13 +98,14 @@ struct PortalHotkey : ::testing::Test
         testenv::pumpFor(400);
         return std::exchange(log, {});
     }
-    // Holds the keys until the shortcut has started and the engine's shortest hold passed.
-    void hold(const QList<quint32>& keys)
+    // Holds the keys until the shortcut has started and `seconds` passed (by default the
+    // engine's shortest hold and a little).
+    void hold(const QList<quint32>& keys, double seconds = ShortcutEngine::minimumHold + 0.1)
     {
         for (quint32 k : keys)
             EXPECT_TRUE(keyboard.key(k, true));
         EXPECT_TRUE(testenv::waitFor([&] { return !log.isEmpty(); }, 5000));
-        const double until = systemUptime() + ShortcutEngine::minimumHold + 0.1;
+        const double until = systemUptime() + seconds;
         testenv::waitFor([&] { return systemUptime() > until; }, 2000);
         // Let go whatever happened, so no key stays down for the next test.
         for (auto it = keys.crbegin(); it != keys.crend(); ++it)
@@ -125,7 +126,8 @@ TEST_F(PortalHotkey, HoldStartsOnPressAndStopsOnReleaseOnce)
 
 TEST_F(PortalHotkey, AToggleKeyHeldWhileTheDesktopRepeatsItStartsOnce)
 {
-    hold({PortalKeyboard::controlL, PortalKeyboard::altL, keyY});
+    // Past the keyboard's repeat delay, so the desktop repeats its activation.
+    hold({PortalKeyboard::controlL, PortalKeyboard::altL, keyY}, 1.2);
     EXPECT_EQ(take(1), QStringList{"start toggle key"});
     EXPECT_EQ(quiet(), QStringList{});
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyY}));
