@@ -624,6 +624,10 @@ TEST_F(SettingsDesktop, AShortcutTheDesktopRefusedIsSaidInThePane)
     EXPECT_FALSE(showing(refused));
     settings->store.setRefused({chord});
     EXPECT_TRUE(testenv::waitFor([&] { return showing(refused); }));
+    if (const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !folder.isEmpty())
+        settings->window()->grab().save(
+            QStringLiteral("%1/shortcuts-refused-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
     settings->store.setRefused({});
     EXPECT_TRUE(testenv::waitFor([&] { return !showing(refused); }));
 }
