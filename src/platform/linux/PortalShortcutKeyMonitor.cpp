@@ -74,6 +74,18 @@ PortalShortcutKeyMonitor::~PortalShortcutKeyMonitor()
     stop();
 }
 
+bool PortalShortcutKeyMonitor::available(const QDBusConnection& bus, int timeoutMs)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << shortcutsInterface << QStringLiteral("version");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
 bool PortalShortcutKeyMonitor::start(const void* owner, Handler handler)
 {
     if (m_stopped || !m_bus.isConnected())

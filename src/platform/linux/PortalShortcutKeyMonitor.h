@@ -37,6 +37,11 @@ public:
                                       QObject* parent = nullptr);
     ~PortalShortcutKeyMonitor() override;
 
+    // Whether the session's portal offers GlobalShortcuts (its version property answers, the
+    // portal started if need be); waits up to `timeoutMs`. For the permission check that
+    // precedes the start: the start itself does not wait for the portal.
+    static bool available(const QDBusConnection& bus, int timeoutMs = 3000);
+
     // True while the session bus is connected: whether the portal takes the shortcuts shows
     // later, in `refused`.
     bool start(const void* owner, Handler handler) override;

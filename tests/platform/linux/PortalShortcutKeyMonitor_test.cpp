@@ -21,6 +21,7 @@ TEST(PortalKeyMonitor, APressAndReleaseAreTheKeysOfTheShortcut)
     OMBRIX_REQUIRE_SERVICE("kwin");
     PortalKeyboard keyboard;
     ASSERT_TRUE(keyboard.start()) << keyboard.error().toStdString();
+    EXPECT_TRUE(PortalShortcutKeyMonitor::available(QDBusConnection::sessionBus()));
     PortalShortcutKeyMonitor monitor{QDBusConnection::sessionBus(), QStringLiteral("ombrixkeys")};
     QList<KeyMonitor::Event> events;
     ASSERT_TRUE(monitor.start(&owner, [&](const KeyMonitor::Event& e) { events.append(e); }));
@@ -61,7 +62,9 @@ TEST(PortalKeyMonitor, APressAndReleaseAreTheKeysOfTheShortcut)
 
 TEST(PortalKeyMonitor, WithoutASessionBusItCannotStart)
 {
-    PortalShortcutKeyMonitor monitor{QDBusConnection(QStringLiteral("not-connected"))};
+    const QDBusConnection none(QStringLiteral("not-connected"));
+    EXPECT_FALSE(PortalShortcutKeyMonitor::available(none));
+    PortalShortcutKeyMonitor monitor{none};
     EXPECT_FALSE(monitor.start(&owner, [](const KeyMonitor::Event&) {}));
     EXPECT_FALSE(monitor.isRunning());
 }
