@@ -27,17 +27,20 @@ const ShortcutBinding toggleKey{QUuid::createUuid(), Shortcut(16, {M::leftContro
                                 TriggerMode::toggle}; // Ctrl+Alt+Y
 const ShortcutBinding fnBinding{QUuid::createUuid(), Shortcut(M{M::fn}), TriggerMode::hold};
 
-// A window of the test that counts the Escape presses it is given.
+// A window of the test that counts the Escape presses it is given, and the H key's.
 class EscapeWindow : public QWidget
 {
 public:
     int escapes = 0;
+    int hKeys = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape)
             ++escapes;
+        if (event->key() == Qt::Key_H)
+            ++hKeys;
     }
 };
 
@@ -182,9 +185,17 @@ TEST_F(PortalHotkey, AnEditRegistersTheNewSetAtOnce)
 {
     const ShortcutBinding moved{holdKey.id, Shortcut(38, {M::leftControl, M::leftOption}),
                                 TriggerMode::hold}; // Ctrl+Alt+J
+    EscapeWindow window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testenv::waitFor([&] { return window.isActiveWindow(); }, 5000));
+
     hotkey->update({moved, toggleChord}, std::nullopt, 120);
     ASSERT_TRUE(settle());
+    // The old shortcut is the applications' again.
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyH}));
+    EXPECT_TRUE(testenv::waitFor([&] { return window.hKeys == 1; }, 5000));
     EXPECT_EQ(quiet(), QStringList{});
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyJ}));
     EXPECT_EQ(take(2), (QStringList{"start hold", "cancel"}));
@@ -204,7 +215,9 @@ TEST_F(PortalHotkey, WhileSuspendedTheDesktopHoldsNoShortcutOfOurs)
     hotkey->setSuspended(true);
     ASSERT_TRUE(settle());
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::superL}));
+    // The keys reach the window in front, as a capture there needs them.
     ASSERT_TRUE(keyboard.tap({PortalKeyboard::controlL, PortalKeyboard::altL, keyH}));
+    EXPECT_TRUE(testenv::waitFor([&] { return window.hKeys == 1; }, 5000));
     EXPECT_EQ(quiet(), QStringList{});
 
     hotkey->setSuspended(false);
