@@ -319,6 +319,10 @@ void PortalShortcutKeyMonitor::created(Slot& slot, uint code, const QVariantMap&
         failed(slot, QStringLiteral("no session"));
         return;
     }
+    if (m_stopped) {
+        close(slot); // created while the monitor stopped: given back at once
+        return;
+    }
     // A shortcut the desktop could not bind comes back without a trigger (a chord of
     // modifiers alone, a key it does not know).
     QSet<QString> bound;
