@@ -38,8 +38,38 @@ bool SharedKeyMonitor::start(const void* owner, Handler handler)
     return true;
 }
 
+void SharedKeyMonitor::declare(const void* owner, Wants wants)
+{
+    QMutexLocker locker(&m_wantsLock);
+    bool found = false;
+    for (auto& [who, what] : m_wants) {
+        if (who == owner) {
+            what = std::move(wants);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m_wants.append({owner, std::move(wants)});
+    Wants all;
+    for (const auto& [who, what] : m_wants) {
+        for (const Shortcut& s : what.shortcuts)
+            if (!all.shortcuts.contains(s))
+                all.shortcuts.append(s);
+        for (const Shortcut& s : what.meanwhile)
+            if (!all.meanwhile.contains(s))
+                all.meanwhile.append(s);
+    }
+    m_monitor.declare(this, std::move(all));
+}
+
 void SharedKeyMonitor::remove(const void* owner)
 {
+    declare(owner, {});
+    {
+        QMutexLocker locker(&m_wantsLock);
+        m_wants.removeIf([owner](const auto& entry) { return entry.first == owner; });
+    }
     std::shared_ptr<Entry> gone;
     {
         QMutexLocker locker(&m_state->lock);

@@ -22,6 +22,13 @@ public:
     void remove(const void* owner) override;
     void stop() override;
     bool isRunning() const override { return m_monitor.isRunning(); }
+    // Keeps each owner's wants and passes their union on (a removed owner wants nothing).
+    void declare(const void* owner, Wants wants) override;
+    QList<Shortcut> refused() const override { return m_monitor.refused(); }
+    void setRefusedChanged(std::function<void()> handler) override
+    {
+        m_monitor.setRefusedChanged(std::move(handler));
+    }
 
 private:
     // One owner's handler. `call` is held while it runs, so a removal can wait for a call
@@ -42,6 +49,8 @@ private:
     };
 
     KeyMonitor& m_monitor;
+    QMutex m_wantsLock; // guards m_wants, and keeps declarations passed on in order
+    QList<std::pair<const void*, Wants>> m_wants;
     std::shared_ptr<State> m_state = std::make_shared<State>();
     bool m_started = false;
 };

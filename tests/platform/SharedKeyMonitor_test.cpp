@@ -79,3 +79,31 @@ TEST(SharedKeyMonitor, ARemovalWaitsForTheCallUnderWay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SharedKeyMonitor, PassesOnTheUnionOfWhatEachOwnerWants)
+{
+    using M = ModifierKeys;
+    FakeKeyMonitor monitor;
+    SharedKeyMonitor shared{monitor};
+    const Shortcut chord(M{M::leftControl, M::leftCommand});
+    const Shortcut revert(6, {M::leftControl, M::leftOption, M::leftCommand});
+    const Shortcut escape(53, {});
+
+    shared.declare(&a, {{chord, revert}, {escape}});
+    shared.declare(&b, {{revert}, {}});
+    EXPECT_EQ(monitor.wantsOf(&shared), (KeyMonitor::Wants{{chord, revert}, {escape}}));
+
+    // A new declaration replaces the owner's last one; the other's is kept.
+    shared.declare(&a, {{chord}, {}});
+    EXPECT_EQ(monitor.wantsOf(&shared), (KeyMonitor::Wants{{chord, revert}, {}}));
+
+    // A removed owner wants nothing any more.
+    shared.remove(&b);
+    EXPECT_EQ(monitor.wantsOf(&shared), (KeyMonitor::Wants{{chord}, {}}));
+    shared.declare(&a, {});
+    EXPECT_EQ(monitor.wantsOf(&shared), KeyMonitor::Wants{});
+}
+
+} // namespace

@@ -11,6 +11,21 @@ public:
     const void* owner = nullptr;
     int starts = 0;
     bool stopped = false;
+    // The last wants declared, by owner (a SharedKeyMonitor above declares for all).
+    QList<std::pair<const void*, Wants>> declared;
+
+    void declare(const void* o, Wants wants) override
+    {
+        declared.removeIf([o](const auto& entry) { return entry.first == o; });
+        declared.append({o, std::move(wants)});
+    }
+    Wants wantsOf(const void* o) const
+    {
+        for (const auto& [who, what] : declared)
+            if (who == o)
+                return what;
+        return {};
+    }
 
     bool start(const void* o, Handler h) override
     {

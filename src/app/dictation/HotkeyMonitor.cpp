@@ -8,7 +8,8 @@ HotkeyMonitor::HotkeyMonitor(KeyMonitor& monitor, QList<ShortcutBinding> binding
                              double maxToggleDuration, QObject* parent)
     : QObject(parent)
     , m_monitor(monitor)
-    , m_engine(std::move(bindings), std::move(commandBinding), maxToggleDuration)
+    , m_engine(bindings, commandBinding, maxToggleDuration)
+    , m_shortcuts(shortcutsOf(bindings, commandBinding))
 {}
 
 HotkeyMonitor::~HotkeyMonitor()
@@ -17,29 +18,72 @@ HotkeyMonitor::~HotkeyMonitor()
     m_monitor.remove(this);
 }
 
+QList<Shortcut> HotkeyMonitor::shortcutsOf(const QList<ShortcutBinding>& bindings,
+                                           const std::optional<ShortcutBinding>& command)
+{
+    QList<Shortcut> out;
+    for (const ShortcutBinding& b : bindings)
+        if (!out.contains(b.shortcut))
+            out.append(b.shortcut);
+    if (command && !out.contains(command->shortcut))
+        out.append(command->shortcut);
+    return out;
+}
+
 bool HotkeyMonitor::start()
 {
-    return m_monitor.start(this, [this](const KeyMonitor::Event& e) { handle(e); });
+    const bool running = m_monitor.start(this, [this](const KeyMonitor::Event& e) { handle(e); });
+    if (running)
+        declare();
+    return running;
+}
+
+void HotkeyMonitor::declare()
+{
+    QMutexLocker order(&m_declaring);
+    KeyMonitor::Wants wants;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_suspended) {
+            wants.shortcuts = m_shortcuts;
+            if (m_engine.isRecording())
+                wants.meanwhile = {Shortcut(KeyNames::escape, {})};
+        }
+        if (m_declared == wants)
+            return;
+        m_declared = wants;
+    }
+    m_monitor.declare(this, std::move(wants));
 }
 
 void HotkeyMonitor::update(QList<ShortcutBinding> bindings,
                            std::optional<ShortcutBinding> commandBinding, double maxToggleDuration)
 {
-    QMutexLocker locker(&m_lock);
-    m_engine.update(std::move(bindings), std::move(commandBinding), maxToggleDuration);
+    {
+        QMutexLocker locker(&m_lock);
+        m_shortcuts = shortcutsOf(bindings, commandBinding);
+        m_engine.update(std::move(bindings), std::move(commandBinding), maxToggleDuration);
+    }
+    declare();
 }
 
 void HotkeyMonitor::setSuspended(bool value)
 {
-    QMutexLocker locker(&m_lock);
-    m_suspended = value;
-    m_engine.reset();
+    {
+        QMutexLocker locker(&m_lock);
+        m_suspended = value;
+        m_engine.reset();
+    }
+    declare();
 }
 
 void HotkeyMonitor::reset()
 {
-    QMutexLocker locker(&m_lock);
-    m_engine.reset();
+    {
+        QMutexLocker locker(&m_lock);
+        m_engine.reset();
+    }
+    declare();
 }
 
 void HotkeyMonitor::tick()
@@ -106,6 +150,7 @@ void HotkeyMonitor::toggle(const ShortcutBinding& binding, SessionKind kind)
 
 void HotkeyMonitor::post(const ShortcutEngine::Action& action)
 {
+    declare(); // a recording began or ended: Escape is wanted or no more
     // Queued on the GUI thread, in event order; dropped if the monitor is gone by then.
     QMetaObject::invokeMethod(
         this,

@@ -52,9 +52,18 @@ private:
     void send(const ShortcutEngine::Input& input);
     void post(const ShortcutEngine::Action& action);
     void userInput();
+    // Tells the monitor which shortcuts to watch: every binding's, none while suspended, and
+    // Escape only while a recording runs. Called without m_lock.
+    void declare();
+
+    static QList<Shortcut> shortcutsOf(const QList<ShortcutBinding>& bindings,
+                                       const std::optional<ShortcutBinding>& command);
 
     KeyMonitor& m_monitor;
-    QMutex m_lock; // guards m_engine and m_suspended
+    QMutex m_lock; // guards m_engine, m_suspended, m_shortcuts and m_declared
     ShortcutEngine m_engine;
     bool m_suspended = false;
+    QList<Shortcut> m_shortcuts; // of the bindings
+    std::optional<KeyMonitor::Wants> m_declared;
+    QMutex m_declaring; // keeps declarations in the order of the states they describe
 };

@@ -27,6 +27,20 @@ HistoryController::HistoryController(Services services, QString filePath, QObjec
     connect(&m_menu, &HistoryMenu::typeAgainChosen, this,
             [this](const QString& text, const QString& raw) { m_editor.typeAgain(text, raw); });
     connect(&m_menu, &HistoryMenu::revertChosen, this, [this] { revertLast(); });
+    // Every shortcut of ours rests while a capture runs, so a desktop that hands out shortcuts
+    // does not take the keys being captured.
+    connect(&m_services.capture, &ShortcutCapture::runningChanged, this,
+            &HistoryController::declareShortcut);
+}
+
+void HistoryController::declareShortcut()
+{
+    if (!m_keyMonitorRunning)
+        return;
+    KeyMonitor::Wants wants;
+    if (m_revertShortcut && m_revertShortcut->keyCode && !m_services.capture.running())
+        wants.shortcuts = {*m_revertShortcut};
+    m_services.keyMonitor.declare(this, std::move(wants));
 }
 
 HistoryController::~HistoryController()
@@ -42,6 +56,7 @@ void HistoryController::setRevertShortcut(const std::optional<Shortcut>& shortcu
     if (m_revertShortcut == shortcut)
         return;
     m_revertShortcut = shortcut;
+    declareShortcut();
     Q_EMIT revertShortcutChanged();
 }
 
@@ -146,6 +161,7 @@ void HistoryController::startKeyMonitor()
                          m_services.keyMonitor.start(this, handler);
     if (started) {
         m_keyMonitorRunning = true;
+        declareShortcut();
         if (m_monitorRetry) {
             m_monitorRetry->stop();
             m_monitorRetry->deleteLater();

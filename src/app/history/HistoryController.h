@@ -123,6 +123,8 @@ Q_SIGNALS:
 private:
     void captureShortcut(quint16 keyCode, ModifierKeys modifiers);
     void startKeyMonitor();
+    // Tells the key monitor the revert shortcut, or nothing while a capture runs.
+    void declareShortcut();
     void keyDown(const KeyMonitor::Event& event);
 
     Services m_services;

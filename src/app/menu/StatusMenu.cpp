@@ -181,7 +181,8 @@ void StatusMenu::rebuild()
     const bool ax = !m_permissions.accessibilityTrusted();
     const bool input = !m_permissions.inputMonitoringGranted();
     const bool fn = FnKeySetting::warns(Settings::shortcutBindings.get());
-    if (mic || ax || input || fn)
+    const QList<Shortcut> refused = refusedShortcuts ? refusedShortcuts() : QList<Shortcut>();
+    if (mic || ax || input || fn || !refused.isEmpty())
         addSeparator();
     if (mic)
         connect(addAction(localized("menu.micNeeded")), &QAction::triggered, this,
@@ -199,6 +200,15 @@ void StatusMenu::rebuild()
         warning->setEnabled(m_permissions.canOpenSettings(Permissions::Pane::keyboard));
         connect(warning, &QAction::triggered, this,
                 [this] { m_permissions.openSettings(Permissions::Pane::keyboard); });
+    }
+    if (!refused.isEmpty()) {
+        QAction* warning =
+            addAction(localized("menu.shortcutRefused", refused.first().label(true)));
+        warning->setObjectName(QStringLiteral("shortcutRefused"));
+        connect(warning, &QAction::triggered, this, [this] {
+            if (onOpenSettings)
+                onOpenSettings(SettingsTab::shortcuts);
+        });
     }
 
     addSeparator();

@@ -8,6 +8,7 @@
 #include "app/shell/AppUpdater.h"
 #include "core/handoff/HandoffApproval.h"
 #include "core/protocol/Protocol.h"
+#include "core/shortcuts/Shortcut.h"
 #include "platform/FrontApp.h"
 
 #include <QMenu>
@@ -61,6 +62,11 @@ public:
 
     // The dictation shortcuts as the idle status line names them.
     static QString shortcutHint();
+
+    // The shortcuts the desktop would not take (a Wayland session's portal); a warning that
+    // leads to the Shortcuts pane while there are some. Unset: none.
+    std::function<QList<Shortcut>()> refusedShortcuts;
+    void refusedShortcutsChanged() { scheduleRebuild(); }
 
     // The sign-in and account items: opens the account pane.
     std::function<void()> onOpenAccount;

@@ -208,6 +208,14 @@ void ShortcutStore::save()
         onChange(m_bindings, m_commandBinding, m_maxToggleSeconds);
 }
 
+void ShortcutStore::setRefused(QList<Shortcut> refused)
+{
+    if (refused == m_refused)
+        return;
+    m_refused = std::move(refused);
+    Q_EMIT changed();
+}
+
 void ShortcutStore::updateFnWarning()
 {
     const bool warning = FnKeySetting::warns(m_bindings);

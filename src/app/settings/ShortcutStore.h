@@ -46,6 +46,10 @@ public:
     // The refusal of the last capture, until the next capture starts or a reset.
     const std::optional<QString>& message() const { return m_message; }
     bool fnWarning() const { return m_fnWarning; }
+    // The shortcuts the desktop would not take as global shortcuts (a Wayland session's
+    // portal): they never fire. Empty where every key is seen.
+    const QList<Shortcut>& refused() const { return m_refused; }
+    void setRefused(QList<Shortcut> refused);
     // The application's one capture, which this store's captures go through.
     ShortcutCapture& capture() const { return m_capture; }
 
@@ -101,6 +105,7 @@ private:
     bool m_recordingCommand = false;
     std::optional<QString> m_message;
     bool m_fnWarning = false;
+    QList<Shortcut> m_refused;
     int m_edited = 0;                                // the Keys changed since the last save
     std::map<Key, std::optional<QJsonValue>> m_seen; // each key as last read or written
 };

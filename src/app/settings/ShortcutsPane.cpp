@@ -161,6 +161,9 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, SystemPermissions* permission
     dictation->addLayout(buttons);
     m_message = refusal(&m_messageText);
     dictation->addWidget(m_message);
+    m_refused = refusal(&m_refusedText);
+    m_refused->setObjectName(QStringLiteral("shortcutsRefused"));
+    dictation->addWidget(m_refused);
     dictation->addWidget(SettingsForm::hint(localized("settings.keyHint")));
 
     // The command shortcut.
@@ -315,6 +318,14 @@ void ShortcutsPane::sync()
     const bool capturing = m_store.capture().running();
     m_add->setEnabled(!capturing);
     setRefusal(m_message, m_messageText, m_store.message(), !command);
+    std::optional<QString> refused;
+    if (!m_store.refused().isEmpty()) {
+        QStringList labels;
+        for (const Shortcut& shortcut : m_store.refused())
+            labels.append(shortcut.label(true));
+        refused = localized("settings.desktopRefused", labels.join(QStringLiteral(", ")));
+    }
+    setRefusal(m_refused, m_refusedText, refused, true);
 
     clearRows(m_commandRowLayout);
     if (const std::optional<ShortcutBinding>& binding = m_store.commandBinding()) {

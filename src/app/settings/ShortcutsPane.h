@@ -40,6 +40,8 @@ private:
     QPushButton* m_stop;
     QWidget* m_message;
     QLabel* m_messageText;
+    QWidget* m_refused;
+    QLabel* m_refusedText;
 
     QLabel* m_commandNone;
     QWidget* m_commandRow;

@@ -30,6 +30,7 @@
 #include "core/shortcuts/KeyNames.h"
 #include "core/shortcuts/ModifierKeys.h"
 #include "core/vocab/ProjectVocabLink.h"
+#include "platform/UserActivity.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -40,6 +41,10 @@
 #include <QSystemTrayIcon>
 
 namespace {
+
+// How long after an insertion the caret moves in the field are taken for the paste's own: the
+// paste lands some tens of milliseconds after the chord, later on a busy desktop.
+constexpr int ownCaretMoveMs = 1000;
 
 QString bindingLine(const ShortcutBinding& binding)
 {
@@ -325,6 +330,16 @@ void AppDelegate::launch()
             self->m_hotkey.update(bindings, command, maxToggleSeconds);
     };
     m_settingsWindow.store.onRecordingChange = recordingChange;
+    // A desktop that hands out global shortcuts may refuse some: the pane and the tray say so.
+    m_menu.refusedShortcuts = [self] {
+        return self ? self->m_services.keyMonitor.refused() : QList<Shortcut>();
+    };
+    m_services.keyMonitor.setRefusedChanged([self] {
+        if (!self)
+            return;
+        self->m_settingsWindow.store.setRefused(self->m_services.keyMonitor.refused());
+        self->m_menu.refusedShortcutsChanged();
+    });
     m_menu.onOpenSettings = [self](std::optional<SettingsTab> tab) {
         if (self)
             self->m_settingsWindow.show(tab);
@@ -338,9 +353,18 @@ void AppDelegate::launch()
             self->onboarding().show(OnboardingModel::Step::welcome);
     };
     m_flow.onInserted = [self] {
-        if (self)
-            self->markDictated();
+        if (!self)
+            return;
+        // The caret move the paste just caused is no typing of the user's.
+        if (self->m_services.userActivity)
+            self->m_services.userActivity->ownCaretMovesFor(ownCaretMoveMs);
+        self->markDictated();
     };
+    if (m_services.userActivity)
+        m_services.userActivity->start([self] {
+            if (self)
+                self->m_inserter.lastInsert.reset();
+        });
 
     m_approvals.onRequest = [self](const HandoffApprovals::Pending& request) {
         if (self)

@@ -56,6 +56,7 @@ class ApprovalNotification;
 class DesktopNotifications;
 class SpellChecker;
 class ShortcutCapture;
+class UserActivity;
 
 // What the application is given to run with; every reference outlives the delegate.
 struct AppServices
@@ -76,6 +77,9 @@ struct AppServices
     HistoryPort* history; // null: no history is kept
     // The last insertion as commands reach it (the history); null: nothing can be edited.
     LastInsertionControl* lastInsertion = nullptr;
+    // Where the keyboard cannot be watched (a Wayland session), the signs of the user typing
+    // elsewhere that clear the spacing memory; null: the key monitor's keys do.
+    UserActivity* userActivity = nullptr;
     DuckingPort& ducker;
     NetworkPort& network;
     // Builds the account manager at launch, keeping the tokens of the keyring item that

@@ -132,6 +132,33 @@ TEST_F(Hotkey, ResetForgetsTheRecording)
     EXPECT_EQ(play({mods({}, 5.0), down(100, 6)}, 2), (QStringList{"input", "start toggle"}));
 }
 
+// A monitor that can only ask the desktop for shortcuts learns which: every binding's, Escape
+// only while a recording runs, nothing while suspended, the new set after an edit.
+TEST_F(Hotkey, DeclaresTheShortcutsItWatches)
+{
+    const Shortcut escape(53, {});
+    const auto wants = [&] { return keys.wantsOf(&monitor); };
+    EXPECT_EQ(wants(), (KeyMonitor::Wants{{holdChord.shortcut, toggleKey.shortcut}, {}}));
+
+    EXPECT_EQ(play({down(100, 1)}, 2), (QStringList{"input", "start toggle"}));
+    EXPECT_EQ(wants().meanwhile, QList<Shortcut>{escape});
+    EXPECT_EQ(play({down(53, 2)}, 2), (QStringList{"input", "cancel"}));
+    EXPECT_EQ(wants().meanwhile, QList<Shortcut>{});
+
+    // A recording ended by the flow, not by a key, gives Escape back too.
+    EXPECT_EQ(play({down(100, 3)}, 2), (QStringList{"input", "start toggle"}));
+    monitor.reset();
+    EXPECT_EQ(wants().meanwhile, QList<Shortcut>{});
+
+    monitor.setSuspended(true);
+    EXPECT_EQ(wants(), KeyMonitor::Wants{});
+    monitor.setSuspended(false);
+    const ShortcutBinding command{QUuid::createUuid(), Shortcut(6, {ModifierKeys::leftShift}),
+                                  TriggerMode::hold};
+    monitor.update({toggleKey, toggleKey}, command, 120);
+    EXPECT_EQ(wants(), (KeyMonitor::Wants{{toggleKey.shortcut, command.shortcut}, {}}));
+}
+
 TEST_F(Hotkey, StartFailsWhenTheSessionCannotBeWatched)
 {
     FakeKeyMonitor none;

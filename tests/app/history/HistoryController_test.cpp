@@ -337,6 +337,28 @@ TEST_F(History, TheRevertShortcutRestsInOurOwnWindowsAndDuringAnyCapture)
     EXPECT_EQ(a11y.contents, u"hello world");
 }
 
+// A monitor that can only ask the desktop for shortcuts is told the revert shortcut, the new
+// one after a change, and none while a capture runs.
+TEST_F(History, TheRevertShortcutIsDeclaredExceptDuringACapture)
+{
+    make();
+    const auto wanted = [&] { return keyMonitor.wantsOf(history.get()).shortcuts; };
+    const Shortcut defaultRevert = *Settings::revertShortcut.get();
+    EXPECT_EQ(wanted(), QList<Shortcut>{defaultRevert});
+
+    int other = 0;
+    ASSERT_TRUE(capture.begin(&other, {}));
+    EXPECT_EQ(wanted(), QList<Shortcut>{});
+    capture.end(&other);
+    EXPECT_EQ(wanted(), QList<Shortcut>{defaultRevert});
+
+    const Shortcut moved(7, {ModifierKeys::leftControl, ModifierKeys::leftOption});
+    history->setRevertShortcut(moved);
+    EXPECT_EQ(wanted(), QList<Shortcut>{moved});
+    history->setRevertShortcut(std::nullopt);
+    EXPECT_EQ(wanted(), QList<Shortcut>{});
+}
+
 TEST_F(History, TheRevertShortcutWaitsForAccessibility)
 {
     a11y.trusted = false;

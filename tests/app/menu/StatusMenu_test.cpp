@@ -213,6 +213,32 @@ TEST_F(MenuTest, FnWarningItemShowsWhileADictationShortcutUsesFnAndOpensTheKeybo
     EXPECT_FALSE(fnItem(*menu)->isEnabled());
 }
 
+TEST_F(MenuTest, AShortcutTheDesktopRefusedIsWarnedOfAndLeadsToTheShortcutsPane)
+{
+    DictationFlow& d = make();
+    auto menu = makeMenu(d);
+    QList<Shortcut> refused;
+    menu->refusedShortcuts = [&] { return refused; };
+    std::optional<SettingsTab> opened;
+    menu->onOpenSettings = [&](std::optional<SettingsTab> tab) { opened = tab; };
+    const auto item = [&] {
+        return menu->findChild<QAction*>("shortcutRefused", Qt::FindDirectChildrenOnly);
+    };
+    menu->rebuild();
+    EXPECT_FALSE(item());
+
+    refused = {Shortcut(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand})};
+    menu->refusedShortcutsChanged();
+    ASSERT_TRUE(testenv::waitFor([&] { return item() != nullptr; }, 2000));
+    EXPECT_EQ(item()->text(), localized("menu.shortcutRefused", refused.first().label(true)));
+    item()->trigger();
+    EXPECT_EQ(opened, SettingsTab::shortcuts);
+
+    refused.clear();
+    menu->rebuild();
+    EXPECT_FALSE(item());
+}
+
 TEST_F(MenuTest, AccountItemsFollowTheSignIn)
 {
     DictationFlow& d = make();

@@ -617,6 +617,22 @@ TEST_F(SettingsDesktop, NoKeyboardSettingsButtonWhereTheDesktopHasNone)
     EXPECT_FALSE(showing(localized("settings.openKeyboard")));
 }
 
+TEST_F(SettingsDesktop, AShortcutTheDesktopRefusedIsSaidInThePane)
+{
+    open(SettingsTab::shortcuts);
+    const Shortcut chord(ModifierKeys{ModifierKeys::leftControl, ModifierKeys::leftCommand});
+    const QString refused = localized("settings.desktopRefused", chord.label(true));
+    EXPECT_FALSE(showing(refused));
+    settings->store.setRefused({chord});
+    EXPECT_TRUE(testenv::waitFor([&] { return showing(refused); }));
+    if (const QString folder = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR"); !folder.isEmpty())
+        settings->window()->grab().save(
+            QStringLiteral("%1/shortcuts-refused-%2.png")
+                .arg(folder, stringsBundle().preferredLocalizations().value(0)));
+    settings->store.setRefused({});
+    EXPECT_TRUE(testenv::waitFor([&] { return !showing(refused); }));
+}
+
 TEST_F(SettingsDesktop, HandoffSwitchesAndTheBypassOnlyAfterItsConfirmation)
 {
     open(SettingsTab::shortcuts);

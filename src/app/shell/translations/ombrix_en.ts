@@ -377,6 +377,10 @@ Usage:
         <source>Fn key: %1…</source>
         <translation>Fn key: %1…</translation>
     </message>
+    <message id="menu.shortcutRefused">
+        <source>Shortcut not available: %1…</source>
+        <translation>Shortcut not available: %1…</translation>
+    </message>
     <message id="menu.copyResult">
         <source>Copy Last Result</source>
         <translation>Copy Last Result</translation>
@@ -1213,6 +1217,10 @@ Usage:
     <message id="settings.fnWarning">
         <source>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</source>
         <translation>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</translation>
+    </message>
+    <message id="settings.desktopRefused">
+        <source>The desktop did not accept %1 as a global shortcut, so it will not start anything. Choose another shortcut.</source>
+        <translation>The desktop did not accept %1 as a global shortcut, so it will not start anything. Choose another shortcut.</translation>
     </message>
     <message id="settings.openKeyboard">
         <source>Open Keyboard Settings…</source>

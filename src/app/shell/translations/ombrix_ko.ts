@@ -377,6 +377,10 @@ Usage:
         <source>Fn key: %1…</source>
         <translation>Fn 키: %1…</translation>
     </message>
+    <message id="menu.shortcutRefused">
+        <source>Shortcut not available: %1…</source>
+        <translation>쓸 수 없는 단축키: %1…</translation>
+    </message>
     <message id="menu.copyResult">
         <source>Copy Last Result</source>
         <translation>마지막 결과 복사</translation>
@@ -1210,6 +1214,10 @@ Usage:
     <message id="settings.fnWarning">
         <source>A dictation shortcut uses the Fn key (%1). Most Linux keyboards handle Fn inside the keyboard and never report it, so such a shortcut may never start dictation. Add a shortcut without Fn, or check the keyboard settings.</source>
         <translation>받아쓰기 단축키가 Fn 키를 씁니다(%1). 대부분의 Linux 키보드는 Fn을 키보드 안에서 처리하고 알리지 않으므로, 이 단축키로는 받아쓰기가 시작되지 않을 수 있습니다. Fn 없는 단축키를 추가하거나 키보드 설정을 확인하세요.</translation>
+    </message>
+    <message id="settings.desktopRefused">
+        <source>The desktop did not accept %1 as a global shortcut, so it will not start anything. Choose another shortcut.</source>
+        <translation>데스크톱이 %1을(를) 전역 단축키로 받아들이지 않아, 이 단축키로는 아무것도 시작되지 않습니다. 다른 단축키를 고르세요.</translation>
     </message>
     <message id="settings.openKeyboard">
         <source>Open Keyboard Settings…</source>
