@@ -19,14 +19,26 @@
 #include "platform/RemoteKeyboard.h"
 #include "platform/SharedKeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
+#include "platform/linux/AtSpiFrontAppMonitor.h"
+#include "platform/linux/AtSpiUserActivity.h"
 #include "platform/linux/AtspiAnnouncer.h"
 #include "platform/linux/ClipboardPasteboard.h"
+#include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopAppNames.h"
 #include "platform/linux/DesktopDisplayOptions.h"
 #include "platform/linux/DesktopSessionProbe.h"
+#include "platform/linux/FreedesktopNotifications.h"
+#include "platform/linux/GnomeKeybindings.h"
 #include "platform/linux/HunspellSpellChecker.h"
+#include "platform/linux/KWinFrontAppMonitor.h"
+#include "platform/linux/KWinHelperDesk.h"
+#include "platform/linux/KWinOverlayWindowPolicy.h"
 #include "platform/linux/LinuxSystemPermissions.h"
+#include "platform/linux/MutterClipboardPasteboard.h"
 #include "platform/linux/OwnKeyPosts.h"
+#include "platform/linux/PortalKeySender.h"
+#include "platform/linux/PortalRemoteKeyboard.h"
+#include "platform/linux/PortalShortcutKeyMonitor.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseOutputVolume.h"
 #include "platform/linux/QtAudioInput.h"
@@ -40,16 +52,14 @@
 
 namespace {
 
-// One factory per interface, each building what the session's choice names. A Wayland road
-// whose class has not landed yet builds today's X11 class, so every slot is served: the
-// Wayland class goes in at its `case`.
+// One factory per interface, each building what the session's choice names.
 
 std::unique_ptr<KeyMonitor> makeKeyMonitor(ServiceChoice::Keys road,
                                            std::shared_ptr<OwnKeyPosts> posts)
 {
     switch (road) {
     case ServiceChoice::Keys::portalShortcuts:
-        // PortalShortcutKeyMonitor goes here.
+        return std::make_unique<PortalShortcutKeyMonitor>(QDBusConnection::sessionBus());
     case ServiceChoice::Keys::xinput:
         break;
     }
@@ -57,11 +67,12 @@ std::unique_ptr<KeyMonitor> makeKeyMonitor(ServiceChoice::Keys road,
 }
 
 // The keyboard a Wayland compositor lends for typing, held for the whole run; none on X11.
-std::unique_ptr<RemoteKeyboard> makeRemoteKeyboard(ServiceChoice::Typing road)
+std::unique_ptr<RemoteKeyboard> makeRemoteKeyboard(ServiceChoice::Typing road,
+                                                   DesktopSession::Kind session)
 {
     switch (road) {
     case ServiceChoice::Typing::portalKeyboard:
-        // PortalRemoteKeyboard goes here.
+        return std::make_unique<PortalRemoteKeyboard>(session, QDBusConnection::sessionBus());
     case ServiceChoice::Typing::xtest:
         break;
     }
@@ -74,22 +85,39 @@ std::unique_ptr<KeySender> makeKeySender(ServiceChoice::Typing road,
 {
     switch (road) {
     case ServiceChoice::Typing::portalKeyboard:
-        // PortalKeySender on `*keyboard` goes here.
+        return std::make_unique<PortalKeySender>(keyboard);
     case ServiceChoice::Typing::xtest:
         break;
     }
-    Q_UNUSED(keyboard);
     return std::make_unique<XTestKeySender>(std::move(posts));
 }
 
-// The clipboard (`QClipboard::Clipboard`) or the primary selection, for terminals.
+// The clipboard (`QClipboard::Clipboard`) or the primary selection, for terminals; none
+// where the session has no selection to reach without the focus.
 std::unique_ptr<Pasteboard> makePasteboard(ServiceChoice::Clipboard road, QClipboard::Mode mode)
 {
+    const bool primary = mode == QClipboard::Selection;
     switch (road) {
-    case ServiceChoice::Clipboard::dataControl:
-        // DataControlPasteboard for `mode` goes here.
-    case ServiceChoice::Clipboard::mutter:
-        // MutterClipboardPasteboard goes here (the clipboard; say what serves the selection).
+    case ServiceChoice::Clipboard::dataControl: {
+        auto pasteboard = std::make_unique<DataControlPasteboard>(
+            primary ? DataControlPasteboard::Selection::primary
+                    : DataControlPasteboard::Selection::clipboard);
+        if (pasteboard->available())
+            return pasteboard;
+        break;
+    }
+    case ServiceChoice::Clipboard::mutter: {
+        // mutter's session owns the clipboard only; terminals paste it with Ctrl+Shift+V.
+        if (primary)
+            return nullptr;
+        if (MutterClipboardPasteboard::road(QDBusConnection::sessionBus()) ==
+            MutterClipboardPasteboard::Road::mutter) {
+            auto pasteboard = std::make_unique<MutterClipboardPasteboard>();
+            if (pasteboard->isReady())
+                return pasteboard;
+        }
+        break;
+    }
     case ServiceChoice::Clipboard::qt:
         break;
     }
@@ -99,25 +127,46 @@ std::unique_ptr<Pasteboard> makePasteboard(ServiceChoice::Clipboard road, QClipb
 std::unique_ptr<FrontAppMonitor> makeFrontAppMonitor(ServiceChoice::FrontApp road)
 {
     switch (road) {
-    case ServiceChoice::FrontApp::kwinScript:
-        // KWinFrontAppMonitor goes here, with the AT-SPI monitor as its fallback.
+    case ServiceChoice::FrontApp::kwinScript: {
+        auto monitor = std::make_unique<KWinFrontAppMonitor>();
+        if (monitor->isConnected())
+            return monitor;
+        // KWin refused our script: the accessibility bus still names the front application.
+        return std::make_unique<AtSpiFrontAppMonitor>();
+    }
     case ServiceChoice::FrontApp::atspi:
-        // AtSpiFrontAppMonitor goes here.
+        return std::make_unique<AtSpiFrontAppMonitor>();
     case ServiceChoice::FrontApp::ewmh:
         break;
     }
     return std::make_unique<X11FrontAppMonitor>();
 }
 
-std::unique_ptr<HelperDesk> makeDesk(ServiceChoice::HelperDesk road)
+std::unique_ptr<HelperDesk> makeDesk(ServiceChoice::HelperDesk road, DesktopSession::Kind session)
 {
     switch (road) {
     case ServiceChoice::HelperDesk::kwin:
-        // KWinHelperDesk goes here, on a keyboard of its own (makeRemoteKeyboard).
+        return std::make_unique<KWinHelperDesk>(
+            std::make_unique<PortalRemoteKeyboard>(session, QDBusConnection::sessionBus()));
     case ServiceChoice::HelperDesk::x11:
         break;
     }
     return std::make_unique<X11HelperDesk>();
+}
+
+std::unique_ptr<KWinOverlayWindowPolicy> makeOverlayPolicy(ServiceChoice::Overlay road)
+{
+    if (road == ServiceChoice::Overlay::kwinScript)
+        return std::make_unique<KWinOverlayWindowPolicy>(QDBusConnection::sessionBus());
+    return nullptr; // the overlay's own Qt window flags
+}
+
+std::unique_ptr<AtSpiUserActivity> makeUserActivity(const DesktopSession& session)
+{
+    // On X11 the key monitor sees every key; elsewhere the accessibility bus tells.
+    if (session.isWayland())
+        return std::make_unique<AtSpiUserActivity>();
+    return nullptr;
 }
 
 } // namespace
@@ -128,7 +177,13 @@ class DesktopServices::Parts
 public:
     Parts()
         : m_ducker(m_volume, DefaultsStore::standard())
-    {}
+    {
+        if (m_overlayPolicy)
+            m_overlay.setWindowPolicy(m_overlayPolicy.get());
+        if (m_choice.keys == ServiceChoice::Keys::portalShortcuts)
+            m_permissions.setInputMonitoring(
+                [portal = m_session.hasGlobalShortcutsPortal()] { return portal; });
+    }
 
     AppServices services()
     {
@@ -136,6 +191,7 @@ public:
                            .clipboard = *m_clipboard,
                            .selection = m_selection.get(),
                            .keys = *m_keys,
+                           .keyboard = m_remoteKeyboard.get(),
                            .accessibility = m_accessibility,
                            .frontApp = *m_frontApp,
                            .permissions = m_permissions,
@@ -144,6 +200,7 @@ public:
                            .overlay = m_overlayAdapter,
                            .history = &m_history,
                            .lastInsertion = &m_history,
+                           .userActivity = m_userActivity.get(),
                            .ducker = m_duckerAdapter,
                            .network = m_network,
                            .makeAccount = [secrets = m_secrets](bool usesDefaultServer)
@@ -157,7 +214,9 @@ public:
                            .appNames = &m_appNames,
                            .spellChecker = &m_spellChecker,
                            .documents = &m_documents,
-                           .session = m_session};
+                           .session = m_session,
+                           .notifications = &m_notifications,
+                           .keybindings = &m_keybindings};
     }
 
 private:
@@ -168,7 +227,8 @@ private:
     std::unique_ptr<KeyMonitor> m_keyMonitor = makeKeyMonitor(m_choice.keys, m_posts);
     // The shortcut monitor and the revert shortcut watch the keyboard over one connection.
     SharedKeyMonitor m_sharedKeys{*m_keyMonitor};
-    std::unique_ptr<RemoteKeyboard> m_remoteKeyboard = makeRemoteKeyboard(m_choice.typing);
+    std::unique_ptr<RemoteKeyboard> m_remoteKeyboard =
+        makeRemoteKeyboard(m_choice.typing, m_session.kind);
     std::unique_ptr<KeySender> m_keys =
         makeKeySender(m_choice.typing, m_posts, m_remoteKeyboard.get());
     std::unique_ptr<Pasteboard> m_clipboard =
@@ -194,7 +254,8 @@ private:
     AudioCaptureAdapter m_captureAdapter{m_capture};
     MainThreadClock m_clock;
     DesktopDisplayOptions m_display;
-    // The pill's window policy follows `m_choice.overlay` (the KWin script's, or Qt's flags).
+    // The pill's window policy (KWin's script; none: Qt's window flags) outlives the pill.
+    std::unique_ptr<KWinOverlayWindowPolicy> m_overlayPolicy = makeOverlayPolicy(m_choice.overlay);
     RecordingOverlay m_overlay{m_clock, m_display};
     RecordingOverlayAdapter m_overlayAdapter{m_overlay};
     PulseOutputVolume m_volume;
@@ -202,6 +263,9 @@ private:
     AudioDuckerAdapter m_duckerAdapter{m_ducker};
     NetworkReachability m_network;
     std::shared_ptr<SecretStore> m_secrets = makeSecretStore();
+    std::unique_ptr<AtSpiUserActivity> m_userActivity = makeUserActivity(m_session);
+    FreedesktopNotifications m_notifications{QStringLiteral("Parlora"), QStringLiteral("ombrix")};
+    GnomeKeybindings m_keybindings;
     // The History pane's capture and the Shortcuts pane's (the delegate takes it from the
     // history controller) take turns through it.
     ShortcutCapture m_shortcutCapture;
@@ -223,9 +287,16 @@ AppServices DesktopServices::services()
 
 std::optional<QString> DesktopServices::frontAppName()
 {
-    const std::unique_ptr<FrontAppMonitor> monitor =
-        makeFrontAppMonitor(ServiceChoice::forSession(probeDesktopSession()).frontApp);
-    const std::optional<RunningApp> app = monitor->frontmostApplication();
+    const ServiceChoice::FrontApp road = ServiceChoice::forSession(probeDesktopSession()).frontApp;
+    std::optional<RunningApp> app;
+    if (road == ServiceChoice::FrontApp::kwinScript) {
+        // The script's first report comes a moment after it was loaded.
+        KWinFrontAppMonitor monitor;
+        app = monitor.isConnected() ? monitor.waitForFront()
+                                    : AtSpiFrontAppMonitor().frontmostApplication();
+    } else {
+        app = makeFrontAppMonitor(road)->frontmostApplication();
+    }
     if (!app)
         return std::nullopt;
     const std::optional<FrontApp> front = FrontApp::from(*app);
@@ -236,7 +307,8 @@ std::optional<QString> DesktopServices::frontAppName()
 
 std::unique_ptr<HelperDesk> DesktopServices::makeHelperDesk()
 {
-    return makeDesk(ServiceChoice::forSession(probeDesktopSession()).helperDesk);
+    const DesktopSession session = probeDesktopSession();
+    return makeDesk(ServiceChoice::forSession(session).helperDesk, session.kind);
 }
 
 std::optional<QString> DesktopServices::missingDisplay()

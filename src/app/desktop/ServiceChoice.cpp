@@ -16,9 +16,9 @@ ServiceChoice ServiceChoice::forSession(const DesktopSession& session)
                 .helperDesk = HelperDesk::kwin};
     case Kind::gnomeWayland:
         // GNOME 43 has no GlobalShortcuts portal: its own keybindings call the running
-        // instance, and the raw keys of X clients still come through Xwayland. Nor has mutter
+        // instance (GNOME 48 and later have the portal, taken where it is). Nor has mutter
         // data-control, and no way is known to keep a window of ours from taking the focus.
-        return {.keys = Keys::xinput,
+        return {.keys = session.hasGlobalShortcutsPortal() ? Keys::portalShortcuts : Keys::xinput,
                 .typing = Typing::portalKeyboard,
                 .clipboard = Clipboard::mutter,
                 .frontApp = FrontApp::atspi,

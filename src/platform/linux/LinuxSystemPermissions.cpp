@@ -22,6 +22,8 @@ LinuxSystemPermissions::LinuxSystemPermissions(QString currentDesktop, Launcher 
 
 bool LinuxSystemPermissions::inputMonitoringGranted()
 {
+    if (m_inputMonitoring)
+        return m_inputMonitoring();
     // The same test the key monitor makes before it starts: an X display outside a Wayland
     // session, whose XInput2 delivers raw events to a root-window selection (2.1 and later).
     const XDisplayPtr display = XKeyboard::open();

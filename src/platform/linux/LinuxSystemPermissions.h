@@ -26,6 +26,13 @@ public:
         QString currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP"), Launcher launch = {},
         ProgramFinder find = {});
 
+    // Where the shortcuts come from the desktop's global-shortcut service (a Wayland session),
+    // whether that service exists answers for Input Monitoring in place of the X display.
+    void setInputMonitoring(std::function<bool()> granted)
+    {
+        m_inputMonitoring = std::move(granted);
+    }
+
     bool microphoneAuthorized() override { return true; }
     bool inputMonitoringGranted() override;
     bool openPane(Pane pane) override;
@@ -38,4 +45,5 @@ private:
     QString m_desktop;
     Launcher m_launch;
     ProgramFinder m_find;
+    std::function<bool()> m_inputMonitoring;
 };
