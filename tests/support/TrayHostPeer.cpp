@@ -95,7 +95,7 @@ def command(source, condition):
     except GLib.Error as e:
         print(json.dumps({'error': e.message}), flush=True)
     return True
-GLib.io_add_watch(sys.stdin, GLib.IO_IN, command)
+GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)
 loop = GLib.MainLoop()
 loop.run()
 )";
@@ -113,8 +113,12 @@ TrayHostPeer::~TrayHostPeer()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000))
+        // A host killed but not yet gone would still own the watcher's name when the next
+        // one asks for it.
+        if (!m_process.waitForFinished(3000)) {
             m_process.kill();
+            m_process.waitForFinished(3000);
+        }
     }
 }
 
@@ -139,7 +143,16 @@ bool TrayHostPeer::start()
     });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), {script});
-    return m_process.waitForStarted(5000) && next().contains(u"ready");
+    if (!m_process.waitForStarted(5000))
+        return false;
+    // An application waiting for a watcher registers its item the moment the name is owned:
+    // that line may come before "ready".
+    return testenv::waitFor(
+        [&] {
+            return std::any_of(m_answers.begin(), m_answers.end(),
+                               [](const QJsonObject& a) { return a.contains(u"ready"); });
+        },
+        10000);
 }
 
 bool TrayHostPeer::waitForItem()
