@@ -251,16 +251,35 @@ TEST_F(GnomeEndToEnd, TheFirstDictationAsksThenTypingNeedsNoQuestionAndTheClipbo
     EXPECT_EQ(rows[1].toObject().value("inserted"), true);
 }
 
-TEST_F(GnomeEndToEnd, APasswordFieldIsRefused)
+// A password field is refused before typing is granted as after: nothing typed, the user's
+// clipboard untouched, the text kept out of the history file. No question comes for a text
+// that will not be typed: had the user declined it, the secret would have gone the way of a
+// declined text, onto the clipboard and into the history file.
+TEST_F(GnomeEndToEnd, APasswordFieldIsRefusedWithoutAQuestionAndAfterTheGrant)
 {
     ASSERT_TRUE(user.copy({{utf8Text, "the user's own"}}));
-    // Typing granted on a first dictation into an ordinary entry.
+    Pasteboard& board = desktop->services().clipboard;
+    {
+        Gtk3Entry password(script());
+        ASSERT_TRUE(password.start(true));
+        ASSERT_TRUE(inFront(password));
+        dictate(1, QStringLiteral("secret"));
+        ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("hist.savedSecure") == 1; }));
+        testenv::pumpFor(TextInserter::restoreDelayMs + 200);
+        EXPECT_TRUE(password.texts.isEmpty()) << "nothing typed into the password field";
+        EXPECT_TRUE(keyboardStates.isEmpty()) << "nothing asked";
+        EXPECT_EQ(noticesSaying("typing.askNotice"), 0);
+        EXPECT_FALSE(board.ownsContents());
+        EXPECT_EQ(board.text(), u"the user's own");
+    }
+
+    // Typing granted on a dictation into an ordinary entry.
     {
         Gtk3Entry entry(script());
         ASSERT_TRUE(entry.start());
         ASSERT_TRUE(inFront(entry));
         RemoteDesktopConsent consent(RemoteDesktopConsent::Answer::grant);
-        dictate(1, QStringLiteral("Hello."));
+        dictate(2, QStringLiteral("Hello."));
         ASSERT_TRUE(consent.answered());
         ASSERT_TRUE(entry.waitForText(QStringLiteral("Hello.")));
         ASSERT_TRUE(testenv::waitFor([&] { return status() == Kind::idle; }));
@@ -270,13 +289,14 @@ TEST_F(GnomeEndToEnd, APasswordFieldIsRefused)
     Gtk3Entry password(script());
     ASSERT_TRUE(password.start(true));
     ASSERT_TRUE(inFront(password));
-
-    dictate(2, QStringLiteral("secret"));
-    ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("hist.savedSecure") == 1; }));
+    dictate(3, QStringLiteral("secret"));
+    ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("hist.savedSecure") == 2; }));
     testenv::pumpFor(TextInserter::restoreDelayMs + 200);
     EXPECT_TRUE(password.texts.isEmpty()) << "nothing typed into the password field";
     EXPECT_EQ(user.read(utf8Text), "the user's own");
-    EXPECT_EQ(historyRows().size(), 1) << "the secret stays out of the history file";
+    const QJsonArray rows = historyRows();
+    ASSERT_EQ(rows.size(), 1) << "the secrets stay out of the history file";
+    EXPECT_EQ(rows[0].toObject().value("text"), "Hello.");
 }
 
 TEST_F(GnomeEndToEnd, DecliningTheQuestionKeepsTheTextOnTheClipboardAndInTheHistory)
