@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = DictationFlow::Status::Kind;
@@ -226,7 +228,7 @@ TEST_F(GnomeEndToEnd, TheFirstDictationAsksThenTypingNeedsNoQuestionAndTheClipbo
 
     // The first result waits for the user's answer; a notice says first what GNOME will ask.
     RemoteDesktopConsent consent(RemoteDesktopConsent::Answer::grant);
-    dictate(1, QStringLiteral("Hello world."));
+    ASSERT_NO_FATAL_FAILURE(dictate(1, QStringLiteral("Hello world.")));
     ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("typing.askNotice") == 1; }));
     ASSERT_TRUE(consent.answered());
     ASSERT_TRUE(entry.waitForText(QStringLiteral("Hello world.")));
@@ -237,7 +239,7 @@ TEST_F(GnomeEndToEnd, TheFirstDictationAsksThenTypingNeedsNoQuestionAndTheClipbo
                                  TextInserter::restoreDelayMs + 5000));
 
     // The second is spaced from the first, and nothing is asked again.
-    dictate(2, QStringLiteral("Again."));
+    ASSERT_NO_FATAL_FAILURE(dictate(2, QStringLiteral("Again.")));
     ASSERT_TRUE(entry.waitForText(QStringLiteral("Hello world. Again.")));
     ASSERT_TRUE(testenv::waitFor([&] { return status() == Kind::idle; }));
     EXPECT_EQ(noticesSaying("typing.askNotice"), 1);
@@ -263,7 +265,7 @@ TEST_F(GnomeEndToEnd, APasswordFieldIsRefusedWithoutAQuestionAndAfterTheGrant)
         Gtk3Entry password(script());
         ASSERT_TRUE(password.start(true));
         ASSERT_TRUE(inFront(password));
-        dictate(1, QStringLiteral("secret"));
+        ASSERT_NO_FATAL_FAILURE(dictate(1, QStringLiteral("secret")));
         ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("hist.savedSecure") == 1; }));
         testenv::pumpFor(TextInserter::restoreDelayMs + 200);
         EXPECT_TRUE(password.texts.isEmpty()) << "nothing typed into the password field";
@@ -279,7 +281,7 @@ TEST_F(GnomeEndToEnd, APasswordFieldIsRefusedWithoutAQuestionAndAfterTheGrant)
         ASSERT_TRUE(entry.start());
         ASSERT_TRUE(inFront(entry));
         RemoteDesktopConsent consent(RemoteDesktopConsent::Answer::grant);
-        dictate(2, QStringLiteral("Hello."));
+        ASSERT_NO_FATAL_FAILURE(dictate(2, QStringLiteral("Hello.")));
         ASSERT_TRUE(consent.answered());
         ASSERT_TRUE(entry.waitForText(QStringLiteral("Hello.")));
         ASSERT_TRUE(testenv::waitFor([&] { return status() == Kind::idle; }));
@@ -289,7 +291,7 @@ TEST_F(GnomeEndToEnd, APasswordFieldIsRefusedWithoutAQuestionAndAfterTheGrant)
     Gtk3Entry password(script());
     ASSERT_TRUE(password.start(true));
     ASSERT_TRUE(inFront(password));
-    dictate(3, QStringLiteral("secret"));
+    ASSERT_NO_FATAL_FAILURE(dictate(3, QStringLiteral("secret")));
     ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("hist.savedSecure") == 2; }));
     testenv::pumpFor(TextInserter::restoreDelayMs + 200);
     EXPECT_TRUE(password.texts.isEmpty()) << "nothing typed into the password field";
@@ -307,7 +309,7 @@ TEST_F(GnomeEndToEnd, DecliningTheQuestionKeepsTheTextOnTheClipboardAndInTheHist
     ASSERT_TRUE(user.copy({{utf8Text, "the user's own"}}));
 
     RemoteDesktopConsent consent(RemoteDesktopConsent::Answer::decline);
-    dictate(1, QStringLiteral("Kept for later."));
+    ASSERT_NO_FATAL_FAILURE(dictate(1, QStringLiteral("Kept for later.")));
     ASSERT_TRUE(consent.answered());
     ASSERT_TRUE(testenv::waitFor([&] { return noticesSaying("typing.declined") == 1; }));
     EXPECT_EQ(noticesSaying("typing.askNotice"), 1);
