@@ -358,9 +358,12 @@ void DictationFlow::finalResult(const FinalResult& result)
     dropSession();
 
     // Where the desktop lends its keyboard only on request, the result waits for its answer;
-    // the question comes at the first dictation that needs it, never at launch.
+    // the question comes at the first dictation that needs it, never at launch. A password
+    // field needs none: its text is refused, and a refused question would leave the secret
+    // on the clipboard and in the history.
     RemoteKeyboard* keyboard = m_ports.keyboard;
-    if (keyboard && keyboard->state() != RemoteKeyboard::State::granted) {
+    if (keyboard && keyboard->state() != RemoteKeyboard::State::granted &&
+        !m_ports.inserter.focusIsPasswordField()) {
         m_waitingForKeyboard.append({result, recorder});
         if (keyboard->state() == RemoteKeyboard::State::asking)
             return;

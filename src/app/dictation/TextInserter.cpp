@@ -62,6 +62,16 @@ TextInserter::Result TextInserter::insert(const QString& text)
     return Result::inserted;
 }
 
+bool TextInserter::focusIsPasswordField()
+{
+    if (!m_accessibility.isTrusted(Accessibility::callDeadline()))
+        return false;
+    const std::optional<AccessibleRef> focused =
+        m_accessibility.focusedElement(Accessibility::callDeadline());
+    return focused && m_accessibility.role(*focused, Accessibility::callDeadline()) ==
+                          Accessibility::Role::passwordText;
+}
+
 void TextInserter::paste(const QString& text)
 {
     std::optional<Accessibility::Role> role;

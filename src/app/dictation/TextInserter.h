@@ -60,6 +60,8 @@ public:
     QString lastPrefix;
 
     Result insert(const QString& text);
+    // Whether the focused element is a password field, whose text `insert` refuses.
+    bool focusIsPasswordField();
     // Puts the text on the clipboard, unmarked, for the user to paste: where it cannot be
     // pasted for them.
     void leaveOnClipboard(const QString& text) { m_clipboard.board->setText(text); }

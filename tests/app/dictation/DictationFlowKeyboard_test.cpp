@@ -114,6 +114,24 @@ TEST_F(KeyboardFlowTest, ADeclinedKeyboardKeepsTheTextAsMissingAccessibilityDoes
     EXPECT_EQ(remote.requests, 2);
 }
 
+// A password field refuses the text whether typing is granted or not: no question for it. A
+// refused question would have put the secret on the clipboard and into the history.
+TEST_F(KeyboardFlowTest, APasswordFieldIsRefusedWithoutAQuestion)
+{
+    accessibility.focusedRole = Accessibility::Role::passwordText;
+    clipboard.setText(QStringLiteral("mine"));
+    DictationFlow& d = make();
+    ASSERT_TRUE(dictate(d, QStringLiteral("secret")));
+    ASSERT_TRUE(waitForStatus(d, Kind::error));
+    EXPECT_EQ(remote.requests, 0);
+    EXPECT_FALSE(overlay.calls.contains(askNotice()));
+    EXPECT_EQ(d.status().text, localized("hist.savedSecure"));
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_TRUE(history.rows[0].secret);
+    EXPECT_EQ(clipboard.text(), "mine");
+    EXPECT_TRUE(keys.presses.isEmpty());
+}
+
 TEST_F(KeyboardFlowTest, APasteGoesOutAfterTheBoundWhenTheApplicationDoesNotComeBack)
 {
     refocusMs = 300;
