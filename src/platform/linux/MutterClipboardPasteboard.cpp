@@ -276,12 +276,18 @@ std::optional<QByteArray> MutterClipboardPasteboard::read(const QString& mimeTyp
     // then ("in parallel"): the next format waits for that, briefly.
     const QDeadlineTimer busy(stalledReadMs);
     QDBusReply<QDBusUnixFileDescriptor> fd = m_bus.call(call, QDBus::Block, 5000);
-    while (!fd.isValid() && fd.error().type() == QDBusError::Failed && !busy.hasExpired()) {
+    // It says so as org.freedesktop.DBus.Error.LimitsExceeded ("Tried to read in parallel").
+    const auto busyAnswer = [](const QDBusError& error) {
+        return error.type() == QDBusError::LimitsExceeded || error.type() == QDBusError::Failed;
+    };
+    while (!fd.isValid() && busyAnswer(fd.error()) && !busy.hasExpired()) {
         QThread::msleep(2);
         fd = m_bus.call(call, QDBus::Block, 5000);
     }
-    if (!fd.isValid() || !fd.value().isValid())
+    if (!fd.isValid() || !fd.value().isValid()) {
+        qCInfo(logApp) << "clipboard read refused:" << fd.error().name() << fd.error().message();
         return std::nullopt; // the owner went away
+    }
     const int in = fd.value().fileDescriptor();
     ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
     QByteArray bytes;
