@@ -2,10 +2,8 @@
 
 #include "TestEnv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 namespace {
 
@@ -87,77 +85,51 @@ loop = GLib.MainLoop()
 loop.run()
 )";
 
-QString python()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-}
-
 } // namespace
 
 NotificationServerPeer::NotificationServerPeer() = default;
 
-NotificationServerPeer::~NotificationServerPeer()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-}
+NotificationServerPeer::~NotificationServerPeer() = default;
 
 std::optional<QString> NotificationServerPeer::missing()
 {
-    if (python().isEmpty() ||
-        QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import gi")}) != 0)
-        return QStringLiteral("python3-gi is not installed");
-    return std::nullopt;
+    return PythonPeer::missing();
 }
 
 bool NotificationServerPeer::start()
 {
-    const QString script = m_dir.filePath(QStringLiteral("notifications.py"));
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly) || f.write(server) < 0)
-        return false;
-    f.close();
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(python(), {script});
-    return m_process.waitForStarted(5000) && testenv::waitFor([&] { return m_ready; }, 10000);
+    return m_peer.start(QStringLiteral("notifications.py"), server,
+                        [this](const QJsonObject& line) { read(line); }) &&
+           testenv::waitFor([&] { return m_ready; }, 10000);
 }
 
-void NotificationServerPeer::read()
+void NotificationServerPeer::read(const QJsonObject& line)
 {
-    while (m_process.canReadLine()) {
-        const QJsonObject line = QJsonDocument::fromJson(m_process.readLine()).object();
-        if (line.contains(u"ready"))
-            m_ready = true;
-        if (line.contains(u"done"))
-            ++m_done;
-        if (line.contains(u"close")) {
-            m_closeCalls << uint(line.value(u"close").toInteger());
-            m_gone << m_closeCalls.last();
-        }
-        if (line.contains(u"notify")) {
-            const QJsonObject n = line.value(u"notify").toObject();
-            QStringList actions;
-            for (const QJsonValue& a : n.value(u"actions").toArray())
-                actions << a.toString();
-            m_notified << Notify{.id = uint(n.value(u"id").toInteger()),
-                                 .replaces = uint(n.value(u"replaces").toInteger()),
-                                 .appName = n.value(u"app").toString(),
-                                 .icon = n.value(u"icon").toString(),
-                                 .summary = n.value(u"summary").toString(),
-                                 .body = n.value(u"body").toString(),
-                                 .actions = actions,
-                                 .urgency = n.value(u"urgency").toInt(-1),
-                                 .desktopEntry = n.value(u"desktopEntry").toString(),
-                                 .transient = n.value(u"transient").toBool(),
-                                 .timeoutMs = n.value(u"timeout").toInt()};
-            m_gone.removeAll(m_notified.last().id);
-        }
+    if (line.contains(u"ready"))
+        m_ready = true;
+    if (line.contains(u"done"))
+        ++m_done;
+    if (line.contains(u"close")) {
+        m_closeCalls << uint(line.value(u"close").toInteger());
+        m_gone << m_closeCalls.last();
+    }
+    if (line.contains(u"notify")) {
+        const QJsonObject n = line.value(u"notify").toObject();
+        QStringList actions;
+        for (const QJsonValue& a : n.value(u"actions").toArray())
+            actions << a.toString();
+        m_notified << Notify{.id = uint(n.value(u"id").toInteger()),
+                             .replaces = uint(n.value(u"replaces").toInteger()),
+                             .appName = n.value(u"app").toString(),
+                             .icon = n.value(u"icon").toString(),
+                             .summary = n.value(u"summary").toString(),
+                             .body = n.value(u"body").toString(),
+                             .actions = actions,
+                             .urgency = n.value(u"urgency").toInt(-1),
+                             .desktopEntry = n.value(u"desktopEntry").toString(),
+                             .transient = n.value(u"transient").toBool(),
+                             .timeoutMs = n.value(u"timeout").toInt()};
+        m_gone.removeAll(m_notified.last().id);
     }
 }
 
@@ -180,7 +152,7 @@ QList<NotificationServerPeer::Notify> NotificationServerPeer::onScreen() const
 bool NotificationServerPeer::command(const QByteArray& line)
 {
     const int before = m_done;
-    m_process.write(line + '\n');
+    m_peer.write(line);
     return testenv::waitFor([&] { return m_done > before; }, 10000);
 }
 

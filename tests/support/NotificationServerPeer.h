@@ -4,11 +4,11 @@
 // CloseNotification, GetCapabilities, GetServerInformation; the ActionInvoked and
 // NotificationClosed signals). It records what it is asked to show and close, and a test
 // presses a notification's button or dismisses it as a user in the desktop's shell would.
+#include "PythonPeer.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <optional>
 
@@ -54,13 +54,12 @@ public:
 
 private:
     bool command(const QByteArray& line);
-    void read();
+    void read(const QJsonObject& line);
 
-    QTemporaryDir m_dir;
-    QProcess m_process;
     QList<Notify> m_notified;
     QList<uint> m_closeCalls;
     QList<uint> m_gone; // closed by either side
     int m_done = 0;     // commands the server has confirmed
     bool m_ready = false;
+    PythonPeer m_peer; // last: its lines reach the members above
 };

@@ -2,10 +2,8 @@
 
 #include "TestEnv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 namespace {
 
@@ -100,50 +98,21 @@ loop = GLib.MainLoop()
 loop.run()
 )";
 
-QString python()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-}
-
 } // namespace
 
 TrayHostPeer::TrayHostPeer() = default;
 
-TrayHostPeer::~TrayHostPeer()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.closeWriteChannel();
-        // A host killed but not yet gone would still own the watcher's name when the next
-        // one asks for it.
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-}
+TrayHostPeer::~TrayHostPeer() = default;
 
 std::optional<QString> TrayHostPeer::missing()
 {
-    if (python().isEmpty() ||
-        QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import gi")}) != 0)
-        return QStringLiteral("python3-gi is not installed");
-    return std::nullopt;
+    return PythonPeer::missing();
 }
 
 bool TrayHostPeer::start()
 {
-    const QString script = m_dir.filePath(QStringLiteral("host.py"));
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly) || f.write(host) < 0)
-        return false;
-    f.close();
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-        while (m_process.canReadLine())
-            m_answers << QJsonDocument::fromJson(m_process.readLine()).object();
-    });
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(python(), {script});
-    if (!m_process.waitForStarted(5000))
+    if (!m_peer.start(QStringLiteral("host.py"), host,
+                      [this](const QJsonObject& line) { m_answers << line; }))
         return false;
     // An application waiting for a watcher registers its item the moment the name is owned:
     // that line may come before "ready".
@@ -175,13 +144,13 @@ QJsonObject TrayHostPeer::next()
 
 QJsonObject TrayHostPeer::ask(const char* command)
 {
-    m_process.write(QByteArray(command) + '\n');
+    m_peer.write(QByteArray(command));
     return next();
 }
 
 bool TrayHostPeer::click(const QString& label)
 {
-    m_process.write("click " + label.toUtf8() + '\n');
+    m_peer.write("click " + label.toUtf8());
     return next().contains(u"done");
 }
 

@@ -4,11 +4,11 @@
 // that registers as a panel does (dbusmenu's AboutToShow and GetLayout), or activates it.
 // Debian's xfce4-panel needs a whole Xfce session to show its status tray; this host makes
 // the same D-Bus calls it makes to show an item's menu.
+#include "PythonPeer.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <optional>
 
@@ -40,7 +40,6 @@ public:
 private:
     QJsonObject next();
 
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QList<QJsonObject> m_answers;
+    QList<QJsonObject> m_answers; // before m_peer, whose lines it keeps
+    PythonPeer m_peer;
 };
