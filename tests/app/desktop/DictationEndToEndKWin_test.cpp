@@ -11,6 +11,7 @@
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 #include "platform/SharedKeyMonitor.h"
+#include "platform/linux/KWinScript.h"
 #include "platform/linux/PortalShortcutKeyMonitor.h"
 
 #include "GatewayPeer.h"
@@ -20,12 +21,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,6 +337,33 @@ TEST_F(KWinEndToEnd, APasswordFieldIsRefused)
     EXPECT_TRUE(historyRows().isEmpty());
 }
 
+TEST_F(KWinEndToEnd, ThePillShowsWhileTheFieldKeepsTheFocus)
+{
+    Settings::showOverlay.set(true);
+    ASSERT_TRUE(focusLine());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const auto pillShown = [] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->title() == KWinScript::overlayCaption() && w->isVisible())
+                return true;
+        return false;
+    };
+    answerFinal("Hello.");
+    ASSERT_TRUE(user.tap({keyF8}));
+    ASSERT_TRUE(waitForStatus(Kind::recording));
+    ASSERT_TRUE(testenv::waitFor(pillShown));
+    ASSERT_TRUE(testenv::waitFor([&] { return audioFrames(1) >= 3; }));
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "none of our windows has the focus";
+    const auto front = desktop->services().frontApp.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, field.pid());
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(user.tap({keyF8}));
+    // The paste reaches the field the pill left the focus with.
+    ASSERT_TRUE(field.waitForText(QStringLiteral("line"), QStringLiteral("Hello.")));
+    ASSERT_TRUE(waitForStatus(Kind::idle));
+}
+
 TEST_F(KWinEndToEnd, TheModeFollowsTheFrontApplicationsDesktopEntry)
 {
     // The editor's desktop entry is a developer tool's; it names the window's app id.
@@ -442,9 +472,11 @@ TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
     for (int i = 1; i <= 10; ++i) {
         SCOPED_TRACE(i);
         const qsizetype changes = entry.changedUs.size();
+        // Timed from the key that completes the shortcut.
+        ASSERT_TRUE(user.key(holdKeys[0], true));
+        ASSERT_TRUE(user.key(holdKeys[1], true));
         const qint64 pressedUs = monotonicUs();
-        for (quint32 k : holdKeys)
-            ASSERT_TRUE(user.key(k, true));
+        ASSERT_TRUE(user.key(holdKeys[2], true));
         // Held past the shortest hold that counts (a shorter one cancels): three chunks.
         const bool streamed = testenv::waitFor([&] { return logged(i, audio).size() >= 3; });
         for (auto it = holdKeys.crbegin(); it != holdKeys.crend(); ++it)
