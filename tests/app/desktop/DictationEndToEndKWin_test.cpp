@@ -19,6 +19,8 @@
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -124,6 +126,16 @@ bool copyText(const QString& text)
            testenv::waitFor([&] { return pasteboardText() == text; });
 }
 
+// Whether the desktop's shortcut daemon counts any shortcut of the application's as active.
+bool shortcutsActive()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/ombrix"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("isActive"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
 struct KWinEndToEnd : ::testing::Test
 {
     GatewayPeer gateway;
@@ -171,6 +183,7 @@ struct KWinEndToEnd : ::testing::Test
         ASSERT_TRUE(testenv::waitFor([&] { return app->hotkey().isRunning(); }));
         ASSERT_TRUE(settle());
         EXPECT_EQ(shortcuts->refused(), QList<Shortcut>{});
+        ASSERT_TRUE(testenv::waitFor(shortcutsActive)) << "the desktop holds the shortcuts";
     }
     // The desktop holds every shortcut session asked for (Escape's comes with a recording).
     bool settle()
@@ -481,7 +494,11 @@ TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
         const bool streamed = testenv::waitFor([&] { return logged(i, audio).size() >= 3; });
         for (auto it = holdKeys.crbegin(); it != holdKeys.crend(); ++it)
             ASSERT_TRUE(user.key(*it, false));
-        ASSERT_TRUE(streamed);
+        ASSERT_TRUE(streamed) << "status " << int(app->flow().status().kind) << ", opened "
+                              << logged(i, opened).size() << ", audio " << logged(i, audio).size()
+                              << ", text frames " << logged(i, [](const QJsonObject& o) {
+                                                         return o.value("kind") == "text";
+                                                     }).size();
         openMs << (logged(i, opened).value(0) - pressedUs) / 1000.0;
         ASSERT_TRUE(testenv::waitFor([&] { return entry.changedUs.size() > changes; }));
         const QList<qint64> stopUs = logged(i, stop);
