@@ -3,7 +3,7 @@
 // clipboard, KWin's script for the window in front, AT-SPI) against the loopback gateway
 // peer, dictating into Wayland fields (the Qt text-field peer, a GTK 3 entry) with shortcuts
 // the test presses through a remote-desktop keyboard of its own, as a user's keyboard would.
-// services: kwin atspi keyring pulse
+// services: kwin atspi pulse
 #include "app/desktop/DesktopServices.h"
 #include "app/history/HistoryController.h"
 #include "app/shell/AppDelegate.h"
@@ -149,7 +149,7 @@ struct KWinEndToEnd : ::testing::Test
 
     void SetUp() override
     {
-        for (const char* s : {"kwin", "atspi", "keyring", "pulse"})
+        for (const char* s : {"kwin", "atspi", "pulse"})
             OMBRIX_REQUIRE_SERVICE(s);
         // Each case starts from no settings and no history of an earlier one.
         QFile::remove(DefaultsStore::standardPath());
@@ -173,6 +173,10 @@ struct KWinEndToEnd : ::testing::Test
         desktop = std::make_unique<DesktopServices>();
         AppServices services = desktop->services();
         services.errorResetMs = 400;
+        // No account: the gateway peer asks for no token, and the road under test is the
+        // desktop's, not the keyring's (whose reads, one at a time for the whole process, can
+        // stall a start for the keyring's time-out).
+        services.makeAccount = {};
         history = services.historyController;
         auto* shared = dynamic_cast<SharedKeyMonitor*>(&services.keyMonitor);
         ASSERT_TRUE(shared);
@@ -206,9 +210,14 @@ struct KWinEndToEnd : ::testing::Test
             Step::close(1000),
         }});
     }
-    bool waitForStatus(Kind kind, int ms = 5000)
+    ::testing::AssertionResult waitForStatus(Kind kind, int ms = 5000)
     {
-        return testenv::waitFor([&] { return app->flow().status().kind == kind; }, ms);
+        if (testenv::waitFor([&] { return app->flow().status().kind == kind; }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "status " << int(app->flow().status().kind) << " "
+               << app->flow().status().text.toStdString() << ", failure "
+               << app->flow().lastFailureDetail().value_or(QString()).toStdString();
     }
     int audioFrames(int connection) const
     {
