@@ -440,7 +440,7 @@ TEST_F(KWinEndToEnd, AGtkEntryGetsTheTextSpacedAndTheClipboardComesBack)
     EXPECT_TRUE(testenv::waitFor([&] { return pasteboardText() == "mine"; }));
 }
 
-// The road's timing over ten held dictations into a GTK 3 entry: key press (through the
+// The road's timing over ten toggled dictations into a GTK 3 entry: key press (through the
 // desktop's shortcut) to the gateway connection open, and the final frame (sent as the stop
 // frame arrives) to the text in the entry. The gateway is the peer program in a process of
 // its own, as a real one is. Printed, not checked: the machines are shared.
@@ -494,20 +494,13 @@ TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
     for (int i = 1; i <= 10; ++i) {
         SCOPED_TRACE(i);
         const qsizetype changes = entry.changedUs.size();
-        // Timed from the key that completes the shortcut.
-        ASSERT_TRUE(user.key(holdKeys[0], true));
-        ASSERT_TRUE(user.key(holdKeys[1], true));
         const qint64 pressedUs = monotonicUs();
-        ASSERT_TRUE(user.key(holdKeys[2], true));
-        // Held past the shortest hold that counts (a shorter one cancels): three chunks.
-        const bool streamed = testenv::waitFor([&] { return logged(i, audio).size() >= 3; });
-        for (auto it = holdKeys.crbegin(); it != holdKeys.crend(); ++it)
-            ASSERT_TRUE(user.key(*it, false));
-        ASSERT_TRUE(streamed) << "status " << int(app->flow().status().kind) << ", opened "
-                              << logged(i, opened).size() << ", audio " << logged(i, audio).size()
-                              << ", text frames " << logged(i, [](const QJsonObject& o) {
-                                                         return o.value("kind") == "text";
-                                                     }).size();
+        ASSERT_TRUE(user.tap({keyF8}));
+        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, audio).size() >= 3; }))
+            << "status " << int(app->flow().status().kind) << ", opened "
+            << logged(i, opened).size() << ", audio " << logged(i, audio).size();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(user.tap({keyF8}));
         openMs << (logged(i, opened).value(0) - pressedUs) / 1000.0;
         ASSERT_TRUE(testenv::waitFor([&] { return entry.changedUs.size() > changes; }));
         const QList<qint64> stopUs = logged(i, stop);
