@@ -160,6 +160,9 @@ struct KWinEndToEnd : ::testing::Test
         Settings::showOverlay.set(false);   // the pill has its own tests; keep the screen quiet
         Settings::onboardingDone.set(true); // no first-run window over the field
         ASSERT_TRUE(user.start()) << user.error().toStdString();
+        // The first key of a new remote keyboard can be lost while the desktop sets the
+        // device up: a Shift tap, which no field types, goes first.
+        ASSERT_TRUE(user.tap({PortalKeyboard::shiftL}));
     }
     void TearDown() override
     {
