@@ -110,7 +110,7 @@ public:
     }
 };
 
-// The selection's text as any other client reads it.
+// The clipboard's text as any other client reads it (through data-control).
 QString pasteboardText()
 {
     QProcess paste;
