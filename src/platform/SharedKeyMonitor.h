@@ -29,6 +29,9 @@ public:
     {
         m_monitor.setRefusedChanged(std::move(handler));
     }
+    // The monitor watched, for whoever must wait on what only that kind of monitor tells
+    // (a portal's shortcuts being held by the desktop).
+    KeyMonitor& watched() const { return m_monitor; }
 
 private:
     // One owner's handler. `call` is held while it runs, so a removal can wait for a call
