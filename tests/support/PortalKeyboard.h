@@ -21,8 +21,10 @@ public:
     ~PortalKeyboard() override; // closes the session
 
     // Creates and starts the session, trying again for up to `timeoutMs`. False, with
-    // `error` telling why, when the portal refused or did not answer.
-    bool start(int timeoutMs = 10000);
+    // `error` telling why, when the portal refused or did not answer. The portal and its back
+    // end are started by the first request of a test's fresh session, which on a loaded
+    // machine takes well over ten seconds now and then.
+    bool start(int timeoutMs = 30000);
     const QString& error() const { return m_error; }
 
     // One press or release of an X keysym (NotifyKeyboardKeysym).
