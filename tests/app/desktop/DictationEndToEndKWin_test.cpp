@@ -11,6 +11,7 @@
 #include "core/settings/DefaultsStore.h"
 #include "core/settings/Settings.h"
 #include "platform/SharedKeyMonitor.h"
+#include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/KWinScript.h"
 #include "platform/linux/PortalShortcutKeyMonitor.h"
 
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -441,6 +443,61 @@ TEST_F(KWinEndToEnd, AGtkEntryGetsTheTextSpacedAndTheClipboardComesBack)
     ASSERT_TRUE(testenv::waitFor([&] { return entry.text == "Hello world. Hello world."; }));
     ASSERT_TRUE(waitForStatus(Kind::idle));
     EXPECT_TRUE(testenv::waitFor([&] { return pasteboardText() == "mine"; }));
+}
+
+// A terminal is told from its desktop entry (no field role to read): the text goes through
+// the primary selection and Shift+Insert, which the shell reads as typed text (Control+V
+// would reach it as a control character), and the user's primary selection and clipboard
+// are theirs again afterwards.
+TEST_F(KWinEndToEnd, AKonsoleShellGetsTheTextThroughThePrimarySelection)
+{
+    const QString konsole = QStandardPaths::findExecutable(QStringLiteral("konsole"));
+    if (konsole.isEmpty())
+        GTEST_SKIP() << "konsole is not installed";
+    // The shell hands each byte on as it comes (no line to wait for, no echo), to a file.
+    const QString typed = work.filePath(QStringLiteral("typed"));
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.start(konsole, {"--separate", "--nofork", "-e", "sh", "-c",
+                             QStringLiteral("stty raw -echo; exec cat > '%1'").arg(typed)});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const auto closeTerminal = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished();
+    });
+    ASSERT_TRUE(testenv::waitFor([&] { return QFile::exists(typed); }, 15000))
+        << "the terminal's shell runs";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(testenv::waitFor(
+        [&] {
+            const auto front = desktop->services().frontApp.frontmostApplication();
+            return front && front->pid == terminal.processId();
+        },
+        10000))
+        << "the terminal is in front";
+    EXPECT_EQ(desktop->services().frontApp.frontmostApplication()->bundleID, "org.kde.konsole");
+
+    DataControlPasteboard primary(DataControlPasteboard::Selection::primary);
+    ASSERT_TRUE(primary.available());
+    primary.setText(QStringLiteral("my selection"));
+    ASSERT_TRUE(testenv::waitFor([&] { return primary.text() == "my selection"; }));
+    ASSERT_TRUE(copyText(QStringLiteral("mine")));
+
+    ASSERT_NO_FATAL_FAILURE(toggleDictation("Hello world.", 1));
+    const auto readTyped = [&] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(testenv::waitFor([&] { return readTyped() == "Hello world."; }))
+        << "typed: " << readTyped().toHex().toStdString();
+    ASSERT_TRUE(waitForStatus(Kind::idle));
+    EXPECT_TRUE(testenv::waitFor([&] { return primary.text() == "my selection"; }))
+        << "the user's primary selection is back after the paste";
+    EXPECT_TRUE(testenv::waitFor([&] { return pasteboardText() == "mine"; }))
+        << "the user's clipboard is back after the paste";
+    testenv::pumpFor(300);
+    EXPECT_EQ(readTyped(), "Hello world.") << "one paste, nothing typed after it";
 }
 
 // The road's timing over ten toggled dictations into a GTK 3 entry: key press (through the
