@@ -137,11 +137,23 @@ bool X11HelperDesk::activate(const RunningApp& app)
     message.data.data32[0] = 2; // source indication: a pager, acting for the user
     message.data.data32[1] = XCB_CURRENT_TIME;
     message.data.data32[2] = activeWindow();
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(m_connection);
-    return true;
+    // A busy window manager now and then lets a request go unanswered: it is sent again until
+    // the window is active, for a short while.
+    QDeadlineTimer deadline(activationWaitMs);
+    for (int attempt = 0;; ++attempt) {
+        if (attempt % 20 == 0) {
+            xcb_send_event(m_connection, 0, m_root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(m_connection);
+        }
+        if (activeWindow() == target)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(25);
+    }
 }
 
 QList<InstalledApp> X11HelperDesk::installedApplications()

@@ -22,7 +22,10 @@ public:
     ~X11HelperDesk() override;
 
     QList<RunningApp> runningApplications() override;
+    // True once the window manager has made the application's top window active (asked
+    // again while it has not, up to `activationWaitMs`).
     bool activate(const RunningApp& app) override;
+    static constexpr int activationWaitMs = 3000;
     QList<InstalledApp> installedApplications() override;
     std::optional<QString> launch(const InstalledApp& app) override;
     bool openLink(const QUrl& link) override;
