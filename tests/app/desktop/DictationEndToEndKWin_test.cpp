@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "platform/SharedKeyMonitor.h"
 #include "platform/linux/KWinScript.h"
+#include "platform/linux/PortalRemoteKeyboard.h"
 #include "platform/linux/PortalShortcutKeyMonitor.h"
 
 #include "GatewayPeer.h"
@@ -145,6 +146,7 @@ struct KWinEndToEnd : ::testing::Test
     std::unique_ptr<AppDelegate> app;
     HistoryController* history = nullptr;
     PortalShortcutKeyMonitor* shortcuts = nullptr;
+    PortalRemoteKeyboard* appKeyboard = nullptr;
     QTemporaryDir work;
 
     void SetUp() override
@@ -181,6 +183,8 @@ struct KWinEndToEnd : ::testing::Test
         // stall a start for the keyring's time-out).
         services.makeAccount = {};
         history = services.historyController;
+        appKeyboard = dynamic_cast<PortalRemoteKeyboard*>(services.keyboard);
+        ASSERT_TRUE(appKeyboard) << "a Plasma session types through its portal";
         auto* shared = dynamic_cast<SharedKeyMonitor*>(&services.keyMonitor);
         ASSERT_TRUE(shared);
         shortcuts = dynamic_cast<PortalShortcutKeyMonitor*>(&shared->watched());
@@ -192,10 +196,15 @@ struct KWinEndToEnd : ::testing::Test
         EXPECT_EQ(shortcuts->refused(), QList<Shortcut>{});
         ASSERT_TRUE(testenv::waitFor(shortcutsActive)) << "the desktop holds the shortcuts";
     }
-    // The desktop holds every shortcut session asked for (Escape's comes with a recording).
+    // The desktop holds every shortcut session asked for (Escape's comes with a recording),
+    // and the application has typed all of its paste chord. The desktop merges the
+    // application's remote keyboard with the test's, and the test's calls block the thread the
+    // application types on: a key tapped between the chord's V and its Control's release is
+    // a Control chord to the desktop, which starts nothing.
     bool settle()
     {
-        return testenv::waitFor([&] { return shortcuts->settled(); }, 10000);
+        return testenv::waitFor(
+            [&] { return shortcuts->settled() && !(appKeyboard && appKeyboard->typing()); }, 10000);
     }
     bool focusLine()
     {
