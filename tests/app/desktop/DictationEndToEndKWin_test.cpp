@@ -456,10 +456,7 @@ TEST_F(KWinEndToEnd, AGtkEntryGetsTheTextSpacedAndTheClipboardComesBack)
 // desktop's shortcut) to the gateway connection open, and the final frame (sent as the stop
 // frame arrives) to the text in the entry. The gateway is the peer program in a process of
 // its own, as a real one is. Printed, not checked: the machines are shared.
-// Left out of the default run (--gtest_also_run_disabled_tests runs it): over many presses in
-// a row a tap now and then starts nothing, and a long hold was once seen cancelled and started
-// again by the desktop's activations; neither is explained yet.
-TEST_F(KWinEndToEnd, DISABLED_TimingOverTenDictationsIntoAGtkEntry)
+TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
 {
     const QString py = python();
     if (py.isEmpty())
