@@ -41,6 +41,8 @@ public:
     uint portalVersion() const { return m_version; }
     // The session's object path while one is open.
     QString sessionHandle() const { return m_session; }
+    // Whether keys sent are still on their way to the desktop (they go one at a time).
+    bool typing() const { return m_keyInFlight || !m_keys.isEmpty(); }
 
 private Q_SLOTS:
     void onResponse(uint code, const QVariantMap& results);

@@ -13,6 +13,7 @@
 #include "platform/SharedKeyMonitor.h"
 #include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/KWinScript.h"
+#include "platform/linux/PortalRemoteKeyboard.h"
 #include "platform/linux/PortalShortcutKeyMonitor.h"
 
 #include "GatewayPeer.h"
@@ -147,6 +148,7 @@ struct KWinEndToEnd : ::testing::Test
     std::unique_ptr<AppDelegate> app;
     HistoryController* history = nullptr;
     PortalShortcutKeyMonitor* shortcuts = nullptr;
+    PortalRemoteKeyboard* appKeyboard = nullptr;
     QTemporaryDir work;
 
     void SetUp() override
@@ -183,6 +185,8 @@ struct KWinEndToEnd : ::testing::Test
         // stall a start for the keyring's time-out).
         services.makeAccount = {};
         history = services.historyController;
+        appKeyboard = dynamic_cast<PortalRemoteKeyboard*>(services.keyboard);
+        ASSERT_TRUE(appKeyboard) << "a Plasma session types through its portal";
         auto* shared = dynamic_cast<SharedKeyMonitor*>(&services.keyMonitor);
         ASSERT_TRUE(shared);
         shortcuts = dynamic_cast<PortalShortcutKeyMonitor*>(&shared->watched());
@@ -194,10 +198,15 @@ struct KWinEndToEnd : ::testing::Test
         EXPECT_EQ(shortcuts->refused(), QList<Shortcut>{});
         ASSERT_TRUE(testenv::waitFor(shortcutsActive)) << "the desktop holds the shortcuts";
     }
-    // The desktop holds every shortcut session asked for (Escape's comes with a recording).
+    // The desktop holds every shortcut session asked for (Escape's comes with a recording),
+    // and the application has typed all of its paste chord. The desktop merges the
+    // application's remote keyboard with the test's, and the test's calls block the thread the
+    // application types on: a key tapped between the chord's V and its Control's release is
+    // a Control chord to the desktop, which starts nothing.
     bool settle()
     {
-        return testenv::waitFor([&] { return shortcuts->settled(); }, 10000);
+        return testenv::waitFor(
+            [&] { return shortcuts->settled() && !(appKeyboard && appKeyboard->typing()); }, 10000);
     }
     bool focusLine()
     {
@@ -504,10 +513,7 @@ TEST_F(KWinEndToEnd, AKonsoleShellGetsTheTextThroughThePrimarySelection)
 // desktop's shortcut) to the gateway connection open, and the final frame (sent as the stop
 // frame arrives) to the text in the entry. The gateway is the peer program in a process of
 // its own, as a real one is. Printed, not checked: the machines are shared.
-// Left out of the default run (--gtest_also_run_disabled_tests runs it): over many presses in
-// a row a tap now and then starts nothing, and a long hold was once seen cancelled and started
-// again by the desktop's activations; neither is explained yet.
-TEST_F(KWinEndToEnd, DISABLED_TimingOverTenDictationsIntoAGtkEntry)
+TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
 {
     const QString py = python();
     if (py.isEmpty())
