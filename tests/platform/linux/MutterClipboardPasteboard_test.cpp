@@ -156,14 +156,17 @@ TEST_F(MutterBoard, ContentsBeyondTheLimitGiveNoSnapshot)
     MutterClipboardPasteboard exact(total), tight(total - 1);
     ASSERT_TRUE(exact.isReady() && tight.isReady());
     peerCopies({{"text/plain", "user's text"}, {"application/octet-stream", big}});
-    ASSERT_TRUE(
-        testenv::waitFor([&] { return exact.changeCount() > 0 && tight.changeCount() > 0; }));
-
-    const auto whole = exact.snapshot();
-    ASSERT_TRUE(whole);
+    // Each new board first hears of the owner before the peer's copy (mutter's kept text, or
+    // the previous case's), so its first change need not be the peer's: wait for the peer's.
+    std::optional<Pasteboard::Snapshot> whole;
+    ASSERT_TRUE(testenv::waitFor([&] {
+        whole = exact.snapshot();
+        return whole && whole->formats.size() == 2;
+    }));
     EXPECT_EQ(sorted(whole->formats),
               (Formats{{"application/octet-stream", big}, {"text/plain", "user's text"}}));
-    EXPECT_EQ(tight.snapshot(), std::nullopt);
+    // One byte short: never a part of it.
+    EXPECT_TRUE(testenv::waitFor([&] { return !tight.snapshot().has_value(); }));
 
     // Ours, as large, goes out whole.
     board->restore(*whole);
