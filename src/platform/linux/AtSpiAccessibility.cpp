@@ -235,7 +235,12 @@ std::optional<QList<AccessibleRef>> AtSpiAccessibility::children(const Accessibl
     const QVariant v = reply->arguments().first();
     if (!v.canConvert<QDBusArgument>())
         return std::nullopt;
-    const QDBusArgument arg = v.value<QDBusArgument>();
+    return references(v);
+}
+
+QList<AccessibleRef> AtSpiAccessibility::references(const QVariant& answer)
+{
+    const QDBusArgument arg = answer.value<QDBusArgument>();
     QList<AccessibleRef> out;
     arg.beginArray();
     while (!arg.atEnd()) {

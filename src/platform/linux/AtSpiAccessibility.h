@@ -62,6 +62,9 @@ public:
     // offset falls between the two halves of a surrogate pair.
     static std::optional<qint64> codePointCount(const QString& s, qsizetype units);
 
+    // The accessible references of an "a(so)" answer (children, an application's windows).
+    static QList<AccessibleRef> references(const QVariant& answer);
+
     // The longest single accessibility call so far, in microseconds (for measurements).
     qint64 longestCallMicroseconds() const { return m_longestCallUs; }
 

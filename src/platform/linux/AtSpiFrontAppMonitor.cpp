@@ -1,5 +1,7 @@
 #include "platform/linux/AtSpiFrontAppMonitor.h"
 
+#include "platform/linux/AtSpiAccessibility.h"
+
 #include "core/common/Log.h"
 
 #include <QDBusArgument>
@@ -23,24 +25,6 @@ QDBusMessage method(const QString& service, const QString& path, const QString& 
                     const QString& name)
 {
     return QDBusMessage::createMethodCall(service, path, iface, name);
-}
-
-// An a(so) of accessible references.
-QList<std::pair<QString, QString>> references(const QVariant& value)
-{
-    QList<std::pair<QString, QString>> out;
-    const QDBusArgument arg = value.value<QDBusArgument>();
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        arg.beginStructure();
-        arg >> service >> path;
-        arg.endStructure();
-        out.append({service, path.path()});
-    }
-    arg.endArray();
-    return out;
 }
 
 } // namespace
@@ -181,12 +165,13 @@ std::optional<QString> AtSpiFrontAppMonitor::searchActive(const QDeadlineTimer& 
         call(method(registry, rootPath, accessibleIface, QStringLiteral("GetChildren")), deadline);
     if (!apps || apps->arguments().isEmpty())
         return std::nullopt;
-    for (const auto& [service, path] : references(apps->arguments().first())) {
+    for (const auto& [service, path] : AtSpiAccessibility::references(apps->arguments().first())) {
         const auto windows =
             call(method(service, path, accessibleIface, QStringLiteral("GetChildren")), deadline);
         if (!windows || windows->arguments().isEmpty())
             continue;
-        for (const auto& [wService, wPath] : references(windows->arguments().first())) {
+        for (const auto& [wService, wPath] :
+             AtSpiAccessibility::references(windows->arguments().first())) {
             const auto state = call(
                 method(wService, wPath, accessibleIface, QStringLiteral("GetState")), deadline);
             if (!state || state->arguments().isEmpty())

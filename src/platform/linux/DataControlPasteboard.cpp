@@ -691,25 +691,12 @@ void DataControlPasteboard::setTransientText(const QString& text)
 {
     auto formats = textFormats(text);
     formats.append({QString::fromLatin1(secretMarker), QByteArrayLiteral("secret")});
-    Connection* c = m_connection.get();
-    c->call<bool>(
-        [c, &formats] {
-            c->write(formats);
-            return true;
-        },
-        false);
+    restore(Snapshot{formats});
 }
 
 void DataControlPasteboard::setText(const QString& text)
 {
-    const auto formats = textFormats(text);
-    Connection* c = m_connection.get();
-    c->call<bool>(
-        [c, &formats] {
-            c->write(formats);
-            return true;
-        },
-        false);
+    restore(Snapshot{textFormats(text)});
 }
 
 void DataControlPasteboard::restore(const Snapshot& snapshot)
