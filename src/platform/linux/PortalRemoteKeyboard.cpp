@@ -2,6 +2,7 @@
 
 #include "core/common/Log.h"
 #include "core/settings/Settings.h"
+#include "platform/linux/PortalHandles.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,14 +19,6 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 constexpr uint keyboardDevice = 1;
 // Keep the grant until the user takes it back (the portal's second version).
 constexpr uint persistUntilRevoked = 2;
-
-// A portal answers a request on an object named from the caller's bus name and the token.
-QString requestPath(const QDBusConnection& bus, const QString& token)
-{
-    QString sender = bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
 
 } // namespace
 
@@ -94,20 +87,20 @@ void PortalRemoteKeyboard::createSession()
 {
     ask(Stage::createSession, QStringLiteral("CreateSession"), {},
         {{QStringLiteral("session_handle_token"),
-          QStringLiteral("ombrix_keyboard%1").arg(++m_tokens)}});
+          PortalHandles::sessionToken(QStringLiteral("ombrix_keyboard"))}});
 }
 
 void PortalRemoteKeyboard::ask(Stage stage, const QString& method, const QVariantList& leading,
                                QVariantMap options)
 {
-    const QString token = QStringLiteral("ombrix%1").arg(++m_tokens);
+    const QString token = PortalHandles::requestToken();
     options.insert(QStringLiteral("handle_token"), token);
     if (!m_requestPath.isEmpty())
         m_bus.disconnect(QString(), m_requestPath, requestInterface, QStringLiteral("Response"),
                          this, SLOT(onResponse(uint, QVariantMap)));
     m_stage = stage;
     // Listen before asking: a back end without a question answers at once.
-    m_requestPath = requestPath(m_bus, token);
+    m_requestPath = PortalHandles::requestPath(m_bus, token);
     m_bus.connect(QString::fromLatin1(portalService), m_requestPath, requestInterface,
                   QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(portalService),

@@ -68,7 +68,6 @@ private:
     QString m_requestPath; // the portal request awaiting its answer
     QString m_session;
     bool m_usedRestoreToken = false;
-    quint64 m_tokens = 0;
     // A refusal of the start within this long is no one's answer; it is asked again, a few
     // times, later each time.
     static constexpr qint64 instantAnswerMs = 1000;

@@ -3,6 +3,7 @@
 #include "core/common/Log.h"
 #include "core/shortcuts/PortalTriggers.h"
 #include "platform/SystemClock.h"
+#include "platform/linux/PortalHandles.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -174,13 +175,6 @@ bool PortalShortcutKeyMonitor::settled() const
            (m_main.applied == wanted.shortcuts && m_meanwhile.applied == wanted.meanwhile);
 }
 
-QString PortalShortcutKeyMonitor::requestPath(const QString& token) const
-{
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-}
-
 void PortalShortcutKeyMonitor::apply()
 {
     Wants wanted;
@@ -230,8 +224,8 @@ void PortalShortcutKeyMonitor::apply(Slot& slot, const QList<Shortcut>& wanted)
         return;
     }
 
-    const QString handle = QStringLiteral("ombrix%1").arg(++m_requests);
-    slot.request = requestPath(handle);
+    const QString handle = PortalHandles::requestToken();
+    slot.request = PortalHandles::requestPath(m_bus, handle);
     // Subscribed before the call, so an answer cannot come first.
     m_bus.connect(portalService, slot.request, requestInterface, QStringLiteral("Response"), this,
                   SLOT(onResponse(QDBusMessage)));

@@ -85,12 +85,10 @@ private:
     Slot* slotOf(const QDBusObjectPath& session);
     void press(const Shortcut& shortcut, bool down);
     void deliver(const Event& event);
-    QString requestPath(const QString& token) const;
 
     QDBusConnection m_bus;
     Slot m_main;
     Slot m_meanwhile;
-    int m_requests = 0;
     bool m_stopped = false;
     bool m_connected = false;
     const void* m_owner = nullptr;
