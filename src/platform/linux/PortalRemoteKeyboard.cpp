@@ -221,6 +221,8 @@ void PortalRemoteKeyboard::closeSession()
         m_requestPath.clear();
     }
     m_stage = Stage::none;
+    if (!m_session.isEmpty())
+        releaseHeld();
     dropKeys();
     if (m_session.isEmpty())
         return;
@@ -247,14 +249,11 @@ void PortalRemoteKeyboard::sendNextKey()
     if (m_keyInFlight || m_keys.isEmpty() || m_state != State::granted)
         return;
     const auto [keysym, pressed] = m_keys.takeFirst();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
-        QString::fromLatin1(interfaceName), QStringLiteral("NotifyKeyboardKeysym"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(keysym)
-         << uint(pressed ? 1 : 0);
-    call.setAutoStartService(false);
+    m_held.removeAll(keysym);
+    if (pressed)
+        m_held.append(keysym);
     m_keyInFlight = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(keyCall(keysym, pressed)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, session = m_sessions] {
                 watcher->deleteLater();
@@ -265,8 +264,32 @@ void PortalRemoteKeyboard::sendNextKey()
             });
 }
 
+QDBusMessage PortalRemoteKeyboard::keyCall(quint32 keysym, bool pressed) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
+        QString::fromLatin1(interfaceName), QStringLiteral("NotifyKeyboardKeysym"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(keysym)
+         << uint(pressed ? 1 : 0);
+    call.setAutoStartService(false);
+    return call;
+}
+
+void PortalRemoteKeyboard::releaseHeld()
+{
+    // A key pressed through the session stays down on the desktop when the session goes
+    // without its release (Plasma keeps it in the keyboard's state for every device): a paste
+    // chord cut short would leave Control held for the user's own typing. So the keys still
+    // down are let go first, waiting for each (an answer in flight may come later: a release
+    // that overtakes its key's own is harmless).
+    for (auto it = m_held.crbegin(); it != m_held.crend(); ++it)
+        m_bus.call(keyCall(*it, false), QDBus::Block, releaseWaitMs);
+    m_held.clear();
+}
+
 void PortalRemoteKeyboard::dropKeys()
 {
+    m_held.clear();
     m_keys.clear();
     m_keyInFlight = false;
     ++m_sessions;

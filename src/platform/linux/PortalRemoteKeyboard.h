@@ -13,6 +13,7 @@
 #include <QList>
 #include <QVariantMap>
 
+class QDBusMessage;
 class QDBusServiceWatcher;
 
 class PortalRemoteKeyboard : public RemoteKeyboard, protected QDBusContext
@@ -57,6 +58,8 @@ private:
     void failed(State state, const char* why);
     void closeSession();
     void sendNextKey();
+    QDBusMessage keyCall(quint32 keysym, bool pressed) const;
+    void releaseHeld();
     void dropKeys();
 
     QDBusConnection m_bus;
@@ -77,6 +80,8 @@ private:
     int m_retries = 0;
     QDBusServiceWatcher* m_portalWatch = nullptr;
     QList<std::pair<quint32, bool>> m_keys; // waiting for the last one's answer
+    QList<quint32> m_held;                  // pressed through the session, not yet released
+    static constexpr int releaseWaitMs = 1000;
     bool m_keyInFlight = false;
     quint64 m_sessions = 0; // bumped at each session's end, so a late answer is left alone
 };

@@ -1,7 +1,9 @@
 // services: kwin atspi
 // The remote keyboard against the desktop portal of a headless KWin.
 #include "platform/linux/PortalRemoteKeyboard.h"
+#include "platform/linux/PortalShortcutKeyMonitor.h"
 
+#include "PortalKeyboard.h"
 #include "TestEnv.h"
 
 #include <QDBusConnection>
@@ -37,4 +39,39 @@ TEST(RemoteKeyboard, APortalThatGoesAwayTakesTheKeyboardAndTheNextRequestOpensAn
     keyboard.request();
     EXPECT_TRUE(testenv::waitFor([&] { return keyboard.state() == RemoteKeyboard::State::granted; },
                                  15000));
+}
+
+// The desktop keeps a key pressed through a session down after the session is gone, for
+// every keyboard: a keyboard closed in the middle of a chord lets its keys go first, or the
+// user's next shortcut would come with Control held (and match nothing).
+TEST(RemoteKeyboard, AKeyboardClosedWithAKeyDownLetsItGo)
+{
+    OMBRIX_REQUIRE_SERVICE("kwin");
+    testenv::freshXdgHome();
+    PortalKeyboard user;
+    ASSERT_TRUE(user.start()) << user.error().toStdString();
+    const int owner = 0;
+    PortalShortcutKeyMonitor shortcuts{QDBusConnection::sessionBus(), QStringLiteral("ombrixheld")};
+    int presses = 0;
+    ASSERT_TRUE(shortcuts.start(&owner, [&](const KeyMonitor::Event& e) {
+        presses += e.kind == KeyMonitor::Event::Kind::keyDown ? 1 : 0;
+    }));
+    shortcuts.declare(&owner, {{Shortcut(100, {})}, {}}); // F8
+    ASSERT_TRUE(testenv::waitFor([&] { return shortcuts.settled(); }, 10000));
+    ASSERT_EQ(shortcuts.refused(), QList<Shortcut>{});
+
+    {
+        PortalRemoteKeyboard keyboard(DesktopSession::Kind::kwinWayland);
+        keyboard.request();
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return keyboard.state() == RemoteKeyboard::State::granted; }, 15000));
+        keyboard.sendKeysym(PortalKeyboard::controlL, true);
+        ASSERT_TRUE(testenv::waitFor([&] { return !keyboard.typing(); }));
+        testenv::pumpFor(100); // the desktop has the press
+    }
+
+    // A new keyboard's first key can be lost while the desktop sets it up: a Shift tap first.
+    ASSERT_TRUE(user.tap({PortalKeyboard::shiftL}));
+    ASSERT_TRUE(user.tap({0xffc5})); // F8
+    EXPECT_TRUE(testenv::waitFor([&] { return presses == 1; }, 5000)) << "F8 alone, not Control+F8";
 }
