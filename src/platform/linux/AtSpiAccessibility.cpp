@@ -118,10 +118,10 @@ void AtSpiAccessibility::listen(QDBusConnection& c)
     if (m_listening)
         return;
     m_listening = true;
-    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-              QStringLiteral("StateChanged"), &m_listener, SLOT(stateChanged(QDBusMessage)));
-    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
-              QStringLiteral("Activate"), &m_listener, SLOT(windowActivated(QDBusMessage)));
+    m_hooks.connect(c, QStringLiteral("org.a11y.atspi.Event.Object"),
+                    QStringLiteral("StateChanged"), &m_listener, SLOT(stateChanged(QDBusMessage)));
+    m_hooks.connect(c, QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Activate"),
+                    &m_listener, SLOT(windowActivated(QDBusMessage)));
     // Applications send only the events some listener registered for; no answer is awaited.
     for (const QString& event :
          {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")}) {
@@ -136,7 +136,7 @@ void AtSpiAccessibility::listen(QDBusConnection& c)
 AtSpiAccessibility::~AtSpiAccessibility()
 {
     if (m_connected)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_hooks.disconnectFromBus(m_connectionName);
 }
 
 std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& deadline)
@@ -145,7 +145,7 @@ std::optional<QDBusConnection> AtSpiAccessibility::bus(const QDeadlineTimer& dea
         QDBusConnection c(m_connectionName);
         if (c.isConnected())
             return c;
-        QDBusConnection::disconnectFromBus(m_connectionName); // the bus went away: find it anew
+        m_hooks.disconnectFromBus(m_connectionName); // the bus went away: find it anew
         m_connected = false;
     }
     QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");

@@ -9,6 +9,7 @@
 // AT-SPI counts text offsets in code points; they are turned into UTF-16 units here (except
 // for Qt applications, whose bridge already counts UTF-16 units).
 #include "platform/Accessibility.h"
+#include "platform/linux/BusHooks.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -98,6 +99,7 @@ private:
     bool m_connected = false;
     std::function<std::optional<qint64>()> m_frontPid;
     AtSpiFocusListener m_listener;
+    BusHooks m_hooks; // m_listener's, on the connection named m_connectionName
     bool m_listening = false;
     qint64 m_longestCallUs = 0;
 };

@@ -43,7 +43,7 @@ AtSpiFrontAppMonitor::AtSpiFrontAppMonitor(QObject* parent, DesktopEntries entri
 AtSpiFrontAppMonitor::~AtSpiFrontAppMonitor()
 {
     if (m_connected)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_hooks.disconnectFromBus(m_connectionName);
 }
 
 bool AtSpiFrontAppMonitor::connectBus(const QDeadlineTimer& deadline)
@@ -66,12 +66,12 @@ bool AtSpiFrontAppMonitor::connectBus(const QDeadlineTimer& deadline)
     m_connected = true;
     if (!c.isConnected())
         return false;
-    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
-              QStringLiteral("Activate"), this, SLOT(windowActivated(QDBusMessage)));
-    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
-              QStringLiteral("Deactivate"), this, SLOT(windowDeactivated(QDBusMessage)));
-    c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-              QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+    m_hooks.connect(c, QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Activate"),
+                    this, SLOT(windowActivated(QDBusMessage)));
+    m_hooks.connect(c, QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Deactivate"),
+                    this, SLOT(windowDeactivated(QDBusMessage)));
+    m_hooks.connect(c, QStringLiteral("org.a11y.atspi.Event.Object"),
+                    QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
     // Applications send only the events some listener registered for; no answer is awaited.
     for (const QString& event :
          {QStringLiteral("window:activate"), QStringLiteral("window:deactivate"),

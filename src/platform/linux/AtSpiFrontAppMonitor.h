@@ -9,6 +9,7 @@
 // exposes no accessibility sends nothing: once the last known window has lost its active
 // state there is no front application, which the mode rules treat as an unknown one.
 #include "platform/FrontApp.h"
+#include "platform/linux/BusHooks.h"
 #include "platform/linux/WindowAppIdentity.h"
 
 #include <QDBusConnection>
@@ -45,6 +46,7 @@ private:
     std::optional<QDBusMessage> call(const QDBusMessage& message, const QDeadlineTimer& deadline);
 
     QString m_connectionName;
+    BusHooks m_hooks; // on the connection named m_connectionName
     bool m_connected = false;
     bool m_heard = false;              // an activation event came: the events tell from now on
     QString m_activeService;           // empty: no accessible window is active

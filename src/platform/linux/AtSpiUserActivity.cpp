@@ -21,7 +21,7 @@ AtSpiUserActivity::AtSpiUserActivity(QObject* parent)
 AtSpiUserActivity::~AtSpiUserActivity()
 {
     if (m_listening)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_hooks.disconnectFromBus(m_connectionName);
 }
 
 void AtSpiUserActivity::start(std::function<void()> handler)
@@ -49,10 +49,10 @@ void AtSpiUserActivity::start(std::function<void()> handler)
         return;
     }
     m_listening = true;
-    bus.connect(QString(), QString(), objectEvents, QStringLiteral("TextCaretMoved"), this,
-                SLOT(onCaretMoved(QDBusMessage)));
-    bus.connect(QString(), QString(), objectEvents, QStringLiteral("StateChanged"), this,
-                SLOT(onStateChanged(QDBusMessage)));
+    m_hooks.connect(bus, objectEvents, QStringLiteral("TextCaretMoved"), this,
+                    SLOT(onCaretMoved(QDBusMessage)));
+    m_hooks.connect(bus, objectEvents, QStringLiteral("StateChanged"), this,
+                    SLOT(onStateChanged(QDBusMessage)));
     // Applications send only the events some listener registered for.
     for (const QString& event : {QStringLiteral("object:text-caret-moved"),
                                  QStringLiteral("object:state-changed:focused")}) {

@@ -4,6 +4,7 @@
 // seen; the rest stay silent, as their keys do in a Wayland session. A connection of its own,
 // found through the session bus's org.a11y.Bus, opened at start.
 #include "platform/UserActivity.h"
+#include "platform/linux/BusHooks.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,7 @@ private Q_SLOTS:
 
 private:
     QString m_connectionName;
+    BusHooks m_hooks; // on the connection named m_connectionName
     std::function<void()> m_handler;
     bool m_listening = false;
     double m_ownUntil = 0;
