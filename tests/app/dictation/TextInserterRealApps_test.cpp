@@ -302,8 +302,10 @@ TEST_F(RealApps, Gtk3EntryAfterAccessibilityWasSwitchedOnAndTheEntryRestarted)
     ASSERT_TRUE(start(python, {entry, QStringLiteral("Hello.")}));
     EXPECT_EQ(inserter.insert(QStringLiteral("world.")), Result::noAccessibility);
     EXPECT_TRUE(testenv::waitFor([&] { return clipboard.text() == "world."; }));
-    ASSERT_TRUE(a11y.enable(Accessibility::callDeadline()));
-    EXPECT_TRUE(a11y.isTrusted(Accessibility::callDeadline()));
+    // With the application's own limit for the switch (the bus's answer can take longer than
+    // an ordinary call's on a loaded machine).
+    ASSERT_TRUE(a11y.enable(QDeadlineTimer(Accessibility::switchTimeoutMs)));
+    EXPECT_TRUE(a11y.isTrusted(QDeadlineTimer(Accessibility::switchTimeoutMs)));
 
     ASSERT_TRUE(start(python, {entry, QStringLiteral("Hello.")})); // the restart
     ASSERT_TRUE(focusKnown());
