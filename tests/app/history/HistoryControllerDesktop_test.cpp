@@ -217,9 +217,12 @@ TEST_F(DesktopHistory, TheRevertShortcutDoesNothingWhileOurOwnWindowHasTheKeyboa
     XTestKeys user;
     ASSERT_TRUE(user.isOpen());
     prepare("");
+    clipboard.setText(QStringLiteral("mine"));
     dictate("Hello, world.", "hello world");
     ASSERT_TRUE(shows("Hello, world."));
     ASSERT_TRUE(testenv::waitFor([&] { return !posts->inFlight(systemUptime()); }));
+    // The user's clipboard is back once the paste is done with it; a revert would replace it.
+    ASSERT_TRUE(testenv::waitFor([&] { return clipboard.text() == u"mine"; }));
     const std::optional<QString> clipboardBefore = clipboard.text();
     const auto revertKeys = [&] {
         const quint8 control = user.keyCodeOf(XK_Control_L);
