@@ -1,5 +1,9 @@
 #include "platform/linux/XConnection.h"
 
+#include "core/common/Log.h"
+
+#include <QMutex>
+#include <QSet>
 #include <QtGlobal>
 
 #include <X11/XKBlib.h>
@@ -8,9 +12,44 @@
 #include <X11/extensions/XInput2.h>
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+QMutex lostLock;
+QSet<Display*> ownDisplays;  // opened by XKeyboard::open; guarded by lostLock
+QSet<Display*> lostDisplays; // of those, the ones whose server went away
+XIOErrorHandler otherHandler = nullptr;
+
+// Xlib's I/O error handler is one for the process, and its default ends the process. Ours
+// lets our own connections be lost; any other (Qt's) goes on to the handler it had.
+int ioError(Display* display)
+{
+    {
+        QMutexLocker locker(&lostLock);
+        if (ownDisplays.contains(display)) {
+            if (!lostDisplays.contains(display))
+                qCWarning(logApp) << "the X server went away";
+            lostDisplays.insert(display);
+            return 0;
+        }
+    }
+    return otherHandler ? otherHandler(display) : 0;
+}
+
+// Called by Xlib after the handler instead of exit(); once it returns, the connection is
+// marked dead and Xlib's calls on it return at once.
+void connectionLost(Display*, void*) {}
+
+} // namespace
 
 void XDisplayCloser::operator()(Display* d) const
 {
+    {
+        QMutexLocker locker(&lostLock);
+        ownDisplays.remove(d);
+        lostDisplays.remove(d);
+    }
     if (d)
         XCloseDisplay(d);
 }
@@ -33,7 +72,21 @@ XDisplayPtr open()
         return nullptr;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    return XDisplayPtr(XOpenDisplay(nullptr));
+    static std::once_flag installed;
+    std::call_once(installed, [] { otherHandler = XSetIOErrorHandler(ioError); });
+    XDisplayPtr display(XOpenDisplay(nullptr));
+    if (display) {
+        QMutexLocker locker(&lostLock);
+        ownDisplays.insert(display.get());
+        XSetIOErrorExitHandler(display.get(), connectionLost, nullptr);
+    }
+    return display;
+}
+
+bool lost(Display* display)
+{
+    QMutexLocker locker(&lostLock);
+    return lostDisplays.contains(display);
 }
 
 std::array<quint32, 256> keymap(Display* display)

@@ -23,8 +23,12 @@ namespace XKeyboard {
 
 // A new connection to $DISPLAY; null without X, or in a Wayland session (unless Qt's X11
 // platform was forced), where an X server (XWayland) sees only the keys typed into its own
-// windows.
+// windows. When the server goes away, the connection is lost rather than the process ended
+// from the thread that noticed: Xlib's default ends it there with exit(), running the
+// process's destructors under the feet of every other thread.
 XDisplayPtr open();
+// Whether the connection's server went away; every call on it then does nothing.
+bool lost(Display* display);
 // The first keysym of every key code.
 std::array<quint32, 256> keymap(Display* display);
 // The keys down now, on any keyboard.

@@ -57,6 +57,9 @@ private:
             XNextEvent(d, &ev);
             handle(ev);
         }
+        // A server gone leaves its socket readable for good: stop listening to it.
+        if (XKeyboard::lost(d))
+            m_notifier->setEnabled(false);
     }
 
     void handle(XEvent& ev)

@@ -8,7 +8,11 @@
 #include "XTestKeys.h"
 
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <X11/keysym.h>
 
@@ -176,4 +180,41 @@ TEST(MonitorStart, QtsX11PlatformForcedInAWaylandSessionKeepsTheX11Road)
         else
             qputenv(name, value);
     }
+}
+
+// The monitor's own connection when its X server goes away (a session ending under it): the
+// process carries on (Xlib's default would end it with exit() from the monitor's thread,
+// under the feet of the others), and the monitor stops listening instead of spinning on the
+// dead socket.
+TEST(MonitorStart, AServerThatGoesAwayEndsOnlyTheConnection)
+{
+    OMBRIX_REQUIRE_SERVICE("x11");
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    ASSERT_FALSE(xvfb.isEmpty());
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(testenv::waitFor([&] { return server.canReadLine(); }, 10000));
+    const QByteArray display = ":" + server.readLine().trimmed();
+
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display);
+    XInputKeyMonitor monitor(nullptr);
+    const bool started = monitor.start(&server, [](const KeyMonitor::Event&) {});
+    qputenv("DISPLAY", saved);
+    ASSERT_TRUE(started);
+
+    server.kill();
+    server.waitForFinished();
+    testenv::pumpFor(300); // the monitor's thread meets the closed socket
+    const auto cpuMs = [] {
+        rusage use{};
+        ::getrusage(RUSAGE_SELF, &use);
+        return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 +
+               (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+    };
+    const long before = cpuMs();
+    testenv::pumpFor(500);
+    EXPECT_LT(cpuMs() - before, 250) << "a thread spins on the dead connection";
+    monitor.stop();
 }
