@@ -17,6 +17,7 @@
 
 #include "AtSpiClient.h"
 #include "DarkPalette.h"
+#include "DeliveredKeys.h"
 #include "PulseControl.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -147,13 +148,23 @@ struct OnboardingDesktop : ::testing::Test
     {
         return localized(title) + QStringLiteral(": ") + localized("perm.allowed");
     }
-    void pressReturn()
+    // Taps each key and waits until our widget was handed its release.
+    void type(std::initializer_list<unsigned long> keysyms)
     {
         XTestKeys x;
         ASSERT_TRUE(x.isOpen());
-        x.tap(x.keyCodeOf(XK_Return));
+        for (unsigned long keysym : keysyms) {
+            const int before = delivered.releases();
+            x.tap(x.keyCodeOf(keysym));
+            ASSERT_TRUE(testenv::waitFor([&] { return delivered.releases() > before; }));
+        }
+    }
+    void pressReturn()
+    {
+        type({XK_Return});
         testenv::pumpFor(300);
     }
+    DeliveredKeys delivered;
 };
 
 TEST_F(OnboardingDesktop, OpensAtTheFirstPageAndWalksForwardAndBack)
@@ -387,9 +398,7 @@ TEST_F(OnboardingDesktop, PracticePageWarnsOfMissingPermissionsAndKeepsItsText)
     ASSERT_TRUE(box);
     client({QStringLiteral("focus"), localized("onb.tryPlaceholder")});
     ASSERT_TRUE(testenv::waitFor([&] { return box->hasFocus(); }));
-    XTestKeys x;
-    x.tap(x.keyCodeOf(XK_h));
-    x.tap(x.keyCodeOf(XK_i));
+    type({XK_h, XK_i});
     ASSERT_TRUE(testenv::waitFor([&] { return onboarding->model.tryText() == u"hi"; }));
     pressReturn(); // in the box Return is a new line, not Next
     EXPECT_EQ(step(), Step::tryIt);
