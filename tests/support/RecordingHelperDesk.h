@@ -19,6 +19,7 @@ public:
     std::optional<quint64> window = 1;
     std::optional<QString> title;
     bool keysPossible = true;
+    bool activationTaken = true; // the window manager makes the window active
     QString host = QStringLiteral("laptop");
     std::function<void(const KeyStroke&)> onKey;
     std::function<void()> onWindowLook;
@@ -34,7 +35,7 @@ public:
     bool activate(const RunningApp& app) override
     {
         activated << app;
-        return true;
+        return activationTaken;
     }
     QList<InstalledApp> installedApplications() override
     {

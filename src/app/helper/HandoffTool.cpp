@@ -77,9 +77,13 @@ int HandoffTool::app(const QString& spoken)
     using LiveKind = Handoff::AppPick<RunningApp>::Kind;
     if (live.kind == LiveKind::found) {
         const RunningApp& app = live.items.front();
-        m_desk.activate(app);
-        m_output.out(QStringLiteral("앞으로 가져왔어요: ") +
-                     (app.name.isEmpty() ? spoken : app.name));
+        const QString name = app.name.isEmpty() ? spoken : app.name;
+        // A window manager may leave the request unanswered: the agent is told so.
+        if (!m_desk.activate(app)) {
+            m_output.out(QStringLiteral("앞으로 가져오지 못했어요: ") + name);
+            return 1;
+        }
+        m_output.out(QStringLiteral("앞으로 가져왔어요: ") + name);
         return 0;
     }
     if (live.kind == LiveKind::ambiguous) {

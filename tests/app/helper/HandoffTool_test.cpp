@@ -67,6 +67,12 @@ TEST_F(HandoffToolTest, AppBringsARunningApplicationForward)
     EXPECT_EQ(out, QStringList{"여러 개라 못 골랐어요: Files, Text Editor, Hex Editor"});
     EXPECT_EQ(desk.installedLookups, 0);
     EXPECT_TRUE(desk.launched.isEmpty());
+
+    // The window manager does not make it active: no success is claimed.
+    desk.activationTaken = false;
+    EXPECT_EQ(run({"app", "files"}), 1);
+    EXPECT_EQ(out, QStringList{"앞으로 가져오지 못했어요: Files"});
+    EXPECT_TRUE(desk.launched.isEmpty()) << "a running application is not started again";
 }
 
 TEST_F(HandoffToolTest, AppOpensAnInstalledApplicationWhenNoneRuns)
