@@ -32,7 +32,7 @@ public:
 
     // The applications with a window the window manager manages, in its order, each once.
     virtual QList<RunningApp> runningApplications() = 0;
-    // Asks the window manager to make the application's top window active.
+    // Asks the window manager to make the application's top window active; true once it is.
     virtual bool activate(const RunningApp& app) = 0;
 
     // The entries shown in application menus, ordered by id.

@@ -2,16 +2,13 @@
 
 #include "core/common/Log.h"
 #include "core/handoff/PlexoKeys.h"
-#include "platform/linux/GioApplications.h"
 #include "platform/linux/KWinScript.h"
-#include "platform/linux/XdgOpen.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSysInfo>
 #include <QUuid>
 
 #include <X11/keysym.h>
@@ -153,24 +150,6 @@ bool KWinHelperDesk::activate(const RunningApp& app)
     return answer == u"1";
 }
 
-QList<InstalledApp> KWinHelperDesk::installedApplications()
-{
-    return GioApplications::installed();
-}
-
-std::optional<QString> KWinHelperDesk::launch(const InstalledApp& app)
-{
-    std::optional<QString> failure = GioApplications::launch(app.id);
-    if (failure)
-        qCWarning(logApp) << "앱을 열지 못했습니다:" << app.id << *failure;
-    return failure;
-}
-
-bool KWinHelperDesk::openLink(const QUrl& link)
-{
-    return XdgOpen::open(link);
-}
-
 std::optional<RunningApp> KWinHelperDesk::frontApplication()
 {
     const auto window = activeWindow();
@@ -284,9 +263,4 @@ void KWinHelperDesk::pause(std::chrono::milliseconds duration)
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
                                         int(qMax<qint64>(1, deadline.remainingTime())));
-}
-
-QString KWinHelperDesk::hostName()
-{
-    return QSysInfo::machineHostName();
 }

@@ -6,17 +6,17 @@
 // names say in the user's layout; the caller checks the front window through the script
 // before each key. Installed applications and launching come from GIO, links go to xdg-open,
 // as on X11. Needs a QCoreApplication; each question runs its event loop until KWin answers.
-#include "platform/HelperDesk.h"
 #include "platform/RemoteKeyboard.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/KWinFrontAppMonitor.h"
+#include "platform/linux/SessionHelperDesk.h"
 #include "platform/linux/WindowAppIdentity.h"
 
 #include <QDBusConnection>
 
 #include <memory>
 
-class KWinHelperDesk : public HelperDesk
+class KWinHelperDesk : public SessionHelperDesk
 {
 public:
     // keyboard: the session's remote-desktop keyboard; it outlives this desk.
@@ -31,16 +31,12 @@ public:
 
     QList<RunningApp> runningApplications() override;
     bool activate(const RunningApp& app) override;
-    QList<InstalledApp> installedApplications() override;
-    std::optional<QString> launch(const InstalledApp& app) override;
-    bool openLink(const QUrl& link) override;
     std::optional<RunningApp> frontApplication() override;
     std::optional<quint64> frontWindow() override;
     std::optional<QString> frontTitle() override;
     bool canSendKeys() override;
     void sendKey(const KeyStroke& key) override;
     void pause(std::chrono::milliseconds duration) override;
-    QString hostName() override;
 
     // The X keysym a core key code types on a US layout; none for a code the helper CLI
     // never sends.

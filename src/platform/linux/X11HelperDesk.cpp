@@ -1,10 +1,5 @@
 #include "platform/linux/X11HelperDesk.h"
 
-#include "core/common/Log.h"
-#include "platform/linux/GioApplications.h"
-#include "platform/linux/XdgOpen.h"
-
-#include <QSysInfo>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -156,24 +151,6 @@ bool X11HelperDesk::activate(const RunningApp& app)
     }
 }
 
-QList<InstalledApp> X11HelperDesk::installedApplications()
-{
-    return GioApplications::installed();
-}
-
-std::optional<QString> X11HelperDesk::launch(const InstalledApp& app)
-{
-    std::optional<QString> failure = GioApplications::launch(app.id);
-    if (failure)
-        qCWarning(logApp) << "앱을 열지 못했습니다:" << app.id << *failure;
-    return failure;
-}
-
-bool X11HelperDesk::openLink(const QUrl& link)
-{
-    return XdgOpen::open(link);
-}
-
 std::optional<RunningApp> X11HelperDesk::frontApplication()
 {
     return m_monitor.frontmostApplication();
@@ -226,9 +203,4 @@ void X11HelperDesk::sendKey(const KeyStroke& key)
 void X11HelperDesk::pause(std::chrono::milliseconds duration)
 {
     QThread::msleep(static_cast<unsigned long>(duration.count()));
-}
-
-QString X11HelperDesk::hostName()
-{
-    return QSysInfo::machineHostName();
 }

@@ -5,7 +5,7 @@
 // keys, GIO for the installed applications, and xdg-open for links. What it opens or hands a
 // link to starts in a session of its own, so it outlives the agent that asked. Without an X
 // display (a Wayland session) there are no windows and no keys; applications still open.
-#include "platform/HelperDesk.h"
+#include "platform/linux/SessionHelperDesk.h"
 #include "platform/linux/X11FrontAppMonitor.h"
 #include "platform/linux/XTestKeySender.h"
 
@@ -14,7 +14,7 @@
 
 struct xcb_connection_t;
 
-class X11HelperDesk : public HelperDesk
+class X11HelperDesk : public SessionHelperDesk
 {
 public:
     // displayName: as for XOpenDisplay; empty means $DISPLAY. Needs a QCoreApplication.
@@ -26,16 +26,12 @@ public:
     // again while it has not, up to `activationWaitMs`).
     bool activate(const RunningApp& app) override;
     static constexpr int activationWaitMs = 3000;
-    QList<InstalledApp> installedApplications() override;
-    std::optional<QString> launch(const InstalledApp& app) override;
-    bool openLink(const QUrl& link) override;
     std::optional<RunningApp> frontApplication() override;
     std::optional<quint64> frontWindow() override;
     std::optional<QString> frontTitle() override;
     bool canSendKeys() override;
     void sendKey(const KeyStroke& key) override;
     void pause(std::chrono::milliseconds duration) override;
-    QString hostName() override;
 
 private:
     QByteArray property(uint32_t window, uint32_t atom, uint32_t type, uint32_t maxBytes);
