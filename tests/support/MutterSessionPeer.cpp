@@ -48,13 +48,7 @@ bool MutterSessionPeer::key(quint32 keysym, bool pressed)
 
 bool MutterSessionPeer::chord(const QList<quint32>& keysyms)
 {
-    for (quint32 k : keysyms)
-        if (!key(k, true))
-            return false;
-    for (auto it = keysyms.crbegin(); it != keysyms.crend(); ++it)
-        if (!key(*it, false))
-            return false;
-    return true;
+    return testenv::chord(keysyms, [this](quint32 k, bool pressed) { return key(k, pressed); });
 }
 
 bool MutterSessionPeer::copy(const QList<std::pair<QString, QByteArray>>& formats)

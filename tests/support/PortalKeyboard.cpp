@@ -1,5 +1,7 @@
 #include "PortalKeyboard.h"
 
+#include "TestEnv.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -128,11 +130,5 @@ bool PortalKeyboard::key(quint32 keysym, bool pressed)
 
 bool PortalKeyboard::tap(const QList<quint32>& keysyms)
 {
-    for (quint32 k : keysyms)
-        if (!key(k, true))
-            return false;
-    for (auto it = keysyms.crbegin(); it != keysyms.crend(); ++it)
-        if (!key(*it, false))
-            return false;
-    return true;
+    return testenv::chord(keysyms, [this](quint32 k, bool pressed) { return key(k, pressed); });
 }

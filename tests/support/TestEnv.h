@@ -71,6 +71,19 @@ inline void pumpFor(int ms)
         detail::pumpOnce();
 }
 
+// Presses the keys in order with `key(keysym, pressed)` and releases them in reverse, as a
+// hand plays a chord; false at the first key that could not be sent.
+template <typename Keys, typename Key> bool chord(const Keys& keysyms, Key key)
+{
+    for (const auto& k : keysyms)
+        if (!key(k, true))
+            return false;
+    for (auto it = keysyms.crbegin(); it != keysyms.crend(); ++it)
+        if (!key(*it, false))
+            return false;
+    return true;
+}
+
 } // namespace testenv
 
 // Skips a test when a service is missing, except under CI, where the launcher must have

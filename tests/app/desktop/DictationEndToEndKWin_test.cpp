@@ -17,6 +17,7 @@
 #include "platform/linux/PortalShortcutKeyMonitor.h"
 
 #include "GatewayPeer.h"
+#include "GatewayPeerProcess.h"
 #include "PortalKeyboard.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
@@ -71,13 +72,6 @@ w.connect('destroy', Gtk.main_quit)
 w.show_all()
 Gtk.main()
 )";
-
-qint64 monotonicUs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // The GTK 3 entry's process: its text as last reported, and when each change came.
 class GtkEntry
@@ -519,78 +513,37 @@ TEST_F(KWinEndToEnd, TimingOverTenDictationsIntoAGtkEntry)
     if (py.isEmpty())
         GTEST_SKIP() << "python3-gi with GTK 3 is not installed";
     const QString log = work.filePath(QStringLiteral("gateway.log"));
-    QProcess peer;
-    peer.start(QCoreApplication::applicationDirPath() +
-                   QStringLiteral("/support/gateway-peer/gateway-peer"),
-               {QStringLiteral("--log"), log, QStringLiteral("--script-json"),
-                QStringLiteral(R"({"steps":[{"awaitType":"stop"},)"
-                               R"({"json":{"type":"final","text":"Hello."}},{"close":1000}]})")});
-    ASSERT_TRUE(peer.waitForStarted());
-    ASSERT_TRUE(testenv::waitFor([&] { return peer.canReadLine(); }));
-    const QByteArray port = peer.readLine().trimmed();
-    DefaultsStore::standard().setValue(
-        Settings::serverURL.name,
-        QStringLiteral("ws://127.0.0.1:%1/v1/dictate").arg(QString::fromLatin1(port)));
+    GatewayPeerProcess peer;
+    ASSERT_TRUE(peer.start(log));
+    DefaultsStore::standard().setValue(Settings::serverURL.name, peer.url());
 
     GtkEntry entry;
     ASSERT_TRUE(entry.start(py, writeScript("entry.py", gtk3Entry)));
     ASSERT_NO_FATAL_FAILURE(launch());
 
-    // The times of the gateway's lines for the connection that match, as logged so far.
-    const auto logged = [&](int connection, const std::function<bool(const QJsonObject&)>& match) {
-        QList<qint64> times;
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return times;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("connection").toInt() == connection && match(o))
-                times << qint64(o.value("clockUs").toDouble());
-        }
-        return times;
-    };
-    const auto opened = [](const QJsonObject& o) { return o.value("event") == "open"; };
-    const auto audio = [](const QJsonObject& o) {
-        return o.value("event") == "frame" && o.value("kind") == "binary";
-    };
-    const auto stop = [](const QJsonObject& o) {
-        return o.value("event") == "frame" && o.value("kind") == "text" &&
-               QJsonDocument::fromJson(o.value("text").toString().toUtf8())
-                       .object()
-                       .value("type") == "stop";
-    };
+    using Event = GatewayPeerProcess::Event;
     QList<double> openMs, textMs;
     for (int i = 1; i <= 10; ++i) {
         SCOPED_TRACE(i);
         const qsizetype changes = entry.changedUs.size();
-        const qint64 pressedUs = monotonicUs();
+        const qint64 pressedUs = testenv::monotonicUs();
         ASSERT_TRUE(user.tap({keyF8}));
-        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, audio).size() >= 3; }))
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.times(i, Event::audio).size() >= 3; }))
             << "status " << int(app->flow().status().kind) << ", opened "
-            << logged(i, opened).size() << ", audio " << logged(i, audio).size();
+            << peer.times(i, Event::open).size() << ", audio "
+            << peer.times(i, Event::audio).size();
         ASSERT_TRUE(settle());
         ASSERT_TRUE(user.tap({keyF8}));
-        openMs << (logged(i, opened).value(0) - pressedUs) / 1000.0;
+        openMs << (peer.times(i, Event::open).value(0) - pressedUs) / 1000.0;
         ASSERT_TRUE(testenv::waitFor([&] { return entry.changedUs.size() > changes; }));
-        const QList<qint64> stopUs = logged(i, stop);
+        const QList<qint64> stopUs = peer.times(i, Event::stop);
         ASSERT_EQ(stopUs.size(), 1);
         textMs << (entry.changedUs.at(changes) - stopUs.first()) / 1000.0;
         ASSERT_TRUE(waitForStatus(Kind::idle));
         ASSERT_TRUE(settle());
     }
-    peer.kill();
-    peer.waitForFinished();
-    const auto report = [](const char* what, QList<double> ms) {
-        std::sort(ms.begin(), ms.end());
-        QStringList all;
-        for (double v : ms)
-            all << QString::number(v, 'f', 1);
-        std::printf("[ timing ] %s over %lld: median %.1f ms, min %.1f, max %.1f; all: %s\n", what,
-                    qlonglong(ms.size()), (ms[4] + ms[5]) / 2, ms.first(), ms.last(),
-                    qPrintable(all.join(u' ')));
-    };
-    report("key press -> connection open", openMs);
-    report("final frame -> text in the GTK 3 entry", textMs);
+    testenv::reportTiming("key press -> connection open", openMs);
+    testenv::reportTiming("final frame -> text in the GTK 3 entry", textMs);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "ActiveWindow.h"
 #include "GatewayPeer.h"
+#include "GatewayPeerProcess.h"
 #include "TestEnv.h"
 #include "TextFieldPeer.h"
 #include "XTestKeys.h"
@@ -219,18 +220,9 @@ TEST_F(EndToEnd, TimingOverTwentyDictationsIntoAGtkEntry)
         GTEST_SKIP() << "python3 or GTK 3 is not installed";
     QTemporaryDir work;
     const QString log = work.filePath(QStringLiteral("gateway.log"));
-    QProcess peer;
-    peer.start(QCoreApplication::applicationDirPath() +
-                   QStringLiteral("/support/gateway-peer/gateway-peer"),
-               {QStringLiteral("--log"), log, QStringLiteral("--script-json"),
-                QStringLiteral(R"({"steps":[{"awaitType":"stop"},)"
-                               R"({"json":{"type":"final","text":"Hello."}},{"close":1000}]})")});
-    ASSERT_TRUE(peer.waitForStarted());
-    ASSERT_TRUE(testenv::waitFor([&] { return peer.canReadLine(); }));
-    const QByteArray port = peer.readLine().trimmed();
-    DefaultsStore::standard().setValue(
-        Settings::serverURL.name,
-        QStringLiteral("ws://127.0.0.1:%1/v1/dictate").arg(QString::fromLatin1(port)));
+    GatewayPeerProcess peer;
+    ASSERT_TRUE(peer.start(log));
+    DefaultsStore::standard().setValue(Settings::serverURL.name, peer.url());
 
     const QString script = work.filePath(QStringLiteral("entry.py"));
     {
@@ -256,48 +248,21 @@ TEST_F(EndToEnd, TimingOverTwentyDictationsIntoAGtkEntry)
     ASSERT_TRUE(testenv::waitFor(
         [&] { return ActiveWindow::focusWindowOf(entry.processId()) && focused; }, 15000));
 
-    const auto clockUs = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-    };
-    // The times of the gateway's lines for the connection that match, as logged so far.
-    const auto logged = [&](int connection, const std::function<bool(const QJsonObject&)>& match) {
-        QList<qint64> times;
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return times;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("connection").toInt() == connection && match(o))
-                times << qint64(o.value("clockUs").toDouble());
-        }
-        return times;
-    };
-    const auto opened = [](const QJsonObject& o) { return o.value("event") == "open"; };
-    const auto audio = [](const QJsonObject& o) {
-        return o.value("event") == "frame" && o.value("kind") == "binary";
-    };
-    const auto stop = [](const QJsonObject& o) {
-        return o.value("event") == "frame" && o.value("kind") == "text" &&
-               QJsonDocument::fromJson(o.value("text").toString().toUtf8())
-                       .object()
-                       .value("type") == "stop";
-    };
+    using Event = GatewayPeerProcess::Event;
     const quint8 ctrlR = user.keyCodeOf(XK_Control_R);
     QList<double> openMs, audioMs, textMs;
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
         const qsizetype changes = changedUs.size();
-        const qint64 pressedUs = clockUs();
+        const qint64 pressedUs = testenv::monotonicUs();
         user.press(ctrlR);
         // Held past the shortest hold that counts (a shorter one cancels): three chunks.
-        ASSERT_TRUE(testenv::waitFor([&] { return logged(i, audio).size() >= 3; }));
-        openMs << (logged(i, opened).value(0) - pressedUs) / 1000.0;
-        audioMs << (logged(i, audio).value(0) - pressedUs) / 1000.0;
+        ASSERT_TRUE(testenv::waitFor([&] { return peer.times(i, Event::audio).size() >= 3; }));
+        openMs << (peer.times(i, Event::open).value(0) - pressedUs) / 1000.0;
+        audioMs << (peer.times(i, Event::audio).value(0) - pressedUs) / 1000.0;
         user.release(ctrlR);
         ASSERT_TRUE(testenv::waitFor([&] { return changedUs.size() > changes; }));
-        const QList<qint64> stopUs = logged(i, stop);
+        const QList<qint64> stopUs = peer.times(i, Event::stop);
         ASSERT_EQ(stopUs.size(), 1);
         textMs << (changedUs.at(changes) - stopUs.first()) / 1000.0;
         ASSERT_TRUE(waitForStatus(Kind::idle));
@@ -305,21 +270,9 @@ TEST_F(EndToEnd, TimingOverTwentyDictationsIntoAGtkEntry)
     }
     entry.kill();
     entry.waitForFinished();
-    peer.kill();
-    peer.waitForFinished();
-    const auto report = [](const char* what, QList<double> ms) {
-        std::sort(ms.begin(), ms.end());
-        QStringList all;
-        for (double v : ms)
-            all << QString::number(v, 'f', 1);
-        std::printf("[ timing ] %s over %lld: median %.1f ms, min %.1f, p90 %.1f, max %.1f; "
-                    "all: %s\n",
-                    what, qlonglong(ms.size()), (ms[9] + ms[10]) / 2, ms.first(), ms[17], ms.last(),
-                    qPrintable(all.join(u' ')));
-    };
-    report("key press -> connection open", openMs);
-    report("key press -> first audio frame", audioMs);
-    report("final frame -> text in the GTK 3 entry", textMs);
+    testenv::reportTiming("key press -> connection open", openMs);
+    testenv::reportTiming("key press -> first audio frame", audioMs);
+    testenv::reportTiming("final frame -> text in the GTK 3 entry", textMs);
 }
 
 TEST_F(EndToEnd, EscapeCancelsAndAnErrorFrameShowsTheErrorUntilTheReset)
